@@ -1,0 +1,28 @@
+# The two commands of the README: `make run` plays the game, `make test` builds and runs every test.
+JOBS ?= $(shell nproc)
+
+.PHONY: run test deps build bench asan clean
+
+run: build
+	./build/release/holdout
+
+test: build
+	ctest --preset release --output-on-failure -j $(JOBS)
+
+deps:
+	@./scripts/install-deps.sh
+
+build: deps
+	cmake --preset release >/dev/null
+	cmake --build --preset release -j $(JOBS)
+
+bench: build
+	./build/release/holdout_bench
+
+asan: deps
+	cmake --preset asan >/dev/null
+	cmake --build --preset asan -j $(JOBS)
+	ctest --preset asan --output-on-failure -j $(JOBS)
+
+clean:
+	rm -rf build

@@ -1,0 +1,33 @@
+#include "app/Headless.h"
+
+#include "engine/core/Random.h"
+#include "engine/core/SceneManager.h"
+#include "engine/core/Time.h"
+#include "game/Level/LevelBuilder.h"
+#include "game/Level/Summary.h"
+
+#include <cmath>
+
+namespace holdout {
+
+void RegisterScenes() {
+    engine::SceneManager::Register(0, "Level", [](engine::Scene& s) { Quarn::Level::BuildLevelFile(s); });
+}
+
+std::string RunHeadless(const Options& options) {
+    constexpr float kFrameTime = 1.0f / 60.0f;
+    engine::Time::Reset();
+    engine::Random::Seed(options.seed);
+    RegisterScenes();
+    engine::SceneManager::LoadScene(0);
+
+    int64_t frames = options.frames ? *options.frames
+                                    : static_cast<int64_t>(std::llround(options.seconds.value_or(60.0) / kFrameTime));
+    for (int64_t i = 0; i < frames && !engine::Application::QuitRequested(); ++i) engine::SceneManager::Step(kFrameTime);
+
+    std::string line = Quarn::Level::Summarize(*engine::SceneManager::Active(), options.seed).dump();
+    engine::SceneManager::Unload();
+    return line;
+}
+
+} // namespace holdout

@@ -1,0 +1,89 @@
+#include "app/Options.h"
+
+#include <cmath>
+#include <stdexcept>
+
+namespace holdout {
+namespace {
+
+const std::string& ValueOf(const std::vector<std::string>& args, size_t& i) {
+    if (i + 1 >= args.size()) throw std::invalid_argument(args[i] + " needs a value");
+    return args[++i];
+}
+
+int64_t WholeNumber(const std::string& option, const std::string& text, int64_t min) {
+    size_t used = 0;
+    long long v = 0;
+    try {
+        v = std::stoll(text, &used);
+    } catch (...) {
+        used = 0;
+    }
+    if (used == 0 || used != text.size() || v < min)
+        throw std::invalid_argument(option + " expects a whole number of at least " + std::to_string(min) +
+                                    ", got \"" + text + "\"");
+    return v;
+}
+
+} // namespace
+
+const char* Usage() {
+    return "usage: holdout [options]\n"
+           "  --headless          run without window or sound and print a JSON summary\n"
+           "  --seconds S         game seconds to run (headless; default 60)\n"
+           "  --frames N          frames to run (headless, or windowed with --screenshot)\n"
+           "  --seed N            seed of the random source (default 1)\n"
+           "  --bot               let the autoplayer drive the touch input\n"
+           "  --content DIR       content folder to load instead of the default\n"
+           "  --settings FILE     settings file instead of the one in the data folder\n"
+           "  --log FILE          also write the debug log to FILE\n"
+           "  --screenshot PATH   after the frames, write a screenshot to PATH and exit\n"
+           "  --stats             print frame-time statistics at exit\n"
+           "  --help              show this text\n";
+}
+
+Options ParseOptions(const std::vector<std::string>& args) {
+    Options o;
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        if (a == "--help" || a == "-h") {
+            o.help = true;
+        } else if (a == "--headless") {
+            o.headless = true;
+        } else if (a == "--bot") {
+            o.bot = true;
+        } else if (a == "--stats") {
+            o.stats = true;
+        } else if (a == "--seconds") {
+            const std::string& v = ValueOf(args, i);
+            size_t used = 0;
+            double s = -1;
+            try {
+                s = std::stod(v, &used);
+            } catch (...) {
+                used = 0;
+            }
+            if (used == 0 || used != v.size() || !std::isfinite(s) || s < 0)
+                throw std::invalid_argument("--seconds expects a number of at least 0, got \"" + v + "\"");
+            o.seconds = s;
+        } else if (a == "--frames") {
+            o.frames = WholeNumber(a, ValueOf(args, i), 0);
+        } else if (a == "--seed") {
+            o.seed = static_cast<uint64_t>(WholeNumber(a, ValueOf(args, i), 0));
+        } else if (a == "--content") {
+            o.contentDir = ValueOf(args, i);
+        } else if (a == "--log") {
+            o.logFile = ValueOf(args, i);
+        } else if (a == "--settings") {
+            o.settingsFile = ValueOf(args, i);
+        } else if (a == "--screenshot") {
+            o.screenshot = ValueOf(args, i);
+        } else {
+            throw std::invalid_argument("unknown option \"" + a + "\"");
+        }
+    }
+    if (o.seconds && o.frames) throw std::invalid_argument("give --seconds or --frames, not both");
+    return o;
+}
+
+} // namespace holdout

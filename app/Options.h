@@ -1,0 +1,28 @@
+#pragma once
+// Command-line options of the holdout executable.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace holdout {
+
+struct Options {
+    bool help = false;
+    bool headless = false;
+    std::optional<double> seconds;
+    std::optional<int64_t> frames;
+    uint64_t seed = 1;
+    std::string contentDir;
+    std::string logFile;
+    std::string settingsFile;
+    std::string screenshot;
+    bool stats = false;
+    bool bot = false;
+};
+
+// Throws std::invalid_argument with a message naming the bad option or value.
+Options ParseOptions(const std::vector<std::string>& args);
+const char* Usage();
+
+} // namespace holdout

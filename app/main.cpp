@@ -1,0 +1,44 @@
+// holdout: the game. See --help.
+#include "app/Headless.h"
+#include "app/Options.h"
+#include "engine/assets/Json.h"
+#include "engine/assets/Settings.h"
+#include "engine/core/Log.h"
+
+#include <cstdio>
+#include <iostream>
+
+int main(int argc, char** argv) {
+    holdout::Options options;
+    try {
+        options = holdout::ParseOptions(std::vector<std::string>(argv + 1, argv + argc));
+    } catch (const std::invalid_argument& e) {
+        std::fprintf(stderr, "holdout: %s\n%s", e.what(), holdout::Usage());
+        return 2;
+    }
+    if (options.help) {
+        std::fputs(holdout::Usage(), stdout);
+        return 0;
+    }
+    if (!options.logFile.empty() && !engine::Log::SetFile(options.logFile)) {
+        std::fprintf(stderr, "holdout: cannot write the log file %s\n", options.logFile.c_str());
+        return 2;
+    }
+    if (!options.contentDir.empty())
+        engine::Content::SetRoot(options.contentDir);
+    else if (!engine::Content::Locate(argv[0])) {
+        std::fprintf(stderr, "holdout: cannot find the content folder; pass --content DIR\n");
+        return 1;
+    }
+
+    try {
+        engine::Settings::Load(options.settingsFile.empty() ? engine::Settings::DefaultFile()
+                                                            : std::filesystem::path(options.settingsFile));
+        if (!options.headless) std::fprintf(stderr, "holdout: no window in this build yet; running headless\n");
+        std::cout << holdout::RunHeadless(options) << std::endl;
+    } catch (const engine::ContentError& e) {
+        std::fprintf(stderr, "holdout: bad content: %s\n", e.what());
+        return 1;
+    }
+    return 0;
+}

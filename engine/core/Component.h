@@ -1,0 +1,79 @@
+#pragma once
+// The base of every component. Lifecycle, in order:
+//   construct → Awake (the first time its object is active in the hierarchy) → OnEnable →
+//   Start (before its first update) → FixedUpdate / Update / LateUpdate each frame while active and
+//   enabled → OnDisable → OnDestroy.
+// A component on an inactive object is not woken until the object becomes active.
+#include "engine/core/Object.h"
+#include "engine/core/Routine.h"
+
+#include <string>
+#include <string_view>
+#include <variant>
+
+namespace engine {
+
+class GameObject;
+class Transform;
+class Scene;
+class Collider;
+
+// Argument of a named message (animation events, level wiring).
+using MessageArg = std::variant<std::monostate, int, float, std::string>;
+
+class Component : public Object {
+public:
+    Component() = default;
+    ~Component() override;
+
+    GameObject& gameObject() const { return *gameObject_; }
+    Transform& transform() const;
+    Scene& scene() const;
+
+    bool enabled() const { return enabled_; }
+    void SetEnabled(bool enabled);
+    // Active in the hierarchy, enabled and not destroyed.
+    bool isActiveAndEnabled() const { return live_; }
+
+    template <class T>
+    T* GetComponent() const;
+
+    RoutineHandle StartCoroutine(Routine routine, std::string name = {});
+    void StopCoroutine(RoutineHandle handle);
+    void StopCoroutine(std::string_view name);
+    void StopAllCoroutines();
+
+    // Physics notifications for trigger volumes on this component's object.
+    virtual void OnTriggerEnter(Collider&) {}
+    virtual void OnTriggerStay(Collider&) {}
+    virtual void OnTriggerExit(Collider&) {}
+    // A named operation called by an animation event or by level wiring. Returns whether this
+    // component has an operation of that name.
+    virtual bool OnMessage(std::string_view /*name*/, const MessageArg& /*arg*/) { return false; }
+
+protected:
+    virtual void Awake() {}
+    virtual void OnEnable() {}
+    virtual void Start() {}
+    virtual void FixedUpdate() {}
+    virtual void Update() {}
+    virtual void LateUpdate() {}
+    virtual void OnDisable() {}
+    virtual void OnDestroy() {}
+
+private:
+    friend class GameObject;
+    friend class Scene;
+
+    GameObject* gameObject_ = nullptr;
+    bool enabled_ = true;
+    bool awoken_ = false;
+    bool started_ = false;
+    bool live_ = false;        // OnEnable has been called and OnDisable has not
+    bool destroying_ = false;
+    bool inStartQueue_ = false;
+};
+
+} // namespace engine
+
+#include "engine/core/GameObject.h"

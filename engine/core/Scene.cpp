@@ -1,0 +1,254 @@
+#include "engine/core/Scene.h"
+
+#include "engine/core/Time.h"
+
+#include <algorithm>
+
+namespace engine {
+namespace {
+Scene* g_current = nullptr;
+}
+
+Scene::Scene(std::string name, int buildIndex)
+    : name_(std::move(name)), buildIndex_(buildIndex), previousCurrent_(g_current) {
+    g_current = this;
+}
+
+Scene::~Scene() {
+    // Components go first (they may still talk to services as they leave), then the services.
+    buildDepth_ = 0;
+    const std::vector<Transform*> roots = roots_;
+    for (Transform* root : roots) TearDown(root->gameObject());
+    components_.clear();
+    objects_.clear();
+    roots_.clear();
+    while (!services_.empty()) services_.pop_back();
+    if (g_current == this) g_current = previousCurrent_;
+}
+
+Scene* Scene::Current() { return g_current; }
+
+GameObject& Scene::CreateObject(std::string name, Transform* parent) {
+    objects_.push_back(std::make_unique<GameObject>(*this, std::move(name)));
+    GameObject& go = *objects_.back();
+    Transform& t = go.transform();
+    if (parent) {
+        t.parent_ = parent;
+        parent->children_.push_back(&t);
+    } else {
+        roots_.push_back(&t);
+    }
+    go.RefreshHierarchyActive();
+    return go;
+}
+
+void Scene::Register(Component& component) { components_.push_back(&component); }
+
+void Scene::QueueStart(Component& component) {
+    if (component.inStartQueue_) return;
+    component.inStartQueue_ = true;
+    startQueue_.push_back(Ref<Component>(component));
+}
+
+void Scene::DeferRefresh(GameObject& object) { deferred_.push_back(Ref<GameObject>(object)); }
+
+void Scene::RemoveRoot(Transform& t) {
+    auto it = std::find(roots_.begin(), roots_.end(), &t);
+    if (it != roots_.end()) roots_.erase(it);
+}
+
+Scene::BuildScope::BuildScope(Scene& scene) : scene_(scene) { ++scene_.buildDepth_; }
+
+Scene::BuildScope::~BuildScope() {
+    if (--scene_.buildDepth_ > 0) return;
+    // Awake may create more objects; they join the end of the list.
+    for (size_t i = 0; i < scene_.deferred_.size(); ++i) {
+        GameObject* go = scene_.deferred_[i].Get();
+        if (go) go->RefreshComponents();
+    }
+    scene_.deferred_.clear();
+}
+
+void Scene::Destroy(GameObject& object) {
+    if (object.destroying_) return;
+    object.transform().VisitDepthFirst([](Transform& t) {
+        t.gameObject().destroying_ = true;
+        return true;
+    });
+    destroyObjects_.push_back(&object);
+}
+
+void Scene::Destroy(Component& component) {
+    if (component.destroying_ || dynamic_cast<Transform*>(&component)) return;
+    component.destroying_ = true;
+    destroyComponents_.push_back(&component);
+}
+
+void Scene::RunStarts() {
+    // Start may enable further components; they are started in the same pass.
+    for (size_t i = 0; i < startQueue_.size(); ++i) {
+        Component* c = startQueue_[i].Get();
+        if (!c) continue;
+        c->inStartQueue_ = false;
+        if (c->started_ || !c->live_) continue;
+        c->started_ = true;
+        c->Start();
+    }
+    startQueue_.clear();
+}
+
+void Scene::ForEachLive(void (Component::*phase)()) {
+    const size_t count = components_.size();
+    for (size_t i = 0; i < count; ++i) {
+        Component* c = components_[i];
+        if (c && c->live_ && c->started_) (c->*phase)();
+    }
+}
+
+void Scene::Step(float unscaledDelta) {
+    Time::BeginFrame(unscaledDelta);
+    const float dt = Time::DeltaTime();
+    for (auto& s : services_) s.second->BeginFrame(dt);
+    RunStarts();
+
+    const float fixedDt = Time::FixedDeltaTime();
+    fixedAccumulator_ += dt;
+    int steps = 0;
+    while (fixedAccumulator_ >= fixedDt && fixedDt > 0) {
+        fixedAccumulator_ -= fixedDt;
+        if (++steps > maxFixedSteps_) {
+            fixedAccumulator_ = 0;
+            break;
+        }
+        Time::SetInFixedStep(true);
+        ForEachLive(&Component::FixedUpdate);
+        for (auto& s : services_) s.second->FixedStep(fixedDt);
+        Time::SetInFixedStep(false);
+    }
+
+    ForEachLive(&Component::Update);
+    routines_.Resume();
+    for (auto& s : services_) s.second->AfterUpdate(dt);
+    for (auto& s : services_) s.second->Animate(dt);
+    ForEachLive(&Component::LateUpdate);
+    for (auto& s : services_) s.second->AfterLateUpdate(dt);
+    FlushDestroyed();
+    for (auto& s : services_) s.second->EndFrame();
+}
+
+void Scene::TearDown(GameObject& object) {
+    // Children first leave the hierarchy with their parent; every component is told once.
+    object.transform().VisitDepthFirst([this](Transform& t) {
+        GameObject& go = t.gameObject();
+        go.destroying_ = true;
+        for (auto& c : go.components_) {
+            routines_.StopAll(c->Id());
+            if (c->live_) {
+                c->live_ = false;
+                c->OnDisable();
+            }
+        }
+        return true;
+    });
+    object.transform().VisitDepthFirst([](Transform& t) {
+        for (auto& c : t.gameObject().components_) {
+            if (c->awoken_ && !c->destroying_) {
+                c->destroying_ = true;
+                c->OnDestroy();
+            }
+            c->destroying_ = true;
+        }
+        return true;
+    });
+}
+
+void Scene::FlushDestroyed() {
+    if (destroyObjects_.empty() && destroyComponents_.empty()) return;
+
+    // OnDestroy may destroy more; keep going until nothing is pending.
+    while (!destroyComponents_.empty()) {
+        std::vector<Component*> batch;
+        batch.swap(destroyComponents_);
+        for (Component* c : batch) {
+            GameObject& owner = c->gameObject();
+            if (owner.destroying_) continue;  // goes with its object
+            routines_.StopAll(c->Id());
+            if (c->live_) {
+                c->live_ = false;
+                c->OnDisable();
+            }
+            if (c->awoken_) c->OnDestroy();
+            std::replace(components_.begin(), components_.end(), c, static_cast<Component*>(nullptr));
+            auto& list = owner.components_;
+            list.erase(std::find_if(list.begin(), list.end(), [c](auto& p) { return p.get() == c; }));
+            componentsDirty_ = true;
+        }
+    }
+
+    while (!destroyObjects_.empty()) {
+        std::vector<GameObject*> batch;
+        batch.swap(destroyObjects_);
+        std::vector<GameObject*> doomed;
+        for (GameObject* go : batch) {
+            TearDown(*go);
+            go->transform().VisitDepthFirst([&](Transform& t) {
+                doomed.push_back(&t.gameObject());
+                return true;
+            });
+            go->transform().DetachFromParent();
+        }
+        for (GameObject* go : doomed)
+            for (auto& c : go->components_)
+                std::replace(components_.begin(), components_.end(), c.get(), static_cast<Component*>(nullptr));
+        std::sort(doomed.begin(), doomed.end());
+        objects_.erase(std::remove_if(objects_.begin(), objects_.end(),
+                                      [&](const std::unique_ptr<GameObject>& p) {
+                                          return std::binary_search(doomed.begin(), doomed.end(), p.get());
+                                      }),
+                       objects_.end());
+        componentsDirty_ = true;
+    }
+
+    if (componentsDirty_) {
+        components_.erase(std::remove(components_.begin(), components_.end(), nullptr), components_.end());
+        componentsDirty_ = false;
+    }
+}
+
+GameObject* Scene::FindWithTag(std::string_view tag) const {
+    for (Transform* root : roots_) {
+        GameObject* found = nullptr;
+        root->VisitDepthFirst([&](Transform& t) {
+            if (found || !t.gameObject().activeInHierarchy()) return false;
+            if (t.gameObject().CompareTag(tag)) found = &t.gameObject();
+            return !found;
+        });
+        if (found) return found;
+    }
+    return nullptr;
+}
+
+std::vector<GameObject*> Scene::FindGameObjectsWithTag(std::string_view tag) const {
+    std::vector<GameObject*> out;
+    for (Transform* root : roots_)
+        root->VisitDepthFirst([&](Transform& t) {
+            if (!t.gameObject().activeInHierarchy()) return false;
+            if (t.gameObject().CompareTag(tag)) out.push_back(&t.gameObject());
+            return true;
+        });
+    return out;
+}
+
+GameObject* Scene::Find(std::string_view path) const {
+    size_t slash = path.find('/');
+    std::string_view rootName = path.substr(0, slash);
+    for (Transform* root : roots_) {
+        if (root->gameObject().name() != rootName || !root->gameObject().activeInHierarchy()) continue;
+        if (slash == std::string_view::npos) return &root->gameObject();
+        if (Transform* t = root->Find(path.substr(slash + 1)); t && t->gameObject().activeInHierarchy())
+            return &t->gameObject();
+    }
+    return nullptr;
+}
+
+} // namespace engine

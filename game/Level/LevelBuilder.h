@@ -1,0 +1,15 @@
+#pragma once
+// Builds a level scene from content/level/<file>.json: layers, surface tags, factions, templates,
+// pools and the scene-wide managers.
+#include "engine/assets/Json.h"
+#include "engine/core/Scene.h"
+
+#include <string>
+
+namespace Quarn::Level {
+
+// Throws engine::ContentError when the level file or anything it refers to is wrong.
+void BuildLevel(engine::Scene& scene, const engine::JsonNode& level);
+void BuildLevelFile(engine::Scene& scene, const std::string& relativePath = "level/default.json");
+
+} // namespace Quarn::Level

@@ -1,0 +1,19 @@
+#include "game/Level/Summary.h"
+
+#include "engine/core/Time.h"
+
+#include <cmath>
+
+namespace Quarn::Level {
+
+nlohmann::ordered_json Summarize(const engine::Scene& scene, uint64_t seed) {
+    nlohmann::ordered_json j;
+    j["seed"] = seed;
+    j["frames"] = engine::Time::FrameCount();
+    // Rounded so that the text is the same on every run.
+    j["gameSeconds"] = std::round(engine::Time::GameTime() * 1000.0) / 1000.0;
+    j["objects"] = scene.ObjectCount();
+    return j;
+}
+
+} // namespace Quarn::Level

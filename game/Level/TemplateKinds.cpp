@@ -1,0 +1,58 @@
+#include "game/Level/TemplateKinds.h"
+
+#include "engine/core/Scene.h"
+#include "engine/render/ParticleSystem.h"
+#include "game/VFX/AutoCleanVFX.h"
+
+#include <map>
+#include <vector>
+
+namespace Quarn::Level {
+namespace {
+
+std::function<engine::GameObject&(engine::Scene&)> MakeEffect(const engine::JsonNode& j) {
+    engine::ParticleSettings settings;
+    settings.duration = j.FloatOr("duration", 0.3f, 0.0f, 60.0f);
+    settings.looping = j.Bool("looping", false);
+    settings.startLifetime = j.FloatOr("lifetime", 0.6f, 0.01f, 30.0f);
+    settings.startSpeed = j.FloatOr("speed", 3.0f, 0.0f, 100.0f);
+    settings.startSize = j.FloatOr("size", 0.3f, 0.001f, 50.0f);
+    settings.startColor = j.ColorOr("color", engine::Color::White());
+    settings.burstCount = j.IntOr("burst", 12, 0, 1000);
+    settings.rate = j.FloatOr("rate", 0.0f, 0.0f, 10000.0f);
+    const float scale = j.FloatOr("scale", 1.0f, 0.001f, 100.0f);
+    return [=](engine::Scene& scene) -> engine::GameObject& {
+        engine::GameObject& go = scene.CreateObject("Effect");
+        go.transform().SetLocalScale(engine::Vector3::One() * scale);
+        auto& ps = go.AddComponent<engine::ParticleSystem>();
+        ps.settings = settings;
+        auto& vfx = go.AddComponent<VFX::AutoCleanVFX>();
+        vfx.particleSystem = &ps;
+        return go;
+    };
+}
+
+std::map<std::string, TemplateKind>& kinds() {
+    static std::map<std::string, TemplateKind> k = {{"effect", MakeEffect}};
+    return k;
+}
+
+} // namespace
+
+void RegisterTemplateKind(std::string kind, TemplateKind make) { kinds()[std::move(kind)] = std::move(make); }
+
+void LoadTemplates(engine::Scene& scene, const engine::JsonNode& templates) {
+    std::vector<std::string_view> names;
+    for (const auto& [name, make] : kinds()) names.push_back(name);
+    for (const auto& [name, description] : templates.Members()) {
+        int kind = description["kind"].AsChoice(names);
+        auto build = kinds().at(std::string(names[static_cast<size_t>(kind)]))(description);
+        scene.Templates().Add(name, [name, build](engine::Scene& s) -> engine::GameObject& {
+            engine::GameObject& root = build(s);
+            root.SetName(name);
+            return root;
+        });
+    }
+}
+
+} // namespace Quarn::Level

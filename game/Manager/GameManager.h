@@ -1,0 +1,27 @@
+#pragma once
+#include "engine/core/Component.h"
+
+namespace Quarn::Manager {
+
+class TagLayerManager;
+
+// Knows the player, the terrain and the surface tags of the scene.
+class GameManager : public engine::Component {
+public:
+    static inline GameManager* Instance = nullptr;
+
+    GameManager();
+    ~GameManager() override;
+
+    TagLayerManager* tagLayerManager = nullptr;
+    engine::Ref<engine::GameObject> CurTerrain;
+    // What the player controls: the character, or the vehicle while driving.
+    engine::Ref<engine::GameObject> Player;
+
+    void SetPlayer(engine::GameObject* player) { Player = player; }
+
+protected:
+    void Start() override;
+};
+
+} // namespace Quarn::Manager
