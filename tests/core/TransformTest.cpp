@@ -1,0 +1,73 @@
+#include "tests/support/SceneFixture.h"
+
+using namespace engine;
+
+namespace {
+
+class Transforms : public testing_support::SceneFixture {};
+
+void ExpectNear(Vector3 a, Vector3 b) {
+    EXPECT_NEAR(a.x, b.x, 1e-4f);
+    EXPECT_NEAR(a.y, b.y, 1e-4f);
+    EXPECT_NEAR(a.z, b.z, 1e-4f);
+}
+
+TEST_F(Transforms, ChildWorldPoseComposesThroughParents) {
+    auto& p = Create("p");
+    auto& c = Create("c", &p.transform());
+    p.transform().SetPosition({1, 0, 0});
+    p.transform().SetRotation(Quaternion::Euler(0, 90, 0));
+    p.transform().SetLocalScale({2, 2, 2});
+    c.transform().SetLocalPosition({0, 0, 1});
+    ExpectNear(c.transform().position(), {3, 0, 0});
+    ExpectNear(c.transform().forward(), {1, 0, 0});
+    c.transform().SetPosition({1, 0, -4});
+    ExpectNear(c.transform().localPosition(), {2, 0, 0});  // parent's right is world -Z
+    ExpectNear(p.transform().InverseTransformPoint(p.transform().TransformPoint({1, 2, 3})), {1, 2, 3});
+}
+
+TEST_F(Transforms, ReparentingKeepsTheWorldPoseUnlessAskedNotTo) {
+    auto& p = Create("p");
+    p.transform().SetPosition({5, 0, 5});
+    auto& c = Create("c");
+    c.transform().SetPosition({6, 0, 5});
+    c.transform().SetParent(&p.transform());
+    ExpectNear(c.transform().position(), {6, 0, 5});
+    ExpectNear(c.transform().localPosition(), {1, 0, 0});
+    c.transform().SetParent(nullptr, false);
+    ExpectNear(c.transform().position(), {1, 0, 0});
+    // A parent cannot become its own descendant's child.
+    c.transform().SetParent(&p.transform());
+    p.transform().SetParent(&c.transform());
+    EXPECT_EQ(p.transform().parent(), nullptr);
+}
+
+TEST_F(Transforms, VersionChangesWhenAnAncestorMoves) {
+    auto& p = Create("p");
+    auto& c = Create("c", &p.transform());
+    uint64_t before = c.transform().Version();
+    p.transform().SetPosition({0, 1, 0});
+    EXPECT_NE(c.transform().Version(), before);
+    ExpectNear(c.transform().position(), {0, 1, 0});
+}
+
+TEST_F(Transforms, LookAtAndEulerConventions) {
+    auto& go = Create("a");
+    go.transform().LookAt({0, 0, -10});
+    EXPECT_NEAR(go.transform().eulerAngles().y, 180.0f, 1e-3f);
+    go.transform().SetEulerAngles({-90, 0, 0});
+    ExpectNear(go.transform().forward(), Vector3::Up());
+}
+
+TEST_F(Transforms, SiblingOrderAndFind) {
+    auto& p = Create("p");
+    auto& a = Create("a", &p.transform());
+    auto& b = Create("b", &p.transform());
+    EXPECT_EQ(b.transform().GetSiblingIndex(), 1);
+    a.transform().SetAsLastSibling();
+    EXPECT_EQ(p.transform().GetChild(0), &b.transform());
+    EXPECT_EQ(p.transform().Find("a"), &a.transform());
+    EXPECT_EQ(p.transform().Find("zzz"), nullptr);
+}
+
+} // namespace
