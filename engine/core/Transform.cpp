@@ -9,6 +9,8 @@ namespace {
 uint64_t g_version = 1;
 }
 
+uint64_t Transform::LatestVersion() { return g_version; }
+
 void Transform::MarkChanged() {
     version_ = ++g_version;
     for (Transform* c : children_) c->MarkChanged();

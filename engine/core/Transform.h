@@ -66,6 +66,8 @@ public:
     // Changes whenever this transform or any parent moves, turns or scales: compare with a copy taken
     // earlier to know whether the world pose changed.
     uint64_t Version() const { return version_; }
+    // The newest Version() handed out to any transform: while it stays the same, nothing anywhere moved.
+    static uint64_t LatestVersion();
 
     // Visits this transform and its descendants depth first; the visitor returns false to skip a subtree.
     void VisitDepthFirst(const std::function<bool(Transform&)>& visit);
