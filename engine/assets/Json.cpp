@@ -81,7 +81,7 @@ int JsonNode::AsInt(int min, int max) const {
                             : max == std::numeric_limits<int>::max() ? "at least " + std::to_string(min)
                                                                       : "from " + std::to_string(min) + " to " +
                                                                             std::to_string(max);
-        Fail("expected a whole number " + range + ", got " + Describe());
+        Fail("expected a whole number " + (range.rfind("from", 0) == 0 ? range : "of " + range) + ", got " + Describe());
     }
     return static_cast<int>(v);
 }
@@ -97,7 +97,7 @@ float JsonNode::AsFloat(float min, float max) const {
             range << "at least " << min;
         else
             range << "from " << min << " to " << max;
-        Fail("expected a number " + range.str() + ", got " + Describe());
+        Fail("expected a number " + (range.str().rfind("from", 0) == 0 ? range.str() : "of " + range.str()) + ", got " + Describe());
     }
     return static_cast<float>(v);
 }
