@@ -1,0 +1,99 @@
+#include "app/Options.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <sys/wait.h>
+
+namespace {
+
+struct RunResult {
+    int status;
+    std::string out;
+    std::string err;
+};
+
+// Runs the built game with arguments (shell-quoted by the caller), capturing both streams.
+RunResult Holdout(const std::string& args) {
+    std::string errFile = ::testing::TempDir() + "holdout_stderr.txt";
+    std::string cmd = std::string(HOLDOUT_BINARY) + " " + args + " 2>" + errFile;
+    RunResult r{};
+    FILE* pipe = popen(cmd.c_str(), "r");
+    std::array<char, 4096> buf;
+    size_t n;
+    while ((n = fread(buf.data(), 1, buf.size(), pipe)) > 0) r.out.append(buf.data(), n);
+    int status = pclose(pipe);
+    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    std::ifstream in(errFile);
+    r.err.assign(std::istreambuf_iterator<char>(in), {});
+    return r;
+}
+
+std::string LastLine(const std::string& text) {
+    size_t end = text.find_last_not_of('\n');
+    if (end == std::string::npos) return {};
+    size_t start = text.rfind('\n', end);
+    return text.substr(start == std::string::npos ? 0 : start + 1, end - (start == std::string::npos ? 0 : start + 1) + 1);
+}
+
+TEST(HeadlessRunner, SameSeedSameSummaryByteForByte) {
+    RunResult a = Holdout("--headless --seconds 3 --seed 7");
+    RunResult b = Holdout("--headless --seconds 3 --seed 7");
+    ASSERT_EQ(a.status, 0) << a.err;
+    EXPECT_EQ(LastLine(a.out), LastLine(b.out));
+    EXPECT_NE(LastLine(a.out).find("\"seed\":7"), std::string::npos);
+    EXPECT_NE(LastLine(a.out).find("\"frames\":180"), std::string::npos);
+    EXPECT_NE(LastLine(a.out).find("\"gameSeconds\":3.0"), std::string::npos);
+}
+
+TEST(HeadlessRunner, FramesOption) {
+    RunResult r = Holdout("--headless --frames 10");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(LastLine(r.out).find("\"frames\":10,"), std::string::npos);
+}
+
+TEST(HeadlessRunner, BadOptionsExitWithStatusTwoAndTheUsage) {
+    for (const char* args : {"--seconds abc", "--frames -3", "--frobnicate", "--seed", "--seconds 1 --frames 2"}) {
+        RunResult r = Holdout(std::string("--headless ") + args);
+        EXPECT_EQ(r.status, 2) << args;
+        EXPECT_NE(r.err.find("usage: holdout"), std::string::npos) << args;
+        EXPECT_TRUE(r.out.empty()) << args;
+    }
+    EXPECT_NE(Holdout("--headless --frames -3").err.find("--frames expects a whole number of at least 0, got \"-3\""),
+              std::string::npos);
+}
+
+TEST(HeadlessRunner, BadContentExitsWithStatusOneNamingTheFileAndPath) {
+    namespace fs = std::filesystem;
+    fs::path dir = fs::path(::testing::TempDir()) / "bad_content";
+    fs::remove_all(dir);
+    fs::copy(HOLDOUT_CONTENT_DIR, dir, fs::copy_options::recursive);
+    std::ifstream in(dir / "level/default.json");
+    std::string text((std::istreambuf_iterator<char>(in)), {});
+    in.close();
+    text.replace(text.find("\"capacity\": 16"), 14, "\"capacity\": -16");
+    std::ofstream(dir / "level/default.json", std::ios::trunc) << text;
+    RunResult r = Holdout("--headless --frames 1 --content " + dir.string());
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("level/default.json: $.pools[0].capacity: expected a whole number from 1 to 100000, got -16"),
+              std::string::npos)
+        << r.err;
+    EXPECT_TRUE(r.out.empty());
+}
+
+TEST(Options, ParsesTheDocumentedFlags) {
+    holdout::Options o = holdout::ParseOptions({"--headless", "--seconds", "2.5", "--seed", "9", "--bot", "--log", "x.log"});
+    EXPECT_TRUE(o.headless);
+    EXPECT_DOUBLE_EQ(*o.seconds, 2.5);
+    EXPECT_EQ(o.seed, 9u);
+    EXPECT_TRUE(o.bot);
+    EXPECT_EQ(o.logFile, "x.log");
+    EXPECT_THROW(holdout::ParseOptions({"--seconds", "nan"}), std::invalid_argument);
+    EXPECT_THROW(holdout::ParseOptions({"--seed", "12x"}), std::invalid_argument);
+}
+
+} // namespace
