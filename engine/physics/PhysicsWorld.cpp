@@ -1,0 +1,621 @@
+#include "engine/physics/PhysicsWorld.h"
+
+#include "engine/core/GameObject.h"
+#include "engine/physics/CharacterController.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/Rigidbody.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace engine {
+namespace {
+
+constexpr float kTouch = 1e-5f;
+
+bool Finite(const Aabb& b) {
+    return std::isfinite(b.min.x) && std::isfinite(b.min.y) && std::isfinite(b.min.z) &&
+           std::isfinite(b.max.x) && std::isfinite(b.max.y) && std::isfinite(b.max.z);
+}
+
+Aabb Grown(const Aabb& b, float r) {
+    return {b.min - Vector3{r, r, r}, b.max + Vector3{r, r, r}};
+}
+
+// Both on one object, or one inside the other's hierarchy.
+bool Related(const Collider& a, const Collider& b) {
+    return a.transform().IsChildOf(b.transform()) || b.transform().IsChildOf(a.transform());
+}
+
+void AddBox(StaticGeometry& out, Vector3 c, const Vector3 axis[3], Vector3 half) {
+    for (int k = 0; k < 3; ++k) {
+        int u = (k + 1) % 3, v = (k + 2) % 3;
+        for (int s = -1; s <= 1; s += 2) {
+            Vector3 n = axis[k] * static_cast<float>(s);
+            Vector3 f = c + n * half[k];
+            Vector3 du = axis[u] * half[u], dv = axis[v] * half[v];
+            Vector3 q[4] = {f - du - dv, f + du - dv, f + du + dv, f - du + dv};
+            bool flip = Vector3::Dot(Vector3::Cross(q[1] - q[0], q[2] - q[0]), n) < 0;
+            int base = static_cast<int>(out.vertices.size());
+            for (const Vector3& p : q)
+                out.vertices.push_back(p);
+            const int tri[6] = {0, 1, 2, 0, 2, 3};
+            for (int t = 0; t < 2; ++t) {
+                out.indices.push_back(base + tri[t * 3]);
+                out.indices.push_back(base + tri[t * 3 + (flip ? 2 : 1)]);
+                out.indices.push_back(base + tri[t * 3 + (flip ? 1 : 2)]);
+            }
+        }
+    }
+}
+
+void AddHeightField(StaticGeometry& out, const HeightField& f) {
+    if (f.samplesX < 2 || f.samplesZ < 2) return;
+    int base = static_cast<int>(out.vertices.size());
+    for (int j = 0; j < f.samplesZ; ++j)
+        for (int i = 0; i < f.samplesX; ++i)
+            out.vertices.push_back(f.Vertex(i, j));
+    auto at = [&](int i, int j) { return base + j * f.samplesX + i; };
+    for (int j = 0; j + 1 < f.samplesZ; ++j)
+        for (int i = 0; i + 1 < f.samplesX; ++i) {
+            // Same diagonal as the collision surface, wound to face up.
+            int tri[6] = {at(i, j), at(i + 1, j + 1), at(i + 1, j), at(i, j), at(i, j + 1), at(i + 1, j + 1)};
+            out.indices.insert(out.indices.end(), tri, tri + 6);
+        }
+}
+
+} // namespace
+
+Transform* RaycastHit::transform() const {
+    Collider* c = collider.Get();
+    return c ? &c->transform() : nullptr;
+}
+
+PhysicsWorld::PhysicsWorld(Scene& scene) : scene_(scene), cells_(kGrid * kGrid) {}
+
+PhysicsWorld::~PhysicsWorld() {
+    for (int id : live_)
+        if (Collider* c = cold_[id].collider) {
+            c->proxy_ = -1;
+            c->world_ = nullptr;
+        }
+}
+
+bool PhysicsWorld::SetCellSize(float metres) {
+    if (!live_.empty() || !(metres > 0) || !std::isfinite(metres)) return false;
+    cellSize_ = metres;
+    return true;
+}
+
+uint32_t PhysicsWorld::NextStamp() {
+    if (++stamp_ == 0) {
+        for (Hot& h : hot_)
+            h.stamp = 0;
+        stamp_ = 1;
+    }
+    return stamp_;
+}
+
+int PhysicsWorld::CellCoord(float v) const {
+    float c = std::floor(v / cellSize_);
+    return static_cast<int>(std::clamp(c, -1e8f, 1e8f));
+}
+
+bool PhysicsWorld::Dynamic(const Collider& c) const {
+    if (dynamic_cast<const CharacterController*>(&c)) return true;
+    for (const GameObject* go = &c.gameObject(); go; go = go->parentObject())
+        for (Rigidbody* body : go->GetComponents<Rigidbody>())
+            if (body->isActiveAndEnabled()) return true;
+    return false;
+}
+
+void PhysicsWorld::Insert(int id) {
+    Cold& k = cold_[id];
+    const Aabb& b = hot_[id].bounds;
+    k.large = false;
+    k.cx0 = k.cz0 = 0;
+    k.cx1 = k.cz1 = -1;
+    if (!Finite(b)) return;
+    worldBounds_.min = Vector3::Min(worldBounds_.min, b.min);
+    worldBounds_.max = Vector3::Max(worldBounds_.max, b.max);
+    int cx0 = CellCoord(b.min.x), cx1 = CellCoord(b.max.x), cz0 = CellCoord(b.min.z),
+        cz1 = CellCoord(b.max.z);
+    int64_t w = static_cast<int64_t>(cx1) - cx0 + 1, h = static_cast<int64_t>(cz1) - cz0 + 1;
+    if (w > kGrid || h > kGrid || w * h > kLargeCells) {
+        k.large = true;
+        large_.push_back(id);
+        return;
+    }
+    k.cx0 = cx0, k.cx1 = cx1, k.cz0 = cz0, k.cz1 = cz1;
+    for (int cz = cz0; cz <= cz1; ++cz)
+        for (int cx = cx0; cx <= cx1; ++cx)
+            cells_[Cell(cx, cz)].push_back(id);
+}
+
+void PhysicsWorld::Erase(int id) {
+    Cold& k = cold_[id];
+    if (k.large) {
+        large_.erase(std::find(large_.begin(), large_.end(), id));
+        k.large = false;
+        return;
+    }
+    for (int cz = k.cz0; cz <= k.cz1; ++cz)
+        for (int cx = k.cx0; cx <= k.cx1; ++cx) {
+            std::vector<int>& cell = cells_[Cell(cx, cz)];
+            auto it = std::find(cell.begin(), cell.end(), id);
+            if (it != cell.end()) {
+                *it = cell.back();
+                cell.pop_back();
+            }
+        }
+    k.cx1 = k.cz1 = -1;
+}
+
+void PhysicsWorld::Update(int id) {
+    Cold& k = cold_[id];
+    k.collider->SyncShape();
+    k.version = k.transform->Version();
+    Aabb b = k.collider->shape_.Bounds();
+    if (!k.large && Finite(b) && Finite(hot_[id].bounds) && k.cx1 >= k.cx0 && CellCoord(b.min.x) == k.cx0 &&
+        CellCoord(b.max.x) == k.cx1 && CellCoord(b.min.z) == k.cz0 && CellCoord(b.max.z) == k.cz1) {
+        hot_[id].bounds = b;
+        worldBounds_.min = Vector3::Min(worldBounds_.min, b.min);
+        worldBounds_.max = Vector3::Max(worldBounds_.max, b.max);
+        return;
+    }
+    Erase(id);
+    hot_[id].bounds = b;
+    Insert(id);
+}
+
+void PhysicsWorld::Add(Collider& c) {
+    if (c.proxy_ >= 0) return;
+    int id;
+    if (!free_.empty()) {
+        id = free_.back();
+        free_.pop_back();
+    } else {
+        id = static_cast<int>(hot_.size());
+        hot_.emplace_back();
+        cold_.emplace_back();
+    }
+    c.proxy_ = id;
+    c.world_ = this;
+    Cold& k = cold_[id];
+    k = Cold{};
+    k.collider = &c;
+    k.transform = &c.transform();
+    k.serial = c.serial_;
+    k.dynamic = Dynamic(c);
+    c.SyncShape();
+    k.version = k.transform->Version();
+    hot_[id].bounds = c.shape_.Bounds();
+    hot_[id].trigger = c.isTrigger_;
+    hot_[id].stamp = 0;
+    Insert(id);
+    live_.push_back(id);
+    if (c.isTrigger_) {
+        auto at = std::lower_bound(triggers_.begin(), triggers_.end(), id,
+                                   [&](int a, int b) { return cold_[a].serial < cold_[b].serial; });
+        triggers_.insert(at, id);
+    }
+}
+
+void PhysicsWorld::Remove(Collider& c) {
+    if (c.proxy_ < 0) return;
+    int id = c.proxy_;
+    Erase(id);
+    live_.erase(std::find(live_.begin(), live_.end(), id));
+    if (auto it = std::find(triggers_.begin(), triggers_.end(), id); it != triggers_.end())
+        triggers_.erase(it);
+    cold_[id] = Cold{};
+    free_.push_back(id);
+    c.proxy_ = -1;
+    // Queries run by the leave reports no longer see it.
+    DropPairsOf(c);
+}
+
+void PhysicsWorld::Refresh(Collider& c) {
+    if (c.proxy_ >= 0) Update(c.proxy_);
+}
+
+void PhysicsWorld::TriggerFlagChanged(Collider& c) {
+    if (c.proxy_ < 0) return;
+    int id = c.proxy_;
+    hot_[id].trigger = c.isTrigger_;
+    if (auto it = std::find(triggers_.begin(), triggers_.end(), id); it != triggers_.end())
+        triggers_.erase(it);
+    if (c.isTrigger_) {
+        auto at = std::lower_bound(triggers_.begin(), triggers_.end(), id,
+                                   [&](int a, int b) { return cold_[a].serial < cold_[b].serial; });
+        triggers_.insert(at, id);
+    }
+    DropPairsOf(c);
+}
+
+void PhysicsWorld::AddBody(Rigidbody& body) {
+    if (std::find(bodies_.begin(), bodies_.end(), Ref<Rigidbody>(body)) == bodies_.end())
+        bodies_.emplace_back(body);
+    for (Collider* c : body.gameObject().GetComponentsInChildren<Collider>(true))
+        if (c->proxy_ >= 0) cold_[c->proxy_].dynamic = Dynamic(*c);
+}
+
+void PhysicsWorld::RemoveBody(Rigidbody& body) {
+    std::erase(bodies_, Ref<Rigidbody>(body));
+    for (Collider* c : body.gameObject().GetComponentsInChildren<Collider>(true))
+        if (c->proxy_ >= 0) cold_[c->proxy_].dynamic = Dynamic(*c);
+}
+
+void PhysicsWorld::Sync() {
+    uint64_t latest = Transform::LatestVersion();
+    if (latest == syncedVersion_) return;
+    for (int id : live_)
+        if (cold_[id].transform->Version() != cold_[id].version) Update(id);
+    syncedVersion_ = latest;
+}
+
+bool PhysicsWorld::Passes(int id, LayerMask mask, QueryTriggers triggers) const {
+    if (hot_[id].trigger && triggers == QueryTriggers::Ignore) return false;
+    return mask.value == LayerMask::All().value || mask.Contains(cold_[id].collider->gameObject().layer());
+}
+
+int PhysicsWorld::OverlapSphere(Vector3 center, float radius, std::vector<Collider*>& out, LayerMask mask,
+                                QueryTriggers triggers) {
+    out.clear();
+    if (live_.empty() || !(radius >= 0)) return 0;
+    Sync();
+    Aabb q{center - Vector3{radius, radius, radius}, center + Vector3{radius, radius, radius}};
+    if (!Finite(q) || !q.Overlaps(worldBounds_)) return 0;
+    const uint32_t stamp = NextStamp();
+    scratch_.clear();
+    auto test = [&](int id) {
+        Hot& h = hot_[id];
+        if (h.stamp == stamp) return;
+        h.stamp = stamp;
+        if (!h.bounds.Overlaps(q) || (h.trigger && triggers == QueryTriggers::Ignore)) return;
+        const WorldShape& s = cold_[id].collider->shape_;
+        if (s.type == ShapeType::Sphere) {
+            float r = s.radius + radius;
+            if ((s.a - center).SqrMagnitude() > r * r) return;
+        } else {
+            Contact c;
+            if (!SegmentContact(s, center, center, radius, kTouch, c)) return;
+        }
+        if (!Passes(id, mask, triggers)) return;
+        scratch_.push_back(id);
+    };
+    int cx0 = CellCoord(q.min.x), cz0 = CellCoord(q.min.z);
+    int cx1 = std::min(CellCoord(q.max.x), cx0 + kGrid - 1),
+        cz1 = std::min(CellCoord(q.max.z), cz0 + kGrid - 1);
+    for (int cz = cz0; cz <= cz1; ++cz)
+        for (int cx = cx0; cx <= cx1; ++cx)
+            for (int id : cells_[Cell(cx, cz)])
+                test(id);
+    for (int id : large_)
+        test(id);
+    std::sort(scratch_.begin(), scratch_.end(),
+              [&](int a, int b) { return cold_[a].serial < cold_[b].serial; });
+    for (int id : scratch_)
+        out.push_back(cold_[id].collider);
+    return static_cast<int>(out.size());
+}
+
+std::vector<Collider*> PhysicsWorld::OverlapSphere(Vector3 center, float radius, LayerMask mask,
+                                                   QueryTriggers triggers) {
+    std::vector<Collider*> out;
+    OverlapSphere(center, radius, out, mask, triggers);
+    return out;
+}
+
+bool PhysicsWorld::CheckSphere(Vector3 center, float radius, LayerMask mask, QueryTriggers triggers) {
+    std::vector<Collider*> found;
+    return OverlapSphere(center, radius, found, mask, triggers) > 0;
+}
+
+void PhysicsWorld::CollectSolids(const Aabb& box, std::vector<Collider*>& out) {
+    out.clear();
+    Sync();
+    if (!Finite(box) || !box.Overlaps(worldBounds_)) return;
+    const uint32_t stamp = NextStamp();
+    auto test = [&](int id) {
+        Hot& h = hot_[id];
+        if (h.stamp == stamp) return;
+        h.stamp = stamp;
+        if (!h.trigger && h.bounds.Overlaps(box)) out.push_back(cold_[id].collider);
+    };
+    int cx0 = CellCoord(box.min.x), cz0 = CellCoord(box.min.z);
+    int cx1 = std::min(CellCoord(box.max.x), cx0 + kGrid - 1),
+        cz1 = std::min(CellCoord(box.max.z), cz0 + kGrid - 1);
+    for (int cz = cz0; cz <= cz1; ++cz)
+        for (int cx = cx0; cx <= cx1; ++cx)
+            for (int id : cells_[Cell(cx, cz)])
+                test(id);
+    for (int id : large_)
+        test(id);
+}
+
+bool PhysicsWorld::RayClosest(Vector3 origin, Vector3 dir, float maxDistance, float radius, LayerMask mask,
+                              QueryTriggers triggers, RaycastHit& hit, std::vector<RaycastHit>* all) {
+    if (live_.empty() || !(maxDistance > 0) || !(radius >= 0)) return false;
+    Vector3 d = dir.Normalized();
+    if (d.SqrMagnitude() == 0) return false;
+    Sync();
+    float t0, t1;
+    if (!ClipRay(Grown(worldBounds_, radius + 1e-3f), origin, d, maxDistance, t0, t1)) return false;
+    const Vector3 inv{1.0f / d.x, 1.0f / d.y, 1.0f / d.z};
+    const uint32_t stamp = NextStamp();
+    bool found = false;
+    float best = t1;
+    uint64_t bestSerial = 0;
+    std::vector<std::pair<uint64_t, RaycastHit>> hits;
+
+    auto test = [&](int id) {
+        Hot& h = hot_[id];
+        if (h.stamp == stamp) return;
+        h.stamp = stamp;
+        if (h.trigger && triggers == QueryTriggers::Ignore) return;
+        const float limit = all ? t1 : best;
+        float enter;
+        if (!Grown(h.bounds, radius).RayEntry(origin, inv, limit, enter)) return;
+        if (!Passes(id, mask, triggers)) return;
+        const Cold& k = cold_[id];
+        const WorldShape& s = k.collider->shape_;
+        float t;
+        Vector3 n, p;
+        if (radius > 0) {
+            if (!SweepSphere(s, origin, d, radius, limit, t, n, p)) return;
+        } else {
+            if (!RayShape(s, origin, d, limit, t, n)) return;
+            p = origin + d * t;
+        }
+        if (all) {
+            hits.push_back({k.serial, RaycastHit{p, n, t, Ref<Collider>(k.collider)}});
+            return;
+        }
+        if (found && (t > best || (t == best && k.serial > bestSerial))) return;
+        found = true;
+        best = t;
+        bestSerial = k.serial;
+        hit = RaycastHit{p, n, t, Ref<Collider>(k.collider)};
+    };
+
+    for (int id : large_)
+        test(id);
+    if (radius > 0) {
+        Vector3 a = origin + d * t0, b = origin + d * t1;
+        Aabb sweep = Grown({Vector3::Min(a, b), Vector3::Max(a, b)}, radius);
+        int cx0 = CellCoord(sweep.min.x), cz0 = CellCoord(sweep.min.z);
+        int cx1 = std::min(CellCoord(sweep.max.x), cx0 + kGrid - 1);
+        int cz1 = std::min(CellCoord(sweep.max.z), cz0 + kGrid - 1);
+        for (int cz = cz0; cz <= cz1; ++cz)
+            for (int cx = cx0; cx <= cx1; ++cx)
+                for (int id : cells_[Cell(cx, cz)])
+                    test(id);
+    } else {
+        // Walk the cells the ray crosses, nearest first, and stop past the best hit.
+        Vector3 p = origin + d * t0, e = origin + d * t1;
+        int cx = CellCoord(p.x), cz = CellCoord(p.z);
+        const int ex = CellCoord(e.x), ez = CellCoord(e.z);
+        const int sx = d.x > 0 ? 1 : -1, sz = d.z > 0 ? 1 : -1;
+        float tMaxX =
+            std::fabs(d.x) > 1e-12f ? ((cx + (sx > 0 ? 1 : 0)) * cellSize_ - origin.x) / d.x : kInfinity;
+        float tMaxZ =
+            std::fabs(d.z) > 1e-12f ? ((cz + (sz > 0 ? 1 : 0)) * cellSize_ - origin.z) / d.z : kInfinity;
+        const float dX = std::fabs(d.x) > 1e-12f ? cellSize_ / std::fabs(d.x) : kInfinity;
+        const float dZ = std::fabs(d.z) > 1e-12f ? cellSize_ / std::fabs(d.z) : kInfinity;
+        float enter = t0;
+        const int64_t maxCells =
+            std::abs(static_cast<int64_t>(ex) - cx) + std::abs(static_cast<int64_t>(ez) - cz) + 1;
+        for (int64_t n = 0; n < maxCells; ++n) {
+            if (found && !all && enter > best) break;
+            for (int id : cells_[Cell(cx, cz)])
+                test(id);
+            if (cx == ex && cz == ez) break;
+            if (tMaxX < tMaxZ) {
+                enter = tMaxX;
+                tMaxX += dX;
+                cx += sx;
+            } else {
+                enter = tMaxZ;
+                tMaxZ += dZ;
+                cz += sz;
+            }
+        }
+    }
+    if (all) {
+        std::sort(hits.begin(), hits.end(), [](const auto& a, const auto& b) {
+            return a.second.distance != b.second.distance ? a.second.distance < b.second.distance
+                                                          : a.first < b.first;
+        });
+        for (auto& h : hits)
+            all->push_back(h.second);
+        return !hits.empty();
+    }
+    return found;
+}
+
+bool PhysicsWorld::Raycast(Vector3 origin, Vector3 direction, RaycastHit& hit, float maxDistance,
+                           LayerMask mask, QueryTriggers triggers) {
+    return RayClosest(origin, direction, maxDistance, 0, mask, triggers, hit, nullptr);
+}
+
+bool PhysicsWorld::Raycast(Vector3 origin, Vector3 direction, float maxDistance, LayerMask mask,
+                           QueryTriggers triggers) {
+    RaycastHit hit;
+    return RayClosest(origin, direction, maxDistance, 0, mask, triggers, hit, nullptr);
+}
+
+std::vector<RaycastHit> PhysicsWorld::RaycastAll(Vector3 origin, Vector3 direction, float maxDistance,
+                                                 LayerMask mask, QueryTriggers triggers) {
+    std::vector<RaycastHit> out;
+    RaycastHit unused;
+    RayClosest(origin, direction, maxDistance, 0, mask, triggers, unused, &out);
+    return out;
+}
+
+bool PhysicsWorld::SphereCast(Vector3 origin, float radius, Vector3 direction, RaycastHit& hit,
+                              float maxDistance, LayerMask mask, QueryTriggers triggers) {
+    return RayClosest(origin, direction, maxDistance, radius, mask, triggers, hit, nullptr);
+}
+
+std::vector<RaycastHit> PhysicsWorld::SphereCastAll(Vector3 origin, float radius, Vector3 direction,
+                                                    float maxDistance, LayerMask mask,
+                                                    QueryTriggers triggers) {
+    std::vector<RaycastHit> out;
+    RaycastHit unused;
+    RayClosest(origin, direction, maxDistance, radius, mask, triggers, unused, &out);
+    return out;
+}
+
+StaticGeometry PhysicsWorld::CollectNavigationGeometry() {
+    Sync();
+    std::vector<int> ids = live_;
+    std::sort(ids.begin(), ids.end(), [&](int a, int b) { return cold_[a].serial < cold_[b].serial; });
+    StaticGeometry out;
+    for (int id : ids) {
+        const Collider& c = *cold_[id].collider;
+        if (c.isTrigger()) continue;
+        const WorldShape& s = c.shape_;
+        if (s.type == ShapeType::Terrain) {
+            AddHeightField(out, s.field);
+            continue;
+        }
+        if (!c.navigationStatic) continue;
+        switch (s.type) {
+        case ShapeType::Box:
+            AddBox(out, s.a, s.axis, s.half);
+            break;
+        case ShapeType::Sphere: {
+            const Vector3 axis[3] = {Vector3::Right(), Vector3::Up(), Vector3::Forward()};
+            AddBox(out, s.a, axis, {s.radius, s.radius, s.radius});
+            break;
+        }
+        case ShapeType::Capsule: {
+            Vector3 along = s.b - s.a;
+            float len = along.Magnitude();
+            Vector3 u = len > 1e-6f ? along / len : Vector3::Up();
+            Vector3 helper = std::fabs(u.y) < 0.9f ? Vector3::Up() : Vector3::Right();
+            Vector3 v = Vector3::Cross(helper, u).Normalized();
+            Vector3 w = Vector3::Cross(u, v);
+            const Vector3 axis[3] = {v, u, w};
+            AddBox(out, (s.a + s.b) * 0.5f, axis, {s.radius, len * 0.5f + s.radius, s.radius});
+            break;
+        }
+        case ShapeType::Terrain:
+            break;
+        }
+    }
+    return out;
+}
+
+void PhysicsWorld::DropPairsOf(Collider& c) {
+    std::vector<std::pair<Ref<Collider>, Ref<Collider>>> gone;
+    std::erase_if(pairs_, [&](const Pair& p) {
+        if (p.trigger != &c && p.other != &c) return false;
+        gone.emplace_back(Ref<Collider>(p.trigger), Ref<Collider>(p.other));
+        return true;
+    });
+    for (auto& [t, o] : gone)
+        if (t && o) Dispatch(Report::Exit, *t, *o);
+}
+
+void PhysicsWorld::Dispatch(Report report, Collider& trigger, Collider& other) {
+    auto notify = [report](GameObject& go, Collider& arg) {
+        std::vector<Ref<Component>> listeners;
+        for (const auto& c : go.components())
+            if (c->isActiveAndEnabled()) listeners.emplace_back(c.get());
+        Ref<Collider> argRef(arg);
+        for (const Ref<Component>& ref : listeners) {
+            Component* c = ref.Get();
+            if (!c || !c->isActiveAndEnabled() || !argRef) continue;
+            switch (report) {
+            case Report::Enter:
+                c->OnTriggerEnter(arg);
+                break;
+            case Report::Stay:
+                c->OnTriggerStay(arg);
+                break;
+            case Report::Exit:
+                c->OnTriggerExit(arg);
+                break;
+            }
+        }
+    };
+    Ref<Collider> t(trigger), o(other);
+    notify(trigger.gameObject(), other);
+    if (t && o) notify(other.gameObject(), trigger);
+}
+
+void PhysicsWorld::UpdateTriggers() {
+    if (triggers_.empty() && pairs_.empty()) return;
+    std::vector<Pair> now;
+    for (int tid : triggers_) {
+        const Cold& tk = cold_[tid];
+        Collider& trig = *tk.collider;
+        const Aabb box = hot_[tid].bounds;
+        if (!Finite(box)) continue;
+        const uint32_t stamp = NextStamp();
+        const size_t first = now.size();
+        auto test = [&](int id) {
+            Hot& h = hot_[id];
+            if (h.stamp == stamp) return;
+            h.stamp = stamp;
+            if (id == tid || h.trigger || !h.bounds.Overlaps(box)) return;
+            const Cold& k = cold_[id];
+            if (!tk.dynamic && !k.dynamic) return;
+            if (Related(trig, *k.collider)) return;
+            if (!ShapesOverlap(trig.shape_, k.collider->shape_)) return;
+            now.push_back(Pair{tk.serial, k.serial, &trig, k.collider});
+        };
+        int cx0 = CellCoord(box.min.x), cz0 = CellCoord(box.min.z);
+        int cx1 = std::min(CellCoord(box.max.x), cx0 + kGrid - 1),
+            cz1 = std::min(CellCoord(box.max.z), cz0 + kGrid - 1);
+        for (int cz = cz0; cz <= cz1; ++cz)
+            for (int cx = cx0; cx <= cx1; ++cx)
+                for (int id : cells_[Cell(cx, cz)])
+                    test(id);
+        for (int id : large_)
+            test(id);
+        std::sort(now.begin() + static_cast<std::ptrdiff_t>(first), now.end());
+    }
+
+    struct Event {
+        Report report;
+        Pair pair;
+        Ref<Collider> trigger, other;
+    };
+    std::vector<Event> events;
+    size_t i = 0, j = 0;
+    while (i < pairs_.size() || j < now.size()) {
+        if (j == now.size() || (i < pairs_.size() && pairs_[i] < now[j])) {
+            events.push_back({Report::Exit, pairs_[i], pairs_[i].trigger, pairs_[i].other});
+            ++i;
+        } else if (i == pairs_.size() || now[j] < pairs_[i]) {
+            events.push_back({Report::Enter, now[j], now[j].trigger, now[j].other});
+            ++j;
+        } else {
+            events.push_back({Report::Stay, now[j], now[j].trigger, now[j].other});
+            ++i, ++j;
+        }
+    }
+    pairs_ = std::move(now);
+    for (const Event& e : events) {
+        Collider* t = e.trigger.Get();
+        Collider* o = e.other.Get();
+        if (!t || !o) continue;
+        // A report made stale by an earlier one (a collider switched off in between) is dropped.
+        if (e.report != Report::Exit && !std::binary_search(pairs_.begin(), pairs_.end(), e.pair)) continue;
+        Dispatch(e.report, *t, *o);
+    }
+}
+
+void PhysicsWorld::FixedStep(float fixedDt) {
+    const std::vector<Ref<Rigidbody>> bodies = bodies_;
+    for (const Ref<Rigidbody>& ref : bodies)
+        if (Rigidbody* b = ref.Get(); b && b->isActiveAndEnabled()) b->Integrate(gravity, fixedDt);
+    std::erase_if(bodies_, [](const Ref<Rigidbody>& r) { return !r; });
+    Sync();
+    UpdateTriggers();
+}
+
+} // namespace engine

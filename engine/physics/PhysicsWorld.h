@@ -1,0 +1,165 @@
+#pragma once
+// The collision world of a scene: every enabled collider on an active object, in a uniform grid over
+// X and Z, with the queries the game asks and the trigger volumes' enter / stay / exit reports.
+//
+// Ordering, which callers may rely on:
+//   - Overlaps list colliders in creation order (Collider::serial()).
+//   - Casts return the nearest hit; the *All variants list hits by distance. Equal distances go to the
+//     collider created first.
+// A ray or sphere that starts inside a collider does not hit it; terrain is hit from above only.
+// Queries always see the current transforms: moved colliders are re-read before a query runs.
+//
+// Triggers: each fixed step, every trigger volume is tested against the solid colliders it overlaps.
+// A pair counts only when at least one side can move (it has a Rigidbody on its object or a parent, or
+// it is a CharacterController) and neither object is the other or one of its parents; two triggers
+// never report each other. Enter is reported on the first step of an overlap, Stay on later ones,
+// Exit when it ends. A collider disabled, deactivated or destroyed while inside is reported as leaving
+// at once. Each report goes first to the live components on the trigger's object (with the other
+// collider), then to those on the other collider's object (with the trigger). Reports within a step
+// go trigger by trigger, partners in creation order.
+#include "engine/core/Layers.h"
+#include "engine/core/Object.h"
+#include "engine/core/Scene.h"
+#include "engine/physics/Shapes.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace engine {
+
+class Collider;
+class Rigidbody;
+class Transform;
+
+enum class QueryTriggers : uint8_t { Collide, Ignore };
+
+struct RaycastHit {
+    Vector3 point;
+    Vector3 normal;
+    float distance = 0;
+    Ref<Collider> collider;
+
+    Transform* transform() const;
+};
+
+// Triangles of the level's static geometry, for building the navigation mesh. Every triangle is wound
+// so that Cross(b - a, c - a) points out of the solid (up, for the ground).
+struct StaticGeometry {
+    std::vector<Vector3> vertices;
+    std::vector<int> indices; // three per triangle
+};
+
+class PhysicsWorld : public SceneService {
+public:
+    explicit PhysicsWorld(Scene& scene);
+    ~PhysicsWorld() override;
+
+    Vector3 gravity{0, -9.81f, 0};
+
+    // Side of a grid cell in metres; only while the world holds no collider.
+    bool SetCellSize(float metres);
+    float cellSize() const { return cellSize_; }
+
+    bool Raycast(Vector3 origin, Vector3 direction, RaycastHit& hit, float maxDistance = kInfinity,
+                 LayerMask mask = LayerMask::All(), QueryTriggers triggers = QueryTriggers::Collide);
+    bool Raycast(Vector3 origin, Vector3 direction, float maxDistance = kInfinity,
+                 LayerMask mask = LayerMask::All(), QueryTriggers triggers = QueryTriggers::Collide);
+    std::vector<RaycastHit> RaycastAll(Vector3 origin, Vector3 direction, float maxDistance = kInfinity,
+                                       LayerMask mask = LayerMask::All(),
+                                       QueryTriggers triggers = QueryTriggers::Collide);
+    bool SphereCast(Vector3 origin, float radius, Vector3 direction, RaycastHit& hit,
+                    float maxDistance = kInfinity, LayerMask mask = LayerMask::All(),
+                    QueryTriggers triggers = QueryTriggers::Collide);
+    std::vector<RaycastHit> SphereCastAll(Vector3 origin, float radius, Vector3 direction,
+                                          float maxDistance = kInfinity, LayerMask mask = LayerMask::All(),
+                                          QueryTriggers triggers = QueryTriggers::Collide);
+    // Colliders touching the sphere, in creation order, into `out` (cleared first); returns the count.
+    int OverlapSphere(Vector3 center, float radius, std::vector<Collider*>& out,
+                      LayerMask mask = LayerMask::All(), QueryTriggers triggers = QueryTriggers::Collide);
+    std::vector<Collider*> OverlapSphere(Vector3 center, float radius, LayerMask mask = LayerMask::All(),
+                                         QueryTriggers triggers = QueryTriggers::Collide);
+    // Whether any collider touches the sphere.
+    bool CheckSphere(Vector3 center, float radius, LayerMask mask = LayerMask::All(),
+                     QueryTriggers triggers = QueryTriggers::Collide);
+
+    // The terrain and the solid colliders marked navigationStatic (spheres and capsules as their boxes).
+    StaticGeometry CollectNavigationGeometry();
+
+    int ColliderCount() const { return static_cast<int>(live_.size()); }
+
+    void FixedStep(float fixedDt) override;
+
+    // Re-reads the colliders whose transforms moved since the last sync.
+    void Sync();
+    // Solid colliders whose bounds touch `box`, in no particular order, into `out` (cleared first).
+    void CollectSolids(const Aabb& box, std::vector<Collider*>& out);
+
+    // Called by colliders and bodies.
+    void Add(Collider& collider);
+    void Remove(Collider& collider);
+    void Refresh(Collider& collider);
+    void TriggerFlagChanged(Collider& collider);
+    void AddBody(Rigidbody& body);
+    void RemoveBody(Rigidbody& body);
+
+private:
+    struct Hot {
+        Aabb bounds;
+        uint32_t stamp = 0;
+        bool trigger = false;
+    };
+    struct Cold {
+        Collider* collider = nullptr;
+        const Transform* transform = nullptr;
+        uint64_t version = 0;
+        int cx0 = 0, cz0 = 0, cx1 = -1, cz1 = -1; // registered cell range
+        uint64_t serial = 0;
+        bool large = false;
+        bool dynamic = false;
+    };
+    struct Pair {
+        uint64_t triggerSerial, otherSerial;
+        Collider* trigger;
+        Collider* other;
+        bool operator<(const Pair& o) const {
+            return triggerSerial != o.triggerSerial ? triggerSerial < o.triggerSerial
+                                                    : otherSerial < o.otherSerial;
+        }
+    };
+    enum class Report : uint8_t { Enter, Stay, Exit };
+
+    uint32_t NextStamp();
+    int Cell(int cx, int cz) const { return (cz & (kGrid - 1)) * kGrid + (cx & (kGrid - 1)); }
+    int CellCoord(float v) const;
+    void Insert(int id);
+    void Erase(int id);
+    void Update(int id);
+    bool Passes(int id, LayerMask mask, QueryTriggers triggers) const;
+    bool RayClosest(Vector3 origin, Vector3 dir, float maxDistance, float radius, LayerMask mask,
+                    QueryTriggers triggers, RaycastHit& hit, std::vector<RaycastHit>* all);
+    void UpdateTriggers();
+    void DropPairsOf(Collider& collider);
+    void Dispatch(Report report, Collider& trigger, Collider& other);
+    bool Dynamic(const Collider& c) const;
+
+    static constexpr int kGrid = 128; // cells a side; the grid wraps around beyond that
+    static constexpr int kLargeCells = 256;
+
+    Scene& scene_;
+    float cellSize_ = 4;
+    std::vector<Hot> hot_;
+    std::vector<Cold> cold_;
+    std::vector<int> free_;
+    std::vector<int> live_; // proxy ids of registered colliders
+    std::vector<std::vector<int>> cells_;
+    std::vector<int> large_; // proxies too big for the grid, tested by every query
+    std::vector<int> triggers_;
+    std::vector<Pair> pairs_; // current trigger overlaps, sorted
+    std::vector<Ref<Rigidbody>> bodies_;
+    Aabb worldBounds_{{kInfinity, kInfinity, kInfinity}, {-kInfinity, -kInfinity, -kInfinity}};
+    uint64_t syncedVersion_ = 0;
+    uint32_t stamp_ = 0;
+    std::vector<int> scratch_;
+};
+
+} // namespace engine
