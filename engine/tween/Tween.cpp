@@ -64,7 +64,8 @@ struct TweenCore {
             if (killed) break;
             if (action) action();
         }
-        if (complete && autoKill) killed = true;
+        // Restarted by an action: it plays on. Rewound or left complete: it dies (unless kept).
+        if (!playing && autoKill) killed = true;
     }
 
     void ToEnd() {
