@@ -1,0 +1,30 @@
+#pragma once
+// A container of item slots: the backpack, a crate, the equipment controller.
+#include "game/Item/ItemEntity.h"
+
+namespace Quarn::Inventory {
+
+class Inventory {
+public:
+    virtual ~Inventory() = default;
+
+    // Stacks the entity onto stacks of its kind with room, then puts what is left into the first
+    // empty slot. True when any unit went in. Afterwards `itemEntity` is either held by a slot (it
+    // went in whole, or its remainder did) or holds exactly the units that found no room (0 when all
+    // of them merged), so a caller moving it from somewhere else keeps the rest.
+    virtual bool Add(const Item::ItemEntityPtr& itemEntity) = 0;
+    // Empties the slot (a fresh empty entity goes in); the removed entity itself is left untouched.
+    virtual bool Remove(int index) = 0;
+    // Empties the first slot holding this very entity object; false when none does.
+    virtual bool Remove(const Item::ItemEntityPtr& itemEntity) = 0;
+    virtual Item::ItemEntityPtr Get(int index) const = 0;
+    // Swaps two slots; equal kinds do not merge.
+    virtual bool Replace(int preIndex, int lastIndex) = 0;
+    // Puts the entity itself into that slot when the slot is empty; no stacking.
+    virtual bool Add(const Item::ItemEntityPtr& itemEntity, int TargetIndex) = 0;
+    virtual bool HaveSpace() const = 0;
+    virtual int HaveSpaceNumber() const = 0;
+    virtual int HaveAllNumber() const = 0;
+};
+
+} // namespace Quarn::Inventory

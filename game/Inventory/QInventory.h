@@ -1,0 +1,24 @@
+#pragma once
+// The player's backpack, on the player's root object.
+#include "engine/core/Component.h"
+#include "engine/core/EventHook.h"
+#include "game/Inventory/InventorySlots.h"
+
+#include <string>
+
+namespace Quarn::Inventory {
+
+class QInventory : public engine::Component, public InventorySlots {
+public:
+    // Authored capacity figure; the real capacity is the length of itemEntities.
+    int InventorySpace = 0;
+    // Raised after Add(itemEntity) placed something and after either Remove; also by a gun's reload.
+    // Add with a target slot and Replace do not raise it.
+    engine::EventHook<> UpdateEvent;
+    std::string AddSound;
+
+protected:
+    void ContentsChanged() override { UpdateEvent.Invoke(); }
+};
+
+} // namespace Quarn::Inventory
