@@ -1,0 +1,219 @@
+#include "engine/ui/Canvas.h"
+
+#include "engine/core/Scene.h"
+#include "engine/input/Input.h"
+#include "engine/ui/CanvasGroup.h"
+#include "engine/ui/EventSystem.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Text.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace engine {
+
+struct Canvas::Visit {
+    const GameObject* object;
+    const RectLayout* layout;
+    float alpha;         // product of the canvas groups above and on the object
+    bool blocksRaycasts; // no group above or on it stops hits
+    bool clipped;
+    Rect clip; // surface coordinates
+};
+
+namespace {
+
+Rect SurfaceBounds(const RectLayout& l) {
+    const Rect& r = l.rect;
+    Vector2 p[4] = {l.toSurface.Apply(r.min()), l.toSurface.Apply({r.x, r.y + r.height}),
+                    l.toSurface.Apply(r.max()), l.toSurface.Apply({r.x + r.width, r.y})};
+    float x0 = p[0].x, x1 = p[0].x, y0 = p[0].y, y1 = p[0].y;
+    for (const Vector2& q : p) {
+        x0 = std::min(x0, q.x), x1 = std::max(x1, q.x);
+        y0 = std::min(y0, q.y), y1 = std::max(y1, q.y);
+    }
+    return {x0, y0, x1 - x0, y1 - y0};
+}
+
+Rect Intersect(const Rect& a, const Rect& b) {
+    float x0 = std::max(a.x, b.x), y0 = std::max(a.y, b.y);
+    float x1 = std::min(a.x + a.width, b.x + b.width), y1 = std::min(a.y + a.height, b.y + b.height);
+    return {x0, y0, std::max(0.0f, x1 - x0), std::max(0.0f, y1 - y0)};
+}
+
+float Cross(Vector2 a, Vector2 b) {
+    return a.x * b.y - a.y * b.x;
+}
+
+bool InsideConvexQuad(const Vector2 (&q)[4], Vector2 p) {
+    bool pos = false, neg = false;
+    for (int i = 0; i < 4; ++i) {
+        float c = Cross(q[(i + 1) % 4] - q[i], p - q[i]);
+        pos = pos || c > 0;
+        neg = neg || c < 0;
+    }
+    return !(pos && neg);
+}
+
+} // namespace
+
+float Canvas::scaleFactor() const {
+    if (renderMode_ == RenderMode::WorldSpace) return 1;
+    Vector2 screen = Input::screenSize();
+    if (screen.x <= 0 || screen.y <= 0 || referenceResolution_.x <= 0 || referenceResolution_.y <= 0)
+        return 1;
+    float lw = std::log2(screen.x / referenceResolution_.x);
+    float lh = std::log2(screen.y / referenceResolution_.y);
+    float m = Mathf::Clamp01(match_);
+    return std::exp2(lw + (lh - lw) * m);
+}
+
+Vector2 Canvas::size() const {
+    return RootLayout().rect.size();
+}
+
+RectLayout Canvas::RootLayout() const {
+    RectLayout l;
+    if (renderMode_ == RenderMode::ScreenSpace) {
+        float s = scaleFactor();
+        Vector2 screen = Input::screenSize();
+        l.toSurface = Affine2::Scale(s);
+        l.rect = {0, 0, screen.x / s, screen.y / s};
+        return l;
+    }
+    const RectTransform* r = GetComponent<RectTransform>();
+    Vector2 size = r ? r->sizeDelta() : Vector2{};
+    Vector2 pivot = r ? r->pivot() : Vector2{0.5f, 0.5f};
+    l.rect = {-pivot.x * size.x, -pivot.y * size.y, size.x, size.y};
+    return l;
+}
+
+Vector3 Canvas::SurfaceToWorld(Vector2 s) const {
+    if (renderMode_ == RenderMode::ScreenSpace) return {s.x, s.y, 0};
+    return transform().TransformPoint({s.x, s.y, 0});
+}
+
+void Canvas::Awake() {
+    if (!GetComponent<RectTransform>()) gameObject().AddComponent<RectTransform>();
+}
+
+void Canvas::OnEnable() {
+    EventSystem::Of(scene()).RegisterCanvas(*this);
+}
+
+void Canvas::OnDisable() {
+    if (EventSystem* es = scene().FindService<EventSystem>()) es->UnregisterCanvas(*this);
+}
+
+void Canvas::Walk(const std::function<void(const Visit&)>& visit) const {
+    struct Walker {
+        const std::function<void(const Visit&)>& visit;
+        void Go(const GameObject& go, const RectLayout& layout, float alpha, bool blocks, bool clipped,
+                Rect clip) const {
+            for (const CanvasGroup* g : go.GetComponents<CanvasGroup>()) {
+                if (!g->enabled()) continue;
+                alpha *= g->alpha();
+                blocks = blocks && g->blocksRaycasts();
+            }
+            visit(Visit{&go, &layout, alpha, blocks, clipped, clip});
+            if (go.GetComponent<RectMask>()) {
+                Rect bounds = SurfaceBounds(layout);
+                clip = clipped ? Intersect(clip, bounds) : bounds;
+                clipped = true;
+            }
+            for (Transform* child : go.transform().children()) {
+                const GameObject& c = child->gameObject();
+                if (!c.activeSelf() || c.IsDestroying() || c.GetComponent<Canvas>()) continue;
+                const RectTransform* r = c.GetComponent<RectTransform>();
+                if (!r) continue;
+                RectLayout cl = r->LayoutIn(layout);
+                Go(c, cl, alpha, blocks, clipped, clip);
+            }
+        }
+    };
+    if (!gameObject().activeInHierarchy()) return;
+    RectLayout root = RootLayout();
+    Walker{visit}.Go(gameObject(), root, 1.0f, true, false, Rect{});
+}
+
+std::vector<DrawItem> Canvas::BuildDrawList() const {
+    std::vector<DrawItem> out;
+    Walk([&](const Visit& v) {
+        for (const auto& c : v.object->components()) {
+            auto* g = dynamic_cast<const Graphic*>(c.get());
+            if (!g || !g->isActiveAndEnabled()) continue;
+            Color color = g->color();
+            color.a *= v.alpha;
+            if (color.a <= 0) continue;
+            DrawItem item;
+            item.object = Ref<GameObject>(const_cast<GameObject*>(v.object));
+            item.rect = v.layout->rect;
+            item.toSurface = v.layout->toSurface;
+            const Rect& r = item.rect;
+            const Vector2 local[4] = {r.min(), {r.x, r.y + r.height}, r.max(), {r.x + r.width, r.y}};
+            for (size_t i = 0; i < 4; ++i)
+                item.corners[i] = SurfaceToWorld(item.toSurface.Apply(local[i]));
+            item.color = color;
+            item.clipped = v.clipped;
+            item.clip = v.clip;
+            if (auto* img = dynamic_cast<const Image*>(g)) {
+                item.kind = DrawItem::Kind::Image;
+                item.sprite = img->sprite();
+                item.shape = img->FilledShape(r);
+                if (item.shape.empty()) continue;
+            } else if (auto* txt = dynamic_cast<const Text*>(g)) {
+                item.kind = DrawItem::Kind::Text;
+                item.lines = txt->Lines(r.width);
+                if (item.lines.empty()) continue;
+                item.fontSize = txt->fontSize();
+                item.lineHeight = txt->LineHeight();
+                item.alignment = txt->alignment();
+            } else {
+                continue;
+            }
+            out.push_back(std::move(item));
+        }
+    });
+    return out;
+}
+
+std::vector<UiHit> Canvas::Raycast(Vector2 screenPoint) const {
+    std::vector<UiHit> hits;
+    const bool world = renderMode_ == RenderMode::WorldSpace;
+    if (world && !worldToScreen_) return hits;
+    Walk([&](const Visit& v) {
+        if (!v.blocksRaycasts) return;
+        if (!world && v.clipped && !v.clip.Contains(screenPoint)) return;
+        const Graphic* target = nullptr;
+        for (const auto& c : v.object->components()) {
+            auto* g = dynamic_cast<const Graphic*>(c.get());
+            if (g && g->isActiveAndEnabled() && g->raycastTarget()) {
+                target = g;
+                break;
+            }
+        }
+        if (!target) return;
+        const Rect& r = v.layout->rect;
+        bool inside = false;
+        if (!world) {
+            inside = r.Contains(v.layout->toSurface.Inverse().Apply(screenPoint));
+        } else {
+            const Vector2 local[4] = {r.min(), {r.x, r.y + r.height}, r.max(), {r.x + r.width, r.y}};
+            Vector2 quad[4];
+            for (int i = 0; i < 4; ++i) {
+                auto s = worldToScreen_(SurfaceToWorld(v.layout->toSurface.Apply(local[i])));
+                if (!s) return;
+                quad[i] = *s;
+            }
+            inside = InsideConvexQuad(quad, screenPoint);
+        }
+        if (inside)
+            hits.push_back(UiHit{Ref<GameObject>(const_cast<GameObject*>(v.object)),
+                                 Ref<Graphic>(const_cast<Graphic*>(target))});
+    });
+    std::reverse(hits.begin(), hits.end());
+    return hits;
+}
+
+} // namespace engine
