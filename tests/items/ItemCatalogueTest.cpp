@@ -118,6 +118,15 @@ TEST(ShippedCatalogue, EveryEntryIsOneSharedRecordWithAName) {
     EXPECT_EQ(Shipped().Find("no_such_item"), nullptr);
 }
 
+TEST(ShippedCatalogue, TheSharedCatalogueIsLoadedOnceFromTheContentRoot) {
+    engine::Content::SetRoot(HOLDOUT_CONTENT_DIR);
+    const ItemCatalogue& shared = ItemCatalogue::Shared();
+    EXPECT_EQ(&ItemCatalogue::Shared(), &shared);
+    EXPECT_EQ(shared.Count(), Shipped().Count());
+    ASSERT_NE(shared.Find<GunDB>("p92"), nullptr);
+    EXPECT_EQ(shared.Find("p92"), ItemCatalogue::Shared().Find("p92"));
+}
+
 // Loads one in-memory file and returns the error it raises.
 engine::ContentError LoadError(const char* text) {
     nlohmann::json doc = nlohmann::json::parse(text);
