@@ -108,7 +108,8 @@ void Scene::ForEachLive(void (Component::*phase)()) {
 void Scene::Step(float unscaledDelta) {
     Time::BeginFrame(unscaledDelta);
     const float dt = Time::DeltaTime();
-    for (auto& s : services_) s.second->BeginFrame(dt);
+    // By index: a hook (a click handler starting a tween, say) may create a service while we iterate.
+    for (size_t i = 0; i < services_.size(); ++i) services_[i].second->BeginFrame(dt);
     RunStarts();
 
     const float fixedDt = Time::FixedDeltaTime();
@@ -122,18 +123,18 @@ void Scene::Step(float unscaledDelta) {
         }
         Time::SetInFixedStep(true);
         ForEachLive(&Component::FixedUpdate);
-        for (auto& s : services_) s.second->FixedStep(fixedDt);
+        for (size_t i = 0; i < services_.size(); ++i) services_[i].second->FixedStep(fixedDt);
         Time::SetInFixedStep(false);
     }
 
     ForEachLive(&Component::Update);
     routines_.Resume();
-    for (auto& s : services_) s.second->AfterUpdate(dt);
-    for (auto& s : services_) s.second->Animate(dt);
+    for (size_t i = 0; i < services_.size(); ++i) services_[i].second->AfterUpdate(dt);
+    for (size_t i = 0; i < services_.size(); ++i) services_[i].second->Animate(dt);
     ForEachLive(&Component::LateUpdate);
-    for (auto& s : services_) s.second->AfterLateUpdate(dt);
+    for (size_t i = 0; i < services_.size(); ++i) services_[i].second->AfterLateUpdate(dt);
     FlushDestroyed();
-    for (auto& s : services_) s.second->EndFrame();
+    for (size_t i = 0; i < services_.size(); ++i) services_[i].second->EndFrame();
 }
 
 void Scene::TearDown(GameObject& object) {

@@ -437,3 +437,37 @@ TEST_F(TweenTest, AuthoredCurveDrivesTheValue) {
 }
 
 } // namespace
+
+namespace {
+
+// A service whose frame hook is the first to ask for the tween manager, as a click handler of the UI's
+// event service would; a few more services make the scene's list grow meanwhile.
+template <int N> struct Filler : engine::SceneService {
+    explicit Filler(engine::Scene&) {}
+};
+
+struct ClickService : engine::SceneService {
+    explicit ClickService(engine::Scene& s) : scene(s) {}
+    void BeginFrame(float) override {
+        if (started) return;
+        started = true;
+        scene.Service<Filler<1>>();
+        scene.Service<Filler<2>>();
+        scene.Service<Filler<3>>();
+        TweenManager::Of(scene).ToFloat([this] { return value; }, [this](float v) { value = v; }, 1, 0.5f);
+    }
+    engine::Scene& scene;
+    bool started = false;
+    float value = 0;
+};
+
+TEST_F(TweenTest, ATweenStartedFromAnotherServicesHookBeforeAnyTweenExisted) {
+    auto& clicks = scene().Service<ClickService>();
+    Frames(1);
+    ASSERT_TRUE(clicks.started);
+    EXPECT_EQ(clicks.value, 0); // started during the frame: first moves on the next
+    Frames(1);
+    EXPECT_FLOAT_EQ(clicks.value, 0.5f);
+}
+
+} // namespace
