@@ -512,7 +512,7 @@ void PhysicsWorld::DropPairsOf(Collider& c) {
     std::vector<std::pair<Ref<Collider>, Ref<Collider>>> gone;
     std::erase_if(pairs_, [&](const Pair& p) {
         if (p.trigger != &c && p.other != &c) return false;
-        gone.emplace_back(Ref<Collider>(p.trigger), Ref<Collider>(p.other));
+        if (p.entered) gone.emplace_back(Ref<Collider>(p.trigger), Ref<Collider>(p.other));
         return true;
     });
     for (auto& [t, o] : gone)
@@ -588,13 +588,16 @@ void PhysicsWorld::UpdateTriggers() {
     size_t i = 0, j = 0;
     while (i < pairs_.size() || j < now.size()) {
         if (j == now.size() || (i < pairs_.size() && pairs_[i] < now[j])) {
-            events.push_back({Report::Exit, pairs_[i], pairs_[i].trigger, pairs_[i].other});
+            if (pairs_[i].entered)
+                events.push_back({Report::Exit, pairs_[i], pairs_[i].trigger, pairs_[i].other});
             ++i;
         } else if (i == pairs_.size() || now[j] < pairs_[i]) {
             events.push_back({Report::Enter, now[j], now[j].trigger, now[j].other});
             ++j;
         } else {
-            events.push_back({Report::Stay, now[j], now[j].trigger, now[j].other});
+            now[j].entered = pairs_[i].entered;
+            events.push_back(
+                {now[j].entered ? Report::Stay : Report::Enter, now[j], now[j].trigger, now[j].other});
             ++i, ++j;
         }
     }
@@ -603,8 +606,12 @@ void PhysicsWorld::UpdateTriggers() {
         Collider* t = e.trigger.Get();
         Collider* o = e.other.Get();
         if (!t || !o) continue;
-        // A report made stale by an earlier one (a collider switched off in between) is dropped.
-        if (e.report != Report::Exit && !std::binary_search(pairs_.begin(), pairs_.end(), e.pair)) continue;
+        if (e.report != Report::Exit) {
+            // A report made stale by an earlier one (a collider switched off in between) is dropped.
+            auto it = std::lower_bound(pairs_.begin(), pairs_.end(), e.pair);
+            if (it == pairs_.end() || e.pair < *it) continue;
+            it->entered = true;
+        }
         Dispatch(e.report, *t, *o);
     }
 }

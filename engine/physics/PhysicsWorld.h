@@ -121,6 +121,7 @@ private:
         uint64_t triggerSerial, otherSerial;
         Collider* trigger;
         Collider* other;
+        bool entered = false; // its Enter has been reported
         bool operator<(const Pair& o) const {
             return triggerSerial != o.triggerSerial ? triggerSerial < o.triggerSerial
                                                     : otherSerial < o.otherSerial;
