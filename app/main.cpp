@@ -1,6 +1,7 @@
 // holdout: the game. See --help.
 #include "app/Headless.h"
 #include "app/Options.h"
+#include "app/window/Window.h"
 #include "engine/assets/Json.h"
 #include "engine/assets/Settings.h"
 #include "engine/core/Log.h"
@@ -32,9 +33,10 @@ int main(int argc, char** argv) {
     }
 
     try {
-        engine::Settings::Load(options.settingsFile.empty() ? engine::Settings::DefaultFile()
-                                                            : std::filesystem::path(options.settingsFile));
-        if (!options.headless) std::fprintf(stderr, "holdout: no window in this build yet; running headless\n");
+        engine::Settings settings = engine::Settings::Load(options.settingsFile.empty()
+                                                               ? engine::Settings::DefaultFile()
+                                                               : std::filesystem::path(options.settingsFile));
+        if (!options.headless) return holdout::RunWindowed(options, settings);
         std::cout << holdout::RunHeadless(options) << std::endl;
     } catch (const engine::ContentError& e) {
         std::fprintf(stderr, "holdout: bad content: %s\n", e.what());

@@ -1,0 +1,206 @@
+#include "app/window/Hud.h"
+
+#include "engine/core/Scene.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/EventSystem.h"
+#include "engine/ui/Sprite.h"
+#include "engine/ui/Text.h"
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
+
+namespace holdout::window {
+namespace {
+
+using engine::Vector2;
+using engine::Vector3;
+
+ShapeStyle StyleOf(const engine::Sprite* sprite, const engine::Rect& rect) {
+    ShapeStyle s;
+    s.aspect = rect.height > 0 ? rect.width / rect.height : 1;
+    if (!sprite) return s;
+    switch (sprite->shape) {
+    case engine::SpriteShape::Rect:
+        s.kind = sprite->outline > 0 ? 1 : 0;
+        break;
+    case engine::SpriteShape::RoundedRect:
+        s.kind = 2;
+        break;
+    case engine::SpriteShape::Circle:
+        s.kind = 3;
+        break;
+    case engine::SpriteShape::Ring:
+        s.kind = 4;
+        break;
+    case engine::SpriteShape::Diamond:
+        s.kind = 5;
+        break;
+    case engine::SpriteShape::Triangle:
+        s.kind = 6;
+        break;
+    case engine::SpriteShape::Hexagon:
+        s.kind = 7;
+        break;
+    case engine::SpriteShape::Star:
+        s.kind = 8;
+        break;
+    }
+    s.param = sprite->shape == engine::SpriteShape::Ring
+                  ? (sprite->cornerRadius > 0 ? sprite->cornerRadius : 0.25f)
+                  : sprite->cornerRadius;
+    s.outline = sprite->outline;
+    s.outlineColor = sprite->outlineColor;
+    return s;
+}
+
+} // namespace
+
+Hud::Hud(UiBatch& batch) : batch_(batch) {
+    FontAtlas* font = &batch.font();
+    // Wrapping and preferred sizes follow the real glyphs.
+    engine::TextMetrics::SetMeasure([font](std::string_view utf8, float fontSize) {
+        int px = std::max(1, static_cast<int>(std::lround(fontSize)));
+        return font->Measure(utf8, px) * fontSize / static_cast<float>(px);
+    });
+}
+
+Hud::~Hud() {
+    engine::TextMetrics::ResetMeasure();
+}
+
+void Hud::DrawItem(const engine::DrawItem& item, const Map& toScreen, float pixelsPerUnit, bool screenSpace) {
+    ClipRect clip;
+    if (screenSpace && item.clipped)
+        clip = {item.clip.x, item.clip.y, item.clip.x + item.clip.width, item.clip.y + item.clip.height};
+    const engine::Rect& rect = item.rect;
+    auto local01 = [&](Vector2 p) {
+        return Vector2(rect.width != 0 ? (p.x - rect.x) / rect.width : 0,
+                       rect.height != 0 ? (p.y - rect.y) / rect.height : 0);
+    };
+    auto screenOf = [&](Vector2 local) { return toScreen(item.toSurface.Apply(local)); };
+
+    if (item.kind == engine::DrawItem::Kind::Image) {
+        std::vector<Vector2> shape = item.shape;
+        if (shape.empty())
+            shape = {rect.min(), {rect.x + rect.width, rect.y}, rect.max(), {rect.x, rect.y + rect.height}};
+        std::vector<Vector2> screen, local;
+        for (Vector2 p : shape) {
+            std::optional<Vector2> s = screenOf(p);
+            if (!s) return;
+            screen.push_back(*s);
+            local.push_back(local01(p));
+        }
+        engine::Color color = item.color;
+        if (item.sprite) color = color * item.sprite->color;
+        ShapeStyle style = StyleOf(item.sprite, rect);
+        style.outlineColor = style.outlineColor.WithAlpha(style.outlineColor.a * item.color.a);
+        batch_.Polygon(screen, local, color, style, clip);
+        if (item.sprite && !item.sprite->glyph.empty()) {
+            const float size = rect.height * item.sprite->glyphScale;
+            const int px = std::max(6, static_cast<int>(std::lround(size * pixelsPerUnit)));
+            const float unitsPerPixel = size / static_cast<float>(px);
+            const float cell = static_cast<float>(batch_.font().LineHeight(px)) * unitsPerPixel;
+            const float width = batch_.font().Measure(item.sprite->glyph, px) * unitsPerPixel;
+            Vector2 origin(rect.center().x - width * 0.5f, rect.center().y - cell * 0.5f);
+            engine::Color gc = item.sprite->glyphColor.WithAlpha(item.sprite->glyphColor.a * item.color.a);
+            batch_.TextLine(
+                item.sprite->glyph, px, gc,
+                [&](Vector2 p) { return screenOf(origin + p * unitsPerPixel).value_or(Vector2{}); }, clip);
+        }
+        return;
+    }
+
+    if (item.lines.empty() || item.fontSize <= 0) return;
+    const int px = std::max(6, static_cast<int>(std::lround(item.fontSize * pixelsPerUnit)));
+    const float unitsPerPixel = item.fontSize / static_cast<float>(px);
+    const float cell = static_cast<float>(batch_.font().LineHeight(px)) * unitsPerPixel;
+    const float lineHeight = item.lineHeight > 0 ? item.lineHeight : cell;
+    const float total = lineHeight * static_cast<float>(item.lines.size());
+    const int a = static_cast<int>(item.alignment);
+    const int row = a / 3, column = a % 3;
+    float top = row == 0 ? rect.y + rect.height : row == 1 ? rect.center().y + total * 0.5f : rect.y + total;
+    for (const std::string& line : item.lines) {
+        const float width = batch_.font().Measure(line, px) * unitsPerPixel;
+        float x = column == 0   ? rect.x
+                  : column == 1 ? rect.center().x - width * 0.5f
+                                : rect.x + rect.width - width;
+        Vector2 origin(x, top - lineHeight * 0.5f - cell * 0.5f);
+        if (screenSpace) {
+            // Whole pixels keep small text crisp.
+            std::optional<Vector2> o = screenOf(origin);
+            if (o) {
+                Vector2 snapped(std::round(o->x), std::round(o->y));
+                Vector2 shift = snapped - *o;
+                batch_.TextLine(
+                    line, px, item.color,
+                    [&](Vector2 p) {
+                        return screenOf(origin + p * unitsPerPixel).value_or(Vector2{}) + shift;
+                    },
+                    clip);
+            }
+        } else {
+            batch_.TextLine(
+                line, px, item.color,
+                [&](Vector2 p) { return screenOf(origin + p * unitsPerPixel).value_or(Vector2{}); }, clip);
+        }
+        top -= lineHeight;
+    }
+}
+
+void Hud::Draw(engine::Scene* scene, const CameraView& camera, int width, int height) {
+    if (!scene) return;
+    engine::EventSystem* events = scene->FindService<engine::EventSystem>();
+    if (!events) return;
+    std::vector<engine::Canvas*> canvases = events->Canvases();
+    std::reverse(canvases.begin(), canvases.end()); // bottom first
+
+    const float aspect = height > 0 ? static_cast<float>(width) / static_cast<float>(height) : 1;
+    const engine::Matrix4x4 viewProj = ViewProjection(camera, aspect);
+    auto project = [&](Vector3 w) -> std::optional<Vector2> {
+        engine::Vector4 c = viewProj * engine::Vector4{w.x, w.y, w.z, 1};
+        if (c.w <= 1e-4f) return std::nullopt;
+        return Vector2((c.x / c.w * 0.5f + 0.5f) * static_cast<float>(width),
+                       (c.y / c.w * 0.5f + 0.5f) * static_cast<float>(height));
+    };
+
+    // World-space canvases first, farthest first.
+    std::vector<std::pair<float, engine::Canvas*>> world;
+    for (engine::Canvas* c : canvases)
+        if (c->renderMode() == engine::RenderMode::WorldSpace)
+            world.emplace_back((c->transform().position() - camera.position).SqrMagnitude(), c);
+    std::stable_sort(world.begin(), world.end(),
+                     [](const auto& a, const auto& b) { return a.first > b.first; });
+    for (const auto& [distance, canvas] : world) {
+        const Vector3 origin = canvas->transform().position();
+        const Vector3 scale = canvas->transform().lossyScale();
+        const engine::Quaternion facing =
+            canvas->faceCamera() ? camera.rotation : canvas->transform().rotation();
+        Map map = [&](Vector2 s) {
+            return project(origin + facing * Vector3(s.x * scale.x, s.y * scale.y, 0));
+        };
+        std::optional<Vector2> a = map({0, 0}), b = map({1, 0});
+        if (!a || !b) continue;
+        const float pixelsPerUnit = (*b - *a).Magnitude();
+        if (pixelsPerUnit <= 0.01f) continue;
+        for (const engine::DrawItem& item : canvas->BuildDrawList())
+            DrawItem(item, map, pixelsPerUnit, false);
+    }
+
+    std::vector<engine::Canvas*> screen;
+    for (engine::Canvas* c : canvases)
+        if (c->renderMode() == engine::RenderMode::ScreenSpace) screen.push_back(c);
+    std::stable_sort(screen.begin(), screen.end(), [](engine::Canvas* a, engine::Canvas* b) {
+        return a->sortingOrder() < b->sortingOrder();
+    });
+    Map identity = [](Vector2 s) -> std::optional<Vector2> { return s; };
+    for (engine::Canvas* canvas : screen) {
+        const float pixelsPerUnit = canvas->scaleFactor();
+        for (const engine::DrawItem& item : canvas->BuildDrawList()) {
+            const float det = std::sqrt(std::abs(item.toSurface.Determinant()));
+            DrawItem(item, identity, det > 0 ? det : pixelsPerUnit, true);
+        }
+    }
+}
+
+} // namespace holdout::window

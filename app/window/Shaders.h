@@ -1,0 +1,274 @@
+#pragma once
+// GLSL 3.30 sources of the renderer's programs.
+
+namespace holdout::window::shaders {
+
+// Instanced lit meshes. Per instance: the world matrix (locations 3..6), colour, emission and
+// parameters (x: cut height above which nothing is drawn, y: 1 when the instance receives shadows).
+inline constexpr const char* kLitVertex = R"(#version 330 core
+layout(location = 0) in vec3 aPosition;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec4 aColor;
+layout(location = 3) in vec4 iModel0;
+layout(location = 4) in vec4 iModel1;
+layout(location = 5) in vec4 iModel2;
+layout(location = 6) in vec4 iModel3;
+layout(location = 7) in vec4 iColor;
+layout(location = 8) in vec4 iEmission;
+layout(location = 9) in vec4 iParams;
+uniform mat4 uViewProj;
+uniform mat4 uLightViewProj;
+out vec3 vWorld;
+out vec3 vNormal;
+out vec4 vColor;
+out vec3 vEmission;
+out vec4 vLightPos;
+flat out vec2 vParams;
+void main() {
+    mat4 model = mat4(iModel0, iModel1, iModel2, iModel3);
+    vec4 world = model * vec4(aPosition, 1.0);
+    // Rotation times scale: the inverse transpose is the same matrix with each axis divided by its
+    // squared length.
+    vec3 s2 = vec3(dot(iModel0.xyz, iModel0.xyz), dot(iModel1.xyz, iModel1.xyz), dot(iModel2.xyz, iModel2.xyz));
+    vNormal = mat3(model) * (aNormal / max(s2, vec3(1e-8)));
+    vWorld = world.xyz;
+    vColor = aColor * iColor;
+    vEmission = iEmission.rgb;
+    vParams = iParams.xy;
+    vLightPos = uLightViewProj * world;
+    gl_Position = uViewProj * world;
+}
+)";
+
+inline constexpr const char* kLitFragment = R"(#version 330 core
+in vec3 vWorld;
+in vec3 vNormal;
+in vec4 vColor;
+in vec3 vEmission;
+in vec4 vLightPos;
+flat in vec2 vParams;
+uniform vec3 uSunDirection;
+uniform vec3 uSunColor;
+uniform vec3 uAmbientSky;
+uniform vec3 uAmbientGround;
+uniform sampler2DShadow uShadowMap;
+uniform float uShadowTexel;
+uniform vec3 uCameraPosition;
+uniform vec3 uFogColor;
+uniform vec2 uFogRange;
+out vec4 fragColor;
+float Shadow(vec3 n) {
+    vec3 p = vLightPos.xyz / vLightPos.w * 0.5 + 0.5;
+    if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
+    float bias = 0.0015 + 0.003 * (1.0 - clamp(dot(n, -uSunDirection), 0.0, 1.0));
+    float sum = 0.0;
+    for (int y = -1; y <= 1; ++y)
+        for (int x = -1; x <= 1; ++x)
+            sum += texture(uShadowMap, vec3(p.xy + vec2(x, y) * uShadowTexel, p.z - bias));
+    return sum / 9.0;
+}
+void main() {
+    if (vWorld.y > vParams.x) discard;
+    vec3 n = normalize(vNormal);
+    if (!gl_FrontFacing) n = -n;
+    float diffuse = max(dot(n, -uSunDirection), 0.0);
+    float lit = vParams.y > 0.5 && diffuse > 0.0 ? Shadow(n) : 1.0;
+    vec3 ambient = mix(uAmbientGround, uAmbientSky, n.y * 0.5 + 0.5);
+    vec3 color = vColor.rgb * (ambient + uSunColor * diffuse * mix(0.35, 1.0, lit)) + vEmission;
+    float fog = clamp((distance(vWorld, uCameraPosition) - uFogRange.x) / (uFogRange.y - uFogRange.x), 0.0, 1.0);
+    fragColor = vec4(mix(color, uFogColor, fog * 0.6), vColor.a);
+}
+)";
+
+inline constexpr const char* kShadowVertex = R"(#version 330 core
+layout(location = 0) in vec3 aPosition;
+layout(location = 3) in vec4 iModel0;
+layout(location = 4) in vec4 iModel1;
+layout(location = 5) in vec4 iModel2;
+layout(location = 6) in vec4 iModel3;
+layout(location = 9) in vec4 iParams;
+uniform mat4 uLightViewProj;
+out float vCut;
+out float vHeight;
+void main() {
+    vec4 world = mat4(iModel0, iModel1, iModel2, iModel3) * vec4(aPosition, 1.0);
+    vCut = iParams.x;
+    vHeight = world.y;
+    gl_Position = uLightViewProj * world;
+}
+)";
+
+inline constexpr const char* kShadowFragment = R"(#version 330 core
+in float vCut;
+in float vHeight;
+void main() {
+    if (vHeight > vCut) discard;
+}
+)";
+
+// Unlit coloured geometry in world space: particles and line ribbons. uv.x across the ribbon or the
+// billboard gives a soft edge; uv.y < 0 marks a round billboard.
+inline constexpr const char* kUnlitVertex = R"(#version 330 core
+layout(location = 0) in vec3 aPosition;
+layout(location = 1) in vec2 aUv;
+layout(location = 2) in vec4 aColor;
+uniform mat4 uViewProj;
+out vec2 vUv;
+out vec4 vColor;
+void main() {
+    vUv = aUv;
+    vColor = aColor;
+    gl_Position = uViewProj * vec4(aPosition, 1.0);
+}
+)";
+
+inline constexpr const char* kUnlitFragment = R"(#version 330 core
+in vec2 vUv;
+in vec4 vColor;
+out vec4 fragColor;
+void main() {
+    float edge;
+    if (vUv.y < 0.0) {
+        vec2 d = vec2(vUv.x, -vUv.y) * 2.0 - 1.0;
+        edge = 1.0 - smoothstep(0.55, 1.0, length(d));
+    } else {
+        edge = 1.0 - smoothstep(0.6, 1.0, abs(vUv.x * 2.0 - 1.0));
+    }
+    if (edge <= 0.0) discard;
+    fragColor = vec4(vColor.rgb, vColor.a * edge);
+}
+)";
+
+// Screen-space UI in pixels (origin bottom-left), one texture: font coverage in red, with a solid
+// white texel for flat quads. Sprite shapes are cut out by signed distance in the element's own
+// rectangle (aLocal 0..1 across it): aShape = (kind, corner or ring width, outline width, aspect).
+inline constexpr const char* kUiVertex = R"(#version 330 core
+layout(location = 0) in vec2 aPosition;
+layout(location = 1) in vec2 aUv;
+layout(location = 2) in vec4 aColor;
+layout(location = 3) in vec2 aLocal;
+layout(location = 4) in vec4 aShape;
+layout(location = 5) in vec4 aOutline;
+layout(location = 6) in vec4 aClip;
+uniform vec2 uScreen;
+out vec2 vUv;
+out vec4 vColor;
+out vec2 vLocal;
+flat out vec4 vShape;
+flat out vec4 vOutline;
+flat out vec4 vClip;
+void main() {
+    vUv = aUv;
+    vColor = aColor;
+    vLocal = aLocal;
+    vShape = aShape;
+    vOutline = aOutline;
+    vClip = aClip;
+    gl_Position = vec4(aPosition / uScreen * 2.0 - 1.0, 0.0, 1.0);
+}
+)";
+
+inline constexpr const char* kUiFragment = R"(#version 330 core
+in vec2 vUv;
+in vec4 vColor;
+in vec2 vLocal;
+flat in vec4 vShape;
+flat in vec4 vOutline;
+flat in vec4 vClip;
+uniform sampler2D uAtlas;
+out vec4 fragColor;
+float Box(vec2 p, vec2 b, float r) {
+    vec2 q = abs(p) - b + r;
+    return length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - r;
+}
+float Polygon(vec2 p, float r, int sides) {
+    float an = 3.14159265 / float(sides);
+    float a = atan(p.x, p.y);
+    float bn = mod(a + an, 2.0 * an) - an;
+    return length(p) * cos(bn) - r * cos(an);
+}
+float Star(vec2 p, float r) {
+    float an = 3.14159265 / 5.0;
+    float a = atan(p.x, p.y);
+    float bn = mod(a, 2.0 * an) - an;
+    vec2 q = length(p) * vec2(cos(bn), abs(sin(bn)));
+    vec2 tip = vec2(r, 0.0);
+    vec2 inner = vec2(r * 0.45 * cos(an), r * 0.45 * sin(an));
+    vec2 e = inner - tip;
+    vec2 w = q - tip;
+    float h = clamp(dot(w, e) / dot(e, e), 0.0, 1.0);
+    float d = length(w - e * h);
+    return (e.x * w.y - e.y * w.x) > 0.0 ? d : -d;
+}
+void main() {
+    if (vClip.z > vClip.x && (gl_FragCoord.x < vClip.x || gl_FragCoord.x > vClip.z || gl_FragCoord.y < vClip.y ||
+                              gl_FragCoord.y > vClip.w)) discard;
+    vec4 color = vec4(vColor.rgb, vColor.a * texture(uAtlas, vUv).r);
+    int kind = int(vShape.x + 0.5);
+    if (kind > 0) {
+        // Work in units of the shorter side, centred.
+        float aspect = vShape.w;
+        vec2 halfSize = aspect >= 1.0 ? vec2(0.5 * aspect, 0.5) : vec2(0.5, 0.5 / aspect);
+        vec2 p = (vLocal - 0.5) * 2.0 * halfSize;
+        float r = min(halfSize.x, halfSize.y);
+        float d;
+        if (kind == 1) d = Box(p, halfSize, 0.0);
+        else if (kind == 2) d = Box(p, halfSize, clamp(vShape.y, 0.0, 0.5));
+        else if (kind == 3) d = length(p) - r;
+        else if (kind == 4) d = abs(length(p) - r * (1.0 - 0.5 * vShape.y)) - r * 0.5 * vShape.y;
+        else if (kind == 5) d = (abs(p.x) / halfSize.x + abs(p.y) / halfSize.y - 1.0) * r * 0.7;
+        else if (kind == 6) d = Polygon(vec2(p.x, p.y + r * 0.25), r * 0.75, 3);
+        else if (kind == 7) d = Polygon(p, r * 0.95, 6);
+        else d = Star(p, r);
+        float aa = max(fwidth(d), 1e-4);
+        float inside = clamp(0.5 - d / aa, 0.0, 1.0);
+        if (vShape.z > 0.0) {
+            float edge = clamp(0.5 - (d + vShape.z) / aa, 0.0, 1.0);
+            color = mix(vOutline, color, edge);
+        }
+        color.a *= inside;
+    }
+    if (color.a <= 0.002) discard;
+    fragColor = color;
+}
+)";
+
+// Full-screen post-processing: chromatic aberration and vignette.
+inline constexpr const char* kPostVertex = R"(#version 330 core
+out vec2 vUv;
+void main() {
+    vec2 p = vec2((gl_VertexID << 1) & 2, gl_VertexID & 2);
+    vUv = p;
+    gl_Position = vec4(p * 2.0 - 1.0, 0.0, 1.0);
+}
+)";
+
+inline constexpr const char* kPostFragment = R"(#version 330 core
+in vec2 vUv;
+uniform sampler2D uScene;
+uniform float uChromatic;
+uniform vec3 uVignetteColor;
+uniform vec2 uVignetteCenter;
+uniform float uVignetteIntensity;
+uniform float uVignetteSmoothness;
+uniform float uAspect;
+out vec4 fragColor;
+void main() {
+    vec2 fromCenter = vUv - 0.5;
+    vec3 color;
+    if (uChromatic > 0.001) {
+        vec2 shift = fromCenter * dot(fromCenter, fromCenter) * uChromatic * 0.12;
+        color = vec3(texture(uScene, vUv - shift).r, texture(uScene, vUv).g, texture(uScene, vUv + shift).b);
+    } else {
+        color = texture(uScene, vUv).rgb;
+    }
+    if (uVignetteIntensity > 0.001) {
+        vec2 d = (vUv - uVignetteCenter) * vec2(uAspect, 1.0) * uVignetteIntensity * 1.6;
+        float v = pow(clamp(1.0 - dot(d, d), 0.0, 1.0), uVignetteSmoothness * 5.0 + 0.1);
+        color = mix(uVignetteColor, color, v);
+    }
+    fragColor = vec4(color, 1.0);
+}
+)";
+
+} // namespace holdout::window::shaders

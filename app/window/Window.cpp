@@ -1,0 +1,310 @@
+#include "app/window/Window.h"
+
+#include "app/Headless.h"
+#include "app/window/Font.h"
+#include "app/window/FrameStats.h"
+#include "app/window/GlRenderer.h"
+#include "app/window/Hud.h"
+#include "app/window/ScriptedInput.h"
+#include "engine/core/Log.h"
+#include "engine/core/Random.h"
+#include "engine/core/SceneManager.h"
+#include "engine/core/Time.h"
+#include "engine/input/Input.h"
+#include "engine/render/Graphics.h"
+
+#include <SDL.h>
+#include <epoxy/gl.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <thread>
+
+namespace holdout {
+namespace {
+
+using window::GlRenderer;
+
+std::optional<engine::Key> KeyOf(SDL_Scancode code) {
+    switch (code) {
+    case SDL_SCANCODE_ESCAPE:
+        return engine::Key::Escape;
+    case SDL_SCANCODE_F12:
+    case SDL_SCANCODE_P:
+        return engine::Key::Screenshot;
+    case SDL_SCANCODE_W:
+        return engine::Key::W;
+    case SDL_SCANCODE_A:
+        return engine::Key::A;
+    case SDL_SCANCODE_S:
+        return engine::Key::S;
+    case SDL_SCANCODE_D:
+        return engine::Key::D;
+    case SDL_SCANCODE_UP:
+        return engine::Key::Up;
+    case SDL_SCANCODE_DOWN:
+        return engine::Key::Down;
+    case SDL_SCANCODE_LEFT:
+        return engine::Key::Left;
+    case SDL_SCANCODE_RIGHT:
+        return engine::Key::Right;
+    case SDL_SCANCODE_LSHIFT:
+    case SDL_SCANCODE_RSHIFT:
+        return engine::Key::Shift;
+    case SDL_SCANCODE_SPACE:
+        return engine::Key::Space;
+    case SDL_SCANCODE_R:
+        return engine::Key::R;
+    case SDL_SCANCODE_E:
+        return engine::Key::E;
+    case SDL_SCANCODE_F:
+        return engine::Key::F;
+    case SDL_SCANCODE_Q:
+        return engine::Key::Q;
+    case SDL_SCANCODE_TAB:
+        return engine::Key::Tab;
+    default:
+        return std::nullopt;
+    }
+}
+
+// Window events into the input record: fingers keep small ids from 1 (the mouse is touch 0).
+class EventPump {
+public:
+    explicit EventPump(SDL_Window* window) : window_(window) {}
+
+    // Returns false when the window asks to close.
+    bool Poll() {
+        int w = 0, h = 0, dw = 0, dh = 0;
+        SDL_GetWindowSize(window_, &w, &h);
+        SDL_GL_GetDrawableSize(window_, &dw, &dh);
+        const float sx = w > 0 ? static_cast<float>(dw) / static_cast<float>(w) : 1.0f;
+        const float sy = h > 0 ? static_cast<float>(dh) / static_cast<float>(h) : 1.0f;
+        auto mouse = [&](int x, int y) {
+            return engine::Vector2(static_cast<float>(x) * sx,
+                                   static_cast<float>(dh) - static_cast<float>(y) * sy);
+        };
+        auto finger = [&](float x, float y) {
+            return engine::Vector2(x * static_cast<float>(dw), (1.0f - y) * static_cast<float>(dh));
+        };
+        bool open = true;
+        SDL_Event e;
+        while (SDL_PollEvent(&e)) {
+            switch (e.type) {
+            case SDL_QUIT:
+                open = false;
+                break;
+            case SDL_KEYDOWN:
+                if (e.key.repeat) break;
+                if (auto k = KeyOf(e.key.keysym.scancode)) {
+                    engine::Input::KeyDown(*k);
+                    // The quit key.
+                    if (*k == engine::Key::Escape) engine::Application::Quit();
+                }
+                break;
+            case SDL_KEYUP:
+                if (auto k = KeyOf(e.key.keysym.scancode)) engine::Input::KeyUp(*k);
+                break;
+            case SDL_MOUSEBUTTONDOWN:
+                if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
+                mouseDown_ = true;
+                engine::Input::TouchDown(0, mouse(e.button.x, e.button.y));
+                break;
+            case SDL_MOUSEMOTION:
+                if (e.motion.which == SDL_TOUCH_MOUSEID || !mouseDown_) break;
+                engine::Input::TouchMove(0, mouse(e.motion.x, e.motion.y));
+                break;
+            case SDL_MOUSEBUTTONUP:
+                if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT || !mouseDown_)
+                    break;
+                mouseDown_ = false;
+                engine::Input::TouchUp(0, mouse(e.button.x, e.button.y));
+                break;
+            case SDL_FINGERDOWN:
+                engine::Input::TouchDown(FingerId(e.tfinger.fingerId), finger(e.tfinger.x, e.tfinger.y));
+                break;
+            case SDL_FINGERMOTION:
+                engine::Input::TouchMove(FingerId(e.tfinger.fingerId), finger(e.tfinger.x, e.tfinger.y));
+                break;
+            case SDL_FINGERUP:
+                engine::Input::TouchUp(FingerId(e.tfinger.fingerId), finger(e.tfinger.x, e.tfinger.y));
+                fingers_.erase(e.tfinger.fingerId);
+                break;
+            default:
+                break;
+            }
+        }
+        return open;
+    }
+
+private:
+    int FingerId(SDL_FingerID id) {
+        auto it = fingers_.find(id);
+        if (it != fingers_.end()) return it->second;
+        int next = 1;
+        for (bool used = true; used;) {
+            used = false;
+            for (const auto& [sdl, ours] : fingers_)
+                if (ours == next) {
+                    used = true;
+                    ++next;
+                }
+        }
+        fingers_[id] = next;
+        return next;
+    }
+
+    SDL_Window* window_;
+    bool mouseDown_ = false;
+    std::map<SDL_FingerID, int> fingers_;
+};
+
+struct SdlSession {
+    SDL_Window* window = nullptr;
+    SDL_GLContext context = nullptr;
+    ~SdlSession() {
+        if (context) SDL_GL_DeleteContext(context);
+        if (window) SDL_DestroyWindow(window);
+        SDL_Quit();
+    }
+};
+
+bool WriteScreenshot(const std::string& path, int width, int height) {
+    engine::Texture2D image;
+    if (!GlRenderer::ReadPixels(0, width, height, image)) {
+        std::fprintf(stderr, "holdout: cannot read back the frame for the screenshot\n");
+        return false;
+    }
+    std::vector<uint8_t> png = image.EncodeToPNG();
+    if (png.empty()) {
+        std::fprintf(stderr, "holdout: cannot encode the screenshot\n");
+        return false;
+    }
+    if (std::string error = engine::WriteFileReplacing(path, png); !error.empty()) {
+        std::fprintf(stderr, "holdout: screenshot: %s\n", error.c_str());
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+int RunWindowed(const Options& options, const engine::Settings& settings) {
+    std::optional<window::ScriptedInput> script;
+    try {
+        if (const char* path = std::getenv("HOLDOUT_INPUT_SCRIPT"); path && *path)
+            script = window::ScriptedInput::Load(path);
+    } catch (const std::runtime_error& e) {
+        std::fprintf(stderr, "holdout: %s\n", e.what());
+        return 2;
+    }
+
+    SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+    SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+    SdlSession sdl;
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        std::fprintf(stderr, "holdout: cannot open a window: %s\n", SDL_GetError());
+        return 1;
+    }
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    if (settings.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    sdl.window = SDL_CreateWindow("坚守待援", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                  settings.windowWidth, settings.windowHeight, flags);
+    if (!sdl.window) {
+        std::fprintf(stderr, "holdout: cannot open a window: %s\n", SDL_GetError());
+        return 1;
+    }
+    sdl.context = SDL_GL_CreateContext(sdl.window);
+    if (!sdl.context) {
+        std::fprintf(stderr, "holdout: cannot create an OpenGL 3.3 core context: %s\n", SDL_GetError());
+        return 1;
+    }
+    SDL_GL_SetSwapInterval(0);
+
+    window::FontAtlas font;
+    std::unique_ptr<GlRenderer> renderer;
+    try {
+        font.Open(window::FindFont(settings.fontPath));
+        renderer = std::make_unique<GlRenderer>(font);
+        renderer->Init();
+    } catch (const std::runtime_error& e) {
+        std::fprintf(stderr, "holdout: %s\n", e.what());
+        return 1;
+    }
+    window::Hud hud(renderer->ui());
+
+    engine::Time::Reset();
+    engine::Random::Seed(options.seed);
+    engine::Application::ResetQuit();
+    engine::Application::SetTargetFrameRate(settings.frameLimit);
+    RegisterScenes();
+    engine::SceneManager::LoadScene(0);
+
+    const bool fixedRun = options.frames.has_value();
+    if (!options.screenshot.empty() && (!fixedRun || *options.frames < 1)) {
+        std::fprintf(stderr, "holdout: --screenshot needs --frames N with N of at least 1\n");
+        return 2;
+    }
+    const int64_t frameLimit = fixedRun ? *options.frames : -1;
+    EventPump events(sdl.window);
+    window::FrameStats stats;
+    auto last = std::chrono::steady_clock::now();
+    int width = 0, height = 0;
+    int exitCode = 0;
+    for (int64_t frame = 0; frameLimit < 0 || frame < frameLimit; ++frame) {
+        const auto frameStart = std::chrono::steady_clock::now();
+        engine::Input::BeginFrame();
+        SDL_GL_GetDrawableSize(sdl.window, &width, &height);
+        engine::Input::SetScreenSize({static_cast<float>(width), static_cast<float>(height)});
+        if (!events.Poll()) break;
+        if (script) script->Feed(frame, engine::Input::screenSize());
+
+        float dt = 1.0f / 60.0f;
+        if (!fixedRun) dt = std::min(0.1f, std::chrono::duration<float>(frameStart - last).count());
+        last = frameStart;
+        engine::SceneManager::Step(dt);
+        if (engine::Application::QuitRequested()) break;
+
+        engine::Scene* scene = engine::SceneManager::Active();
+        hud.Draw(scene, window::ResolveCamera(scene), width, height);
+        renderer->RenderFrame(scene, width, height, 0, true);
+        const bool lastFrame = fixedRun && frame + 1 == frameLimit;
+        if (lastFrame && !options.screenshot.empty() && !WriteScreenshot(options.screenshot, width, height)) {
+            exitCode = 1;
+            break;
+        }
+        SDL_GL_SwapWindow(sdl.window);
+        const auto frameEnd = std::chrono::steady_clock::now();
+        const window::FrameRenderStats& rs = renderer->lastStats();
+        stats.Add(std::chrono::duration<double, std::milli>(frameEnd - frameStart).count(), rs.drawCalls,
+                  rs.cpuMilliseconds, rs.instancesDrawn, rs.renderersCulled);
+
+        const int fps = engine::Application::TargetFrameRate();
+        if (!fixedRun && fps > 0) {
+            auto target = frameStart + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                           std::chrono::duration<double>(1.0 / fps));
+            std::this_thread::sleep_until(target);
+        }
+    }
+    if (fixedRun && !options.screenshot.empty() && stats.frames() < frameLimit && exitCode == 0) {
+        std::fprintf(stderr, "holdout: the game ended after %lld of %lld frames; no screenshot written\n",
+                     static_cast<long long>(stats.frames()), static_cast<long long>(frameLimit));
+        exitCode = 1;
+    }
+    if (options.stats) std::fputs(stats.Report().c_str(), stdout);
+    engine::SceneManager::Unload();
+    renderer.reset();
+    return exitCode;
+}
+
+} // namespace holdout

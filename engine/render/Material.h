@@ -1,0 +1,63 @@
+#pragma once
+// A material: a colour and named float, colour and texture properties with keywords. The renderer reads
+//   "_Color"          the main colour (also `color()`),
+//   "_fColor"         a tint multiplied with it (placement previews),
+//   "_Height"         a cut height: fragments above it are not drawn (see-through of occluders),
+//   "_EmissionColor"  the glow added while the keyword "_EMISSION" is on,
+//   "_Speed", "_Range" the heartbeat line's scroll speed and amplitude.
+// Materials are shared by pointer: changing one changes every renderer that uses it.
+#include "engine/math/Color.h"
+
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <string_view>
+
+namespace engine {
+
+class Material {
+public:
+    static constexpr std::string_view kEmission = "_EMISSION";
+
+    Material() = default;
+    explicit Material(Color color) { SetColor("_Color", color); }
+    static std::shared_ptr<Material> Create(Color color) { return std::make_shared<Material>(color); }
+    // A copy with its own properties (a renderer's own material instance).
+    std::shared_ptr<Material> Clone() const { return std::make_shared<Material>(*this); }
+
+    Color color() const { return GetColor("_Color"); }
+    void SetColor(Color c) { SetColor("_Color", c); }
+
+    bool HasProperty(std::string_view name) const;
+    // Absent properties read as 0, white and "" respectively.
+    float GetFloat(std::string_view name) const;
+    void SetFloat(std::string_view name, float value);
+    Color GetColor(std::string_view name) const;
+    void SetColor(std::string_view name, Color value);
+    const std::string& GetTexture(std::string_view name) const;
+    void SetTexture(std::string_view name, std::string textureName);
+
+    void EnableKeyword(std::string_view keyword) {
+        keywords_.emplace(keyword);
+        ++version_;
+    }
+    void DisableKeyword(std::string_view keyword);
+    bool IsKeywordEnabled(std::string_view keyword) const {
+        return keywords_.find(keyword) != keywords_.end();
+    }
+
+    // Whether the material is drawn blended (its colour's alpha is below 1).
+    bool transparent() const { return color().a < 0.999f; }
+    // Changes whenever a property or keyword changes.
+    uint64_t version() const { return version_; }
+
+private:
+    std::map<std::string, float, std::less<>> floats_;
+    std::map<std::string, Color, std::less<>> colors_;
+    std::map<std::string, std::string, std::less<>> textures_;
+    std::set<std::string, std::less<>> keywords_;
+    uint64_t version_ = 0;
+};
+
+} // namespace engine

@@ -1,0 +1,57 @@
+#pragma once
+// The scene's drawable components, kept up to date as they are enabled and disabled, so that the
+// renderer never walks the whole object tree to find them.
+#include "engine/core/Scene.h"
+
+#include <vector>
+
+namespace engine {
+
+class MeshRenderer;
+class LineRenderer;
+class Light;
+class PostProcessVolume;
+
+class RenderRegistry : public SceneService {
+public:
+    explicit RenderRegistry(Scene&) {}
+
+    const std::vector<MeshRenderer*>& meshRenderers() const { return meshes_; }
+    const std::vector<LineRenderer*>& lineRenderers() const { return lines_; }
+    const std::vector<Light*>& lights() const { return lights_; }
+    const std::vector<PostProcessVolume*>& volumes() const { return volumes_; }
+
+    template <class T> void Add(T& item) { List<T>().push_back(&item); }
+    template <class T> void Remove(T& item) {
+        auto& list = List<T>();
+        for (size_t i = 0; i < list.size(); ++i)
+            if (list[i] == &item) {
+                // Keep registration order: lights and volumes are picked "first registered wins".
+                list.erase(list.begin() + static_cast<std::ptrdiff_t>(i));
+                return;
+            }
+    }
+
+private:
+    template <class T> std::vector<T*>& List();
+
+    std::vector<MeshRenderer*> meshes_;
+    std::vector<LineRenderer*> lines_;
+    std::vector<Light*> lights_;
+    std::vector<PostProcessVolume*> volumes_;
+};
+
+template <> inline std::vector<MeshRenderer*>& RenderRegistry::List<MeshRenderer>() {
+    return meshes_;
+}
+template <> inline std::vector<LineRenderer*>& RenderRegistry::List<LineRenderer>() {
+    return lines_;
+}
+template <> inline std::vector<Light*>& RenderRegistry::List<Light>() {
+    return lights_;
+}
+template <> inline std::vector<PostProcessVolume*>& RenderRegistry::List<PostProcessVolume>() {
+    return volumes_;
+}
+
+} // namespace engine
