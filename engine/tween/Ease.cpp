@@ -94,6 +94,7 @@ float Easing::Evaluate(float t) const {
         if (t == 1) return isFlash ? 0 : 1;
     }
     const float s = overshoot;
+    const float wave = period > 0 ? period : 0.3f;
     switch (type) {
     case Ease::Linear:
         return t;
@@ -153,11 +154,11 @@ float Easing::Evaluate(float t) const {
         return (u * u * ((c + 1) * u + c) + 2) / 2;
     }
     case Ease::InElastic:
-        return ElasticIn(t, amplitude, period);
+        return ElasticIn(t, amplitude, wave);
     case Ease::OutElastic:
-        return ElasticOut(t, amplitude, period);
+        return ElasticOut(t, amplitude, wave);
     case Ease::InOutElastic:
-        return ElasticInOut(t, amplitude, period);
+        return ElasticInOut(t, amplitude, wave);
     case Ease::InBounce:
         return 1 - BounceOut(1 - t);
     case Ease::OutBounce:

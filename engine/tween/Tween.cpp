@@ -298,26 +298,31 @@ Tween TweenManager::Add(std::shared_ptr<TweenCore> core, float duration) {
 
 Tween TweenManager::ToFloat(std::function<float()> get, std::function<void(float)> set, float end,
                             float duration) {
+    if (!get || !set) return {}; // nothing to read or write: no tween
     return Add(ValueCore<float>(std::move(get), std::move(set), end), duration);
 }
 
 Tween TweenManager::ToVector2(std::function<Vector2()> get, std::function<void(Vector2)> set, Vector2 end,
                               float duration) {
+    if (!get || !set) return {};
     return Add(ValueCore<Vector2>(std::move(get), std::move(set), end), duration);
 }
 
 Tween TweenManager::ToVector3(std::function<Vector3()> get, std::function<void(Vector3)> set, Vector3 end,
                               float duration) {
+    if (!get || !set) return {};
     return Add(ValueCore<Vector3>(std::move(get), std::move(set), end), duration);
 }
 
 Tween TweenManager::ToColor(std::function<Color()> get, std::function<void(Color)> set, Color end,
                             float duration) {
+    if (!get || !set) return {};
     return Add(ValueCore<Color>(std::move(get), std::move(set), end), duration);
 }
 
 Tween TweenManager::ToAlpha(std::function<Color()> get, std::function<void(Color)> set, float endAlpha,
                             float duration) {
+    if (!get || !set) return {};
     struct Span {
         float start = 0, end = 0, given = 0;
     };

@@ -471,3 +471,26 @@ TEST_F(TweenTest, ATweenStartedFromAnotherServicesHookBeforeAnyTweenExisted) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(TweenTest, MissingGetterOrSetterMakesNoTween) {
+    Tween t = tweens().ToFloat(
+        {}, [](float) {}, 1, 1);
+    EXPECT_FALSE(t.IsActive());
+    t.SetLoops(3).SetEase(Ease::OutBack).Restart();
+    Frames(2);
+    EXPECT_EQ(tweens().ActiveCount(), 0);
+}
+
+TEST_F(TweenTest, NonsenseEaseParametersStayFinite) {
+    engine::Easing e(Ease::OutElastic);
+    e.period = 0;
+    e.amplitude = -3;
+    for (float t : {0.1f, 0.5f, 0.9f})
+        EXPECT_TRUE(std::isfinite(e.Evaluate(t)));
+    EXPECT_EQ(e.Evaluate(1), 1);
+    EXPECT_EQ(e.Evaluate(NAN), 0);
+}
+
+} // namespace
