@@ -35,6 +35,14 @@ struct TweenCore {
     bool complete = false;
     bool killed = false;
 
+    // A dead tween lets go of its lambdas: an action that holds the tween's own handle would otherwise
+    // keep it alive for ever.
+    void Release() {
+        capture = nullptr;
+        apply = nullptr;
+        onComplete.clear();
+    }
+
     bool TargetGone() const { return target.index != 0 && detail::LookupObject(target) == nullptr; }
 
     // False (and the tween dies quietly) when its target has been destroyed.
@@ -286,6 +294,7 @@ TweenManager::~TweenManager() {
     for (auto& core : tweens_) {
         core->killed = true;
         core->playing = false;
+        core->Release();
     }
 }
 
@@ -425,7 +434,10 @@ void TweenManager::AfterUpdate(float dt) {
         if (core->createdFrame == frame) continue;
         core->Advance(core->realTime ? Time::UnscaledDeltaTime() : dt);
     }
-    std::erase_if(tweens_, [](const auto& c) { return c->killed; });
+    std::erase_if(tweens_, [](const auto& c) {
+        if (c->killed) c->Release();
+        return c->killed;
+    });
 }
 
 } // namespace engine
