@@ -1,0 +1,305 @@
+#include "engine/anim/Animator.h"
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace engine {
+
+namespace {
+const std::string kNoState;
+constexpr int kMaxLoopsPerFrame = 4; // a frame that spans more loops fires only the last few
+} // namespace
+
+Animator::Animator(std::shared_ptr<const AnimatorController> controller) {
+    SetController(std::move(controller));
+}
+
+Animator::~Animator() = default;
+
+void Animator::SetController(std::shared_ptr<const AnimatorController> controller) {
+    controller_ = std::move(controller);
+    values_.clear();
+    layers_.clear();
+    behaviours_.clear();
+    if (!controller_) return;
+    for (const AnimParameter& p : controller_->parameters())
+        values_.push_back(p.defaultValue);
+    for (const AnimLayer& layer : controller_->layers()) {
+        LayerRun run;
+        run.state = layer.defaultState;
+        run.weight = layers_.empty() ? 1.0f : layer.weight;
+        layers_.push_back(run);
+        auto& perState = behaviours_.emplace_back();
+        for (const AnimState& state : layer.states) {
+            auto& list = perState.emplace_back();
+            for (const AnimState::Behaviour& b : state.behaviours)
+                list.push_back(b.create());
+        }
+    }
+}
+
+void Animator::Warn(std::string_view what, std::string_view name) const {
+    std::string key = std::string(what) + ":" + std::string(name);
+    if (!warned_.insert(key).second) return;
+    Log::Warning("Animator on \"" + gameObject().name() + "\"" +
+                 (controller_ ? " (" + controller_->source() + ")" : std::string()) + ": " +
+                 std::string(what) + " \"" + std::string(name) + "\"");
+}
+
+int Animator::Param(std::string_view name, AnimParamType type) const {
+    int index = controller_ ? controller_->FindParameter(name) : -1;
+    if (index < 0) {
+        Warn("no parameter", name);
+        return -1;
+    }
+    if (controller_->parameters()[size_t(index)].type != type) {
+        Warn("parameter of another type", name);
+        return -1;
+    }
+    return index;
+}
+
+void Animator::SetFloat(std::string_view name, float value) {
+    if (int i = Param(name, AnimParamType::Float); i >= 0) values_[size_t(i)] = value;
+}
+float Animator::GetFloat(std::string_view name) const {
+    int i = Param(name, AnimParamType::Float);
+    return i >= 0 ? values_[size_t(i)] : 0.0f;
+}
+void Animator::SetInteger(std::string_view name, int value) {
+    if (int i = Param(name, AnimParamType::Int); i >= 0) values_[size_t(i)] = float(value);
+}
+int Animator::GetInteger(std::string_view name) const {
+    int i = Param(name, AnimParamType::Int);
+    return i >= 0 ? int(values_[size_t(i)]) : 0;
+}
+void Animator::SetBool(std::string_view name, bool value) {
+    if (int i = Param(name, AnimParamType::Bool); i >= 0) values_[size_t(i)] = value ? 1.0f : 0.0f;
+}
+bool Animator::GetBool(std::string_view name) const {
+    int i = Param(name, AnimParamType::Bool);
+    return i >= 0 && values_[size_t(i)] != 0;
+}
+void Animator::SetTrigger(std::string_view name) {
+    if (int i = Param(name, AnimParamType::Trigger); i >= 0) values_[size_t(i)] = 1;
+}
+void Animator::ResetTrigger(std::string_view name) {
+    if (int i = Param(name, AnimParamType::Trigger); i >= 0) values_[size_t(i)] = 0;
+}
+bool Animator::HasParameter(std::string_view name) const {
+    return controller_ && controller_->FindParameter(name) >= 0;
+}
+
+int Animator::GetLayerIndex(std::string_view layerName) const {
+    if (!controller_) return -1;
+    const auto& layers = controller_->layers();
+    for (size_t i = 0; i < layers.size(); ++i)
+        if (layers[i].name == layerName) return int(i);
+    return -1;
+}
+
+float Animator::GetLayerWeight(int layer) const {
+    return layer >= 0 && layer < layerCount() ? layers_[size_t(layer)].weight : 0.0f;
+}
+
+void Animator::SetLayerWeight(int layer, float weight) {
+    // The base layer always shows fully.
+    if (layer > 0 && layer < layerCount()) layers_[size_t(layer)].weight = std::clamp(weight, 0.0f, 1.0f);
+}
+
+const std::string& Animator::GetCurrentStateName(int layer) const {
+    if (layer < 0 || layer >= layerCount()) return kNoState;
+    return controller_->layers()[size_t(layer)].states[size_t(layers_[size_t(layer)].state)].name;
+}
+
+AnimatorStateInfo Animator::Info(int layer) const {
+    const LayerRun& run = layers_[size_t(layer)];
+    const AnimState& s = controller_->layers()[size_t(layer)].states[size_t(run.state)];
+    return {&s.name, layer, run.time, s.length, s.loop};
+}
+
+AnimatorStateInfo Animator::GetCurrentStateInfo(int layer) const {
+    if (layer < 0 || layer >= layerCount()) return {&kNoState, layer};
+    return Info(layer);
+}
+
+float Animator::GetNormalizedTime(int layer) const {
+    return layer >= 0 && layer < layerCount() ? layers_[size_t(layer)].time : 0.0f;
+}
+
+const std::string* Animator::GetBlendFromState(int layer, float* weight) const {
+    if (layer < 0 || layer >= layerCount()) return nullptr;
+    const LayerRun& run = layers_[size_t(layer)];
+    if (run.blendFrom < 0 || run.blendLeft <= 0) return nullptr;
+    if (weight) *weight = run.blendLeft / run.blendTotal;
+    return &controller_->layers()[size_t(layer)].states[size_t(run.blendFrom)].name;
+}
+
+bool Animator::Play(std::string_view stateName, int layer, float normalizedTime) {
+    if (layer < 0 || layer >= layerCount()) return false;
+    int state = controller_->layers()[size_t(layer)].FindState(stateName);
+    if (state < 0) {
+        Warn("no state", stateName);
+        return false;
+    }
+    Exit(layer);
+    Enter(layer, state, normalizedTime, 0);
+    return true;
+}
+
+void Animator::Exit(int layer) {
+    LayerRun& run = layers_[size_t(layer)];
+    if (!run.entered) return;
+    run.entered = false;
+    AnimatorStateInfo info = Info(layer);
+    for (auto& b : behaviours_[size_t(layer)][size_t(run.state)])
+        b->OnStateExit(*this, info);
+}
+
+void Animator::Enter(int layer, int state, float normalizedTime, float blend) {
+    LayerRun& run = layers_[size_t(layer)];
+    run.blendFrom = blend > 0 ? run.state : -1;
+    run.blendLeft = run.blendTotal = blend;
+    run.state = state;
+    run.time = normalizedTime;
+    run.fresh = true;
+    run.entered = true;
+    AnimatorStateInfo info = Info(layer);
+    for (auto& b : behaviours_[size_t(layer)][size_t(state)])
+        b->OnStateEnter(*this, info);
+}
+
+bool Animator::ConditionsHold(const AnimTransition& t) const {
+    for (const AnimCondition& c : t.conditions) {
+        float v = values_[size_t(c.parameter)];
+        bool ok = false;
+        switch (c.mode) {
+        case ConditionMode::If:
+            ok = v != 0;
+            break;
+        case ConditionMode::IfNot:
+            ok = v == 0;
+            break;
+        case ConditionMode::Greater:
+            ok = v > c.threshold;
+            break;
+        case ConditionMode::Less:
+            ok = v < c.threshold;
+            break;
+        case ConditionMode::Equals:
+            ok = v == c.threshold;
+            break;
+        case ConditionMode::NotEqual:
+            ok = v != c.threshold;
+            break;
+        }
+        if (!ok) return false;
+    }
+    return true;
+}
+
+bool Animator::TryTransitions(int layer) {
+    const AnimLayer& def = controller_->layers()[size_t(layer)];
+    LayerRun& run = layers_[size_t(layer)];
+    const AnimTransition* taken = nullptr;
+    for (const AnimTransition& t : def.anyState) {
+        if (t.target == run.state && !t.canTransitionToSelf) continue;
+        if (ConditionsHold(t)) {
+            taken = &t;
+            break;
+        }
+    }
+    if (!taken) {
+        for (const AnimTransition& t : def.states[size_t(run.state)].transitions) {
+            if (t.exitTime >= 0 && run.time < t.exitTime) continue;
+            if (ConditionsHold(t)) {
+                taken = &t;
+                break;
+            }
+        }
+    }
+    if (!taken) return false;
+    // Triggers are used up by the transition they fire.
+    for (const AnimCondition& c : taken->conditions)
+        if (controller_->parameters()[size_t(c.parameter)].type == AnimParamType::Trigger)
+            values_[size_t(c.parameter)] = 0;
+    Exit(layer);
+    Enter(layer, taken->target, 0, taken->duration);
+    return true;
+}
+
+void Animator::FireEvents(int layer, float from, float to) {
+    const AnimState& s = controller_->layers()[size_t(layer)].states[size_t(layers_[size_t(layer)].state)];
+    if (s.events.empty()) return;
+    GameObject& object = gameObject();
+    auto fire = [&](const AnimEvent& e) {
+        if (!object.SendMessage(e.function, e.arg) && unanswered_.insert(e.function).second)
+            Log::Warning("Animator on \"" + object.name() + "\": no component answered the event \"" +
+                         e.function + "\"");
+    };
+    if (!s.loop) {
+        for (const AnimEvent& e : s.events)
+            if (e.time > from && e.time <= std::min(to, 1.0f)) {
+                fire(e);
+                if (!isActiveAndEnabled()) return;
+            }
+        return;
+    }
+    int firstLoop = std::max(int(std::floor(from)), int(std::floor(to)) - kMaxLoopsPerFrame);
+    for (int loop = firstLoop; loop <= int(std::floor(to)); ++loop)
+        for (const AnimEvent& e : s.events) {
+            float at = float(loop) + e.time;
+            if (at > from && at <= to) {
+                fire(e);
+                if (!isActiveAndEnabled()) return;
+            }
+        }
+}
+
+void Animator::Advance(float dt) {
+    if (!controller_) return;
+    for (int layer = 0; layer < layerCount(); ++layer) {
+        LayerRun& run = layers_[size_t(layer)];
+        if (!run.entered) Enter(layer, run.state, run.time, 0);
+        const AnimState& s = controller_->layers()[size_t(layer)].states[size_t(run.state)];
+        float from = run.fresh ? std::nextafter(run.time, -1.0f) : run.time;
+        run.fresh = false;
+        run.time += dt * speed * s.speed / s.length;
+        if (run.blendLeft > 0) run.blendLeft = std::max(0.0f, run.blendLeft - dt);
+        if (layer == 0 || run.weight > 0) FireEvents(layer, from, run.time);
+        if (!isActiveAndEnabled()) return;
+        TryTransitions(layer);
+    }
+}
+
+void Animator::OnEnable() {
+    scene().Service<AnimatorService>().Add(*this);
+}
+
+void Animator::OnDisable() {
+    if (AnimatorService* s = scene().FindService<AnimatorService>()) s->Remove(*this);
+}
+
+void AnimatorService::Add(Animator& animator) {
+    if (std::find(animators_.begin(), animators_.end(), Ref<Animator>(animator)) == animators_.end())
+        animators_.push_back(animator);
+}
+
+void AnimatorService::Remove(Animator& animator) {
+    Ref<Animator> ref(animator);
+    for (auto& a : animators_)
+        if (a == ref) a = nullptr;
+}
+
+void AnimatorService::Animate(float dt) {
+    // Animators enabled during the pass wait for the next frame.
+    size_t count = animators_.size();
+    for (size_t i = 0; i < count; ++i)
+        if (Animator* a = animators_[i].Get(); a && a->isActiveAndEnabled()) a->Advance(dt);
+    std::erase_if(animators_, [](const Ref<Animator>& a) { return !a; });
+}
+
+} // namespace engine
