@@ -3,8 +3,8 @@
 //
 //   auto& tweens = engine::TweenManager::Of(scene());
 //   tweens.ToAlpha([img] { return img->color(); }, [img](Color c) { img->SetColor(c); }, 0.0f, 0.5f)
-//       .SetTarget(*img).SetEase(Ease::InQuad).SetLoops(3).OnComplete([this] { gameObject().SetActive(false);
-//       });
+//       .SetTarget(*img).SetEase(Ease::InQuad).SetLoops(3)
+//       .OnComplete([this] { gameObject().SetActive(false); });
 //   tweens.LocalMoveY(label.transform(), 120.0f, 0.8f).SetEase(Ease::OutCirc);
 //   tweens.LocalRotate(line.transform(), {0, 0, 8}, 1.0f).SetRelative().SetEase(Ease::OutCirc);
 //   tweens.KillTweensOf(*img);   // stop, no completion actions
@@ -47,7 +47,9 @@
 //       Absolute ends turn the short way round on each axis; relative ones (SetRelative) turn by the
 //       given angles exactly, so a 360 turn is possible.
 //   Scale (Transform&, Vector3 end, d)              local scale.
-// Values are interpolated without clamping, so Back and Elastic overshoot the end.
+// Values are interpolated without clamping, so Back and Elastic overshoot the end; a Flash ease ends on
+// the start value (Ease.h). A getter/setter tween given an empty getter or setter is no tween (a null
+// handle, on which every call does nothing).
 #include "engine/core/Object.h"
 #include "engine/core/Scene.h"
 #include "engine/math/Color.h"
