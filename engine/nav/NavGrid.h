@@ -1,0 +1,60 @@
+#pragma once
+// A square grid laid over the navigation mesh: each cell is walkable when its centre lies on a mesh
+// polygon, and then holds the mesh height there. Hordes share distance maps over it and move on it
+// without asking Detour per agent.
+#include "engine/nav/NavTypes.h"
+
+#include <cmath>
+#include <functional>
+#include <vector>
+
+class dtNavMesh;
+
+namespace engine {
+
+class NavGrid {
+public:
+    void Init(Vector2 areaMin, Vector2 areaMax, float cellSize, float maxStep);
+    // Gives the true height of the walked surface at (x, z) near the mesh's own, coarser height there.
+    using Surface = std::function<float(float x, float z, float meshHeight)>;
+    // Re-reads the cells inside `area` from the mesh.
+    void Rasterize(const dtNavMesh& mesh, const NavArea& area, const Surface& surface = {});
+
+    int Width() const { return width_; }
+    int Depth() const { return depth_; }
+    int CellCount() const { return width_ * depth_; }
+    float CellSize() const { return cellSize_; }
+    // Changes whenever cells are re-read.
+    uint64_t Revision() const { return revision_; }
+
+    // -1 outside the grid.
+    int CellOf(float x, float z) const {
+        int cx = static_cast<int>(std::floor((x - origin_.x) * inverseCell_));
+        int cz = static_cast<int>(std::floor((z - origin_.y) * inverseCell_));
+        if (cx < 0 || cz < 0 || cx >= width_ || cz >= depth_) return -1;
+        return cz * width_ + cx;
+    }
+    bool Walkable(int cell) const { return cell >= 0 && !std::isnan(height_[static_cast<size_t>(cell)]); }
+    float Height(int cell) const { return height_[static_cast<size_t>(cell)]; }
+    Vector2 Center(int cell) const {
+        return {origin_.x + (static_cast<float>(cell % width_) + 0.5f) * cellSize_,
+                origin_.y + (static_cast<float>(cell / width_) + 0.5f) * cellSize_};
+    }
+    // Whether an agent may walk between two neighbouring walkable cells (no cliff between them).
+    bool CanStep(int from, int to) const { return std::fabs(Height(from) - Height(to)) <= maxStep_; }
+    // Height at (x, z) blended from the walkable cells around it; the cell's own height when alone.
+    float HeightAt(float x, float z, int cell) const;
+    // The walkable cell nearest to `cell` within `radius` cells, or -1.
+    int NearestWalkable(float x, float z, int radius) const;
+
+private:
+    Vector2 origin_;
+    float cellSize_ = 1;
+    float inverseCell_ = 1;
+    float maxStep_ = 0.5f;
+    int width_ = 0, depth_ = 0;
+    uint64_t revision_ = 0;
+    std::vector<float> height_; // NaN where not walkable
+};
+
+} // namespace engine

@@ -1,0 +1,593 @@
+#include "engine/nav/NavMesh.h"
+
+#include <recastnavigation/DetourCommon.h>
+#include <recastnavigation/DetourNavMesh.h>
+#include <recastnavigation/DetourNavMeshBuilder.h>
+#include <recastnavigation/DetourNavMeshQuery.h>
+#include <recastnavigation/DetourTileCache.h>
+#include <recastnavigation/DetourTileCacheBuilder.h>
+#include <recastnavigation/Recast.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <stdexcept>
+#include <string>
+#include <unordered_set>
+
+namespace engine {
+namespace {
+
+constexpr unsigned short kWalkFlag = 1;
+constexpr int kLayersPerTile = 4;
+constexpr int kMaxPathPolys = 2048;
+constexpr int kMaxCorners = 512;
+// How far from the agent's feet a path may start, and how far from its goal it may end.
+constexpr float kStartExtents[3] = {2.0f, 4.0f, 2.0f};
+constexpr float kEndExtents[3] = {10.0f, 5.0f, 10.0f};
+// Run-time obstacles reach this far below their base, so that a building standing on a slope still
+// carves the ground under its low side.
+constexpr float kObstacleFooting = 1.0f;
+
+// The tile cache stores its layers as they are: they are small and kept in memory only.
+struct PassThroughCompressor final : dtTileCacheCompressor {
+    int maxCompressedSize(const int bufferSize) override { return bufferSize; }
+    dtStatus compress(const unsigned char* buffer, const int bufferSize, unsigned char* compressed,
+                      const int maxCompressedSize, int* compressedSize) override {
+        if (bufferSize > maxCompressedSize) return DT_FAILURE | DT_BUFFER_TOO_SMALL;
+        std::memcpy(compressed, buffer, static_cast<size_t>(bufferSize));
+        *compressedSize = bufferSize;
+        return DT_SUCCESS;
+    }
+    dtStatus decompress(const unsigned char* compressed, const int compressedSize, unsigned char* buffer,
+                        const int maxBufferSize, int* bufferSize) override {
+        if (compressedSize > maxBufferSize) return DT_FAILURE | DT_BUFFER_TOO_SMALL;
+        std::memcpy(buffer, compressed, static_cast<size_t>(compressedSize));
+        *bufferSize = compressedSize;
+        return DT_SUCCESS;
+    }
+};
+
+// Every walkable polygon gets the one area and the walk flag, so queries "over all areas" see them all.
+struct MeshProcess final : dtTileCacheMeshProcess {
+    void process(dtNavMeshCreateParams* params, unsigned char* polyAreas,
+                 unsigned short* polyFlags) override {
+        for (int i = 0; i < params->polyCount; ++i) {
+            if (polyAreas[i] == DT_TILECACHE_WALKABLE_AREA) polyAreas[i] = 0;
+            polyFlags[i] = kWalkFlag;
+        }
+    }
+};
+
+// Triangles of one tile's worth of geometry, wound so that faces looking up are walkable.
+struct TriangleSoup {
+    std::vector<float> verts;
+    std::vector<int> tris;
+
+    int AddVertex(Vector3 v) {
+        verts.insert(verts.end(), {v.x, v.y, v.z});
+        return static_cast<int>(verts.size() / 3) - 1;
+    }
+    Vector3 Vertex(int i) const { return {verts[i * 3], verts[i * 3 + 1], verts[i * 3 + 2]}; }
+    // A triangle of a convex solid whose inside contains `inside`: wound to face outward.
+    void AddSolidTriangle(int a, int b, int c, Vector3 inside) {
+        Vector3 va = Vertex(a), vb = Vertex(b), vc = Vertex(c);
+        Vector3 n = Vector3::Cross(vb - va, vc - va);
+        Vector3 out = (va + vb + vc) / 3.0f - inside;
+        // Recast reads a triangle as facing up when cross(b - a, c - a) points up.
+        if (Vector3::Dot(n, out) < 0) std::swap(b, c);
+        tris.insert(tris.end(), {a, b, c});
+    }
+    int TriangleCount() const { return static_cast<int>(tris.size() / 3); }
+};
+
+struct Bounds2 {
+    float minX, minZ, maxX, maxZ;
+    bool Overlaps(const Bounds2& o) const {
+        return minX <= o.maxX && maxX >= o.minX && minZ <= o.maxZ && maxZ >= o.minZ;
+    }
+};
+
+void RequirePositive(float value, const char* name) {
+    if (!(value > 0) || !std::isfinite(value))
+        throw std::invalid_argument(std::string("navigation build: ") + name +
+                                    " must be a positive number, got " + std::to_string(value));
+}
+
+Vector3 BoxCorner(const NavBox& box, int i) {
+    Vector3 local{(i & 1) ? box.halfExtents.x : -box.halfExtents.x,
+                  (i & 2) ? box.halfExtents.y : -box.halfExtents.y,
+                  (i & 4) ? box.halfExtents.z : -box.halfExtents.z};
+    return box.center + box.rotation * local;
+}
+
+Bounds2 BoxBounds(const NavBox& box) {
+    Bounds2 b{kInfinity, kInfinity, -kInfinity, -kInfinity};
+    for (int i = 0; i < 8; ++i) {
+        Vector3 c = BoxCorner(box, i);
+        b = {std::min(b.minX, c.x), std::min(b.minZ, c.z), std::max(b.maxX, c.x), std::max(b.maxZ, c.z)};
+    }
+    return b;
+}
+
+void AddBox(TriangleSoup& soup, const NavBox& box) {
+    int v[8];
+    for (int i = 0; i < 8; ++i)
+        v[i] = soup.AddVertex(BoxCorner(box, i));
+    // Faces by corner bits: x = 1, y = 2, z = 4.
+    static constexpr int kFaces[6][4] = {{0, 2, 6, 4}, {1, 3, 7, 5}, {0, 1, 5, 4},
+                                         {2, 3, 7, 6}, {0, 1, 3, 2}, {4, 5, 7, 6}};
+    for (const auto& f : kFaces) {
+        soup.AddSolidTriangle(v[f[0]], v[f[1]], v[f[2]], box.center);
+        soup.AddSolidTriangle(v[f[0]], v[f[2]], v[f[3]], box.center);
+    }
+}
+
+void AddCylinder(TriangleSoup& soup, const NavCylinder& cyl) {
+    constexpr int kSides = 16;
+    Vector3 inside = cyl.base + Vector3{0, cyl.height * 0.5f, 0};
+    int bottomCenter = soup.AddVertex(cyl.base);
+    int topCenter = soup.AddVertex(cyl.base + Vector3{0, cyl.height, 0});
+    int ring[kSides][2];
+    for (int i = 0; i < kSides; ++i) {
+        float a = 2.0f * kPi * static_cast<float>(i) / kSides;
+        Vector3 p = cyl.base + Vector3{std::cos(a) * cyl.radius, 0, std::sin(a) * cyl.radius};
+        ring[i][0] = soup.AddVertex(p);
+        ring[i][1] = soup.AddVertex(p + Vector3{0, cyl.height, 0});
+    }
+    for (int i = 0; i < kSides; ++i) {
+        int j = (i + 1) % kSides;
+        soup.AddSolidTriangle(ring[i][0], ring[j][0], ring[j][1], inside);
+        soup.AddSolidTriangle(ring[i][0], ring[j][1], ring[i][1], inside);
+        soup.AddSolidTriangle(bottomCenter, ring[i][0], ring[j][0], inside);
+        soup.AddSolidTriangle(topCenter, ring[i][1], ring[j][1], inside);
+    }
+}
+
+} // namespace
+
+struct NavMesh::Impl {
+    NavBuildSettings settings;
+    Vector2 areaMin, areaMax;
+    PassThroughCompressor compressor;
+    dtTileCacheAlloc alloc;
+    MeshProcess process;
+    dtTileCache* cache = nullptr;
+    dtNavMesh* nav = nullptr;
+    dtNavMeshQuery* query = nullptr;
+    dtQueryFilter filter;
+    float tileWorld = 0;
+    int tilesX = 0, tilesZ = 0;
+    std::unordered_set<NavObstacleId> obstacles;
+    bool upToDate = true;
+    uint64_t revision = 0;
+    std::vector<NavArea> pendingAreas;
+    std::vector<NavArea> changedAreas;
+
+    Impl() {
+        filter.setIncludeFlags(0xffff);
+        filter.setExcludeFlags(0);
+    }
+    ~Impl() { Free(); }
+    void Free() {
+        dtFreeNavMeshQuery(query);
+        dtFreeNavMesh(nav);
+        dtFreeTileCache(cache);
+        query = nullptr;
+        nav = nullptr;
+        cache = nullptr;
+    }
+
+    NavArea TileAligned(const float* bmin, const float* bmax) const {
+        auto snapDown = [&](float v, float origin) {
+            return origin + std::floor((v - origin) / tileWorld) * tileWorld;
+        };
+        auto snapUp = [&](float v, float origin) {
+            return origin + std::ceil((v - origin) / tileWorld) * tileWorld;
+        };
+        return {snapDown(bmin[0], areaMin.x), snapDown(bmin[2], areaMin.y), snapUp(bmax[0], areaMin.x),
+                snapUp(bmax[2], areaMin.y)};
+    }
+    void NoteObstacle(dtObstacleRef ref) {
+        const dtTileCacheObstacle* ob = cache->getObstacleByRef(ref);
+        if (!ob) return;
+        float bmin[3], bmax[3];
+        cache->getObstacleBounds(ob, bmin, bmax);
+        pendingAreas.push_back(TileAligned(bmin, bmax));
+        upToDate = false;
+    }
+    // The tile cache takes a bounded number of requests between updates; make room when it is full.
+    template <class Add> NavObstacleId AddObstacle(Add add) {
+        if (!cache) return 0;
+        dtObstacleRef ref = 0;
+        dtStatus status = add(&ref);
+        if (dtStatusFailed(status) && dtStatusDetail(status, DT_BUFFER_TOO_SMALL)) {
+            Update(1 << 30);
+            status = add(&ref);
+        }
+        if (dtStatusFailed(status)) return 0;
+        obstacles.insert(ref);
+        NoteObstacle(ref);
+        return ref;
+    }
+    bool Update(int maxTiles) {
+        if (!cache) return true;
+        bool done = upToDate;
+        for (int i = 0; i < maxTiles && !done; ++i)
+            cache->update(0, nav, &done);
+        if (done && !upToDate) {
+            changedAreas.insert(changedAreas.end(), pendingAreas.begin(), pendingAreas.end());
+            pendingAreas.clear();
+            ++revision;
+        }
+        upToDate = done;
+        return done;
+    }
+};
+
+NavMesh::NavMesh() : impl_(std::make_unique<Impl>()) {}
+NavMesh::~NavMesh() = default;
+
+bool NavMesh::IsBuilt() const {
+    return impl_->nav != nullptr;
+}
+const NavBuildSettings& NavMesh::Settings() const {
+    return impl_->settings;
+}
+Vector2 NavMesh::AreaMin() const {
+    return impl_->areaMin;
+}
+Vector2 NavMesh::AreaMax() const {
+    return impl_->areaMax;
+}
+dtNavMesh* NavMesh::DetourMesh() const {
+    return impl_->nav;
+}
+dtNavMeshQuery* NavMesh::DetourQuery() const {
+    return impl_->query;
+}
+int NavMesh::ObstacleCount() const {
+    return static_cast<int>(impl_->obstacles.size());
+}
+bool NavMesh::ObstaclesUpToDate() const {
+    return impl_->upToDate;
+}
+uint64_t NavMesh::Revision() const {
+    return impl_->revision;
+}
+bool NavMesh::UpdateObstacles(int maxTiles) {
+    return impl_->Update(maxTiles);
+}
+
+std::vector<NavArea> NavMesh::TakeChangedAreas() {
+    std::vector<NavArea> out;
+    out.swap(impl_->changedAreas);
+    return out;
+}
+
+void NavMesh::Build(const NavBuildInput& input, const NavBuildSettings& s) {
+    if (!(input.areaMax.x > input.areaMin.x) || !(input.areaMax.y > input.areaMin.y))
+        throw std::invalid_argument(
+            "navigation build: the area is empty (areaMax must exceed areaMin in x and z)");
+    RequirePositive(input.sampleSpacing, "sampleSpacing");
+    RequirePositive(s.agentRadius, "agentRadius");
+    RequirePositive(s.agentHeight, "agentHeight");
+    RequirePositive(s.cellSize, "cellSize");
+    RequirePositive(s.cellHeight, "cellHeight");
+    RequirePositive(s.flowCellSize, "flowCellSize");
+    if (!(s.maxClimb >= 0)) throw std::invalid_argument("navigation build: maxClimb must not be negative");
+    if (!(s.maxSlope > 0 && s.maxSlope < 90))
+        throw std::invalid_argument("navigation build: maxSlope must be between 0 and 90 degrees");
+    const int walkableRadius = static_cast<int>(std::ceil(s.agentRadius / s.cellSize));
+    const int border = walkableRadius + 3;
+    if (s.tileSize < 16 || s.tileSize + 2 * border > 255)
+        throw std::invalid_argument(
+            "navigation build: tileSize must be at least 16 cells and leave room for its "
+            "border within 255 cells, got " +
+            std::to_string(s.tileSize));
+    if (s.maxObstacles < 1) throw std::invalid_argument("navigation build: maxObstacles must be at least 1");
+    for (size_t i = 0; i < input.boxes.size(); ++i) {
+        const Vector3& h = input.boxes[i].halfExtents;
+        if (!(h.x > 0 && h.y > 0 && h.z > 0))
+            throw std::invalid_argument("navigation build: boxes[" + std::to_string(i) +
+                                        "] needs positive half extents");
+    }
+    for (size_t i = 0; i < input.cylinders.size(); ++i) {
+        if (!(input.cylinders[i].radius > 0 && input.cylinders[i].height > 0))
+            throw std::invalid_argument("navigation build: cylinders[" + std::to_string(i) +
+                                        "] needs a positive radius and height");
+    }
+
+    Impl& m = *impl_;
+    m.Free();
+    m.settings = s;
+    m.areaMin = input.areaMin;
+    m.areaMax = input.areaMax;
+    m.obstacles.clear();
+    m.upToDate = true;
+    m.pendingAreas.clear();
+    m.changedAreas.clear();
+    ++m.revision;
+
+    auto ground = [&](float x, float z) { return input.height ? input.height(x, z) : 0.0f; };
+    const float spacing = input.sampleSpacing;
+    const int samplesX = static_cast<int>(std::ceil((input.areaMax.x - input.areaMin.x) / spacing));
+    const int samplesZ = static_cast<int>(std::ceil((input.areaMax.y - input.areaMin.y) / spacing));
+    std::vector<float> heights(static_cast<size_t>(samplesX + 1) * (samplesZ + 1));
+    float minY = kInfinity, maxY = -kInfinity;
+    auto sampleX = [&](int i) { return std::min(input.areaMin.x + i * spacing, input.areaMax.x); };
+    auto sampleZ = [&](int j) { return std::min(input.areaMin.y + j * spacing, input.areaMax.y); };
+    for (int j = 0; j <= samplesZ; ++j) {
+        for (int i = 0; i <= samplesX; ++i) {
+            float h = ground(sampleX(i), sampleZ(j));
+            if (!std::isfinite(h))
+                throw std::invalid_argument("navigation build: the ground height at (" +
+                                            std::to_string(sampleX(i)) + ", " + std::to_string(sampleZ(j)) +
+                                            ") is not a finite number");
+            heights[static_cast<size_t>(j) * (samplesX + 1) + i] = h;
+            minY = std::min(minY, h);
+            maxY = std::max(maxY, h);
+        }
+    }
+    std::vector<Bounds2> boxBounds;
+    for (const NavBox& box : input.boxes) {
+        boxBounds.push_back(BoxBounds(box));
+        for (int i = 0; i < 8; ++i) {
+            minY = std::min(minY, BoxCorner(box, i).y);
+            maxY = std::max(maxY, BoxCorner(box, i).y);
+        }
+    }
+    for (const NavCylinder& c : input.cylinders) {
+        minY = std::min(minY, c.base.y);
+        maxY = std::max(maxY, c.base.y + c.height);
+    }
+    minY -= 1.0f;
+    maxY += s.agentHeight + 1.0f;
+
+    m.tileWorld = static_cast<float>(s.tileSize) * s.cellSize;
+    m.tilesX = static_cast<int>(std::ceil((input.areaMax.x - input.areaMin.x) / m.tileWorld));
+    m.tilesZ = static_cast<int>(std::ceil((input.areaMax.y - input.areaMin.y) / m.tileWorld));
+    const float orig[3] = {input.areaMin.x, minY, input.areaMin.y};
+
+    m.cache = dtAllocTileCache();
+    m.nav = dtAllocNavMesh();
+    m.query = dtAllocNavMeshQuery();
+    if (!m.cache || !m.nav || !m.query) throw std::runtime_error("navigation build: out of memory");
+
+    dtTileCacheParams tcp{};
+    dtVcopy(tcp.orig, orig);
+    tcp.cs = s.cellSize;
+    tcp.ch = s.cellHeight;
+    tcp.width = s.tileSize;
+    tcp.height = s.tileSize;
+    tcp.walkableHeight = s.agentHeight;
+    tcp.walkableRadius = s.agentRadius;
+    tcp.walkableClimb = s.maxClimb;
+    tcp.maxSimplificationError = 1.3f;
+    tcp.maxTiles = m.tilesX * m.tilesZ * kLayersPerTile;
+    tcp.maxObstacles = s.maxObstacles;
+    if (dtStatusFailed(m.cache->init(&tcp, &m.alloc, &m.compressor, &m.process)))
+        throw std::runtime_error("navigation build: the tile cache could not be set up");
+
+    const unsigned tileCount = dtNextPow2(static_cast<unsigned>(m.tilesX * m.tilesZ * kLayersPerTile));
+    const int tileBits = std::min(static_cast<int>(dtIlog2(tileCount)), 14);
+    dtNavMeshParams np{};
+    dtVcopy(np.orig, orig);
+    np.tileWidth = m.tileWorld;
+    np.tileHeight = m.tileWorld;
+    np.maxTiles = 1 << tileBits;
+    np.maxPolys = 1 << (22 - tileBits);
+    if (dtStatusFailed(m.nav->init(&np)))
+        throw std::runtime_error("navigation build: the level is too large for the mesh (" +
+                                 std::to_string(m.tilesX) + " x " + std::to_string(m.tilesZ) + " tiles)");
+    if (dtStatusFailed(m.query->init(m.nav, 4096)))
+        throw std::runtime_error("navigation build: the path query could not be set up");
+
+    rcConfig cfg{};
+    cfg.cs = s.cellSize;
+    cfg.ch = s.cellHeight;
+    cfg.walkableSlopeAngle = s.maxSlope;
+    cfg.walkableHeight = static_cast<int>(std::ceil(s.agentHeight / s.cellHeight));
+    cfg.walkableClimb = static_cast<int>(std::floor(s.maxClimb / s.cellHeight));
+    cfg.walkableRadius = walkableRadius;
+    cfg.maxEdgeLen = static_cast<int>(12.0f / s.cellSize);
+    cfg.maxSimplificationError = 1.3f;
+    cfg.minRegionArea = 8 * 8;
+    cfg.mergeRegionArea = 20 * 20;
+    cfg.maxVertsPerPoly = DT_VERTS_PER_POLYGON;
+    cfg.tileSize = s.tileSize;
+    cfg.borderSize = border;
+    cfg.width = s.tileSize + border * 2;
+    cfg.height = s.tileSize + border * 2;
+
+    rcContext ctx(false);
+    TriangleSoup soup;
+    std::vector<unsigned char> areas;
+    for (int tz = 0; tz < m.tilesZ; ++tz) {
+        for (int tx = 0; tx < m.tilesX; ++tx) {
+            cfg.bmin[0] = orig[0] + tx * m.tileWorld - border * s.cellSize;
+            cfg.bmin[1] = minY;
+            cfg.bmin[2] = orig[2] + tz * m.tileWorld - border * s.cellSize;
+            cfg.bmax[0] = orig[0] + (tx + 1) * m.tileWorld + border * s.cellSize;
+            cfg.bmax[1] = maxY;
+            cfg.bmax[2] = orig[2] + (tz + 1) * m.tileWorld + border * s.cellSize;
+            const Bounds2 tile{cfg.bmin[0], cfg.bmin[2], cfg.bmax[0], cfg.bmax[2]};
+
+            soup.verts.clear();
+            soup.tris.clear();
+            const int i0 = std::clamp(static_cast<int>(std::floor((tile.minX - input.areaMin.x) / spacing)),
+                                      0, samplesX);
+            const int i1 =
+                std::clamp(static_cast<int>(std::ceil((tile.maxX - input.areaMin.x) / spacing)), 0, samplesX);
+            const int j0 = std::clamp(static_cast<int>(std::floor((tile.minZ - input.areaMin.y) / spacing)),
+                                      0, samplesZ);
+            const int j1 =
+                std::clamp(static_cast<int>(std::ceil((tile.maxZ - input.areaMin.y) / spacing)), 0, samplesZ);
+            const int rowLength = i1 - i0 + 1;
+            for (int j = j0; j <= j1; ++j)
+                for (int i = i0; i <= i1; ++i)
+                    soup.AddVertex(
+                        {sampleX(i), heights[static_cast<size_t>(j) * (samplesX + 1) + i], sampleZ(j)});
+            for (int j = 0; j < j1 - j0; ++j) {
+                for (int i = 0; i < i1 - i0; ++i) {
+                    int a = j * rowLength + i, b = a + 1, c = a + rowLength, d = c + 1;
+                    // Wound as Recast expects an upward face: a, c, b and b, c, d.
+                    soup.tris.insert(soup.tris.end(), {a, c, b, b, c, d});
+                }
+            }
+            for (size_t k = 0; k < input.boxes.size(); ++k)
+                if (boxBounds[k].Overlaps(tile)) AddBox(soup, input.boxes[k]);
+            for (const NavCylinder& c : input.cylinders) {
+                Bounds2 cb{c.base.x - c.radius, c.base.z - c.radius, c.base.x + c.radius,
+                           c.base.z + c.radius};
+                if (cb.Overlaps(tile)) AddCylinder(soup, c);
+            }
+            if (soup.TriangleCount() == 0) continue;
+
+            const int nverts = static_cast<int>(soup.verts.size() / 3);
+            const int ntris = soup.TriangleCount();
+            areas.assign(static_cast<size_t>(ntris), 0);
+            rcHeightfield* solid = rcAllocHeightfield();
+            rcCompactHeightfield* chf = rcAllocCompactHeightfield();
+            rcHeightfieldLayerSet* layers = rcAllocHeightfieldLayerSet();
+            bool ok =
+                solid && chf && layers &&
+                rcCreateHeightfield(&ctx, *solid, cfg.width, cfg.height, cfg.bmin, cfg.bmax, cfg.cs, cfg.ch);
+            if (ok) {
+                rcMarkWalkableTriangles(&ctx, cfg.walkableSlopeAngle, soup.verts.data(), nverts,
+                                        soup.tris.data(), ntris, areas.data());
+                ok = rcRasterizeTriangles(&ctx, soup.verts.data(), nverts, soup.tris.data(), areas.data(),
+                                          ntris, *solid, cfg.walkableClimb);
+            }
+            if (ok) {
+                rcFilterLowHangingWalkableObstacles(&ctx, cfg.walkableClimb, *solid);
+                rcFilterLedgeSpans(&ctx, cfg.walkableHeight, cfg.walkableClimb, *solid);
+                rcFilterWalkableLowHeightSpans(&ctx, cfg.walkableHeight, *solid);
+                ok = rcBuildCompactHeightfield(&ctx, cfg.walkableHeight, cfg.walkableClimb, *solid, *chf) &&
+                     rcErodeWalkableArea(&ctx, cfg.walkableRadius, *chf) &&
+                     rcBuildHeightfieldLayers(&ctx, *chf, cfg.borderSize, cfg.walkableHeight, *layers);
+            }
+            for (int li = 0; ok && li < std::min(layers->nlayers, kLayersPerTile); ++li) {
+                const rcHeightfieldLayer& layer = layers->layers[li];
+                dtTileCacheLayerHeader header{};
+                header.magic = DT_TILECACHE_MAGIC;
+                header.version = DT_TILECACHE_VERSION;
+                header.tx = tx;
+                header.ty = tz;
+                header.tlayer = li;
+                dtVcopy(header.bmin, layer.bmin);
+                dtVcopy(header.bmax, layer.bmax);
+                header.width = static_cast<unsigned char>(layer.width);
+                header.height = static_cast<unsigned char>(layer.height);
+                header.minx = static_cast<unsigned char>(layer.minx);
+                header.maxx = static_cast<unsigned char>(layer.maxx);
+                header.miny = static_cast<unsigned char>(layer.miny);
+                header.maxy = static_cast<unsigned char>(layer.maxy);
+                header.hmin = static_cast<unsigned short>(layer.hmin);
+                header.hmax = static_cast<unsigned short>(layer.hmax);
+                unsigned char* data = nullptr;
+                int dataSize = 0;
+                ok = dtStatusSucceed(dtBuildTileCacheLayer(&m.compressor, &header, layer.heights, layer.areas,
+                                                           layer.cons, &data, &dataSize)) &&
+                     dtStatusSucceed(m.cache->addTile(data, dataSize, DT_COMPRESSEDTILE_FREE_DATA, nullptr));
+                if (!ok) dtFree(data);
+            }
+            rcFreeHeightField(solid);
+            rcFreeCompactHeightfield(chf);
+            rcFreeHeightfieldLayerSet(layers);
+            if (!ok) {
+                m.Free();
+                throw std::runtime_error("navigation build: tile (" + std::to_string(tx) + ", " +
+                                         std::to_string(tz) + ") could not be built");
+            }
+        }
+    }
+    for (int tz = 0; tz < m.tilesZ; ++tz)
+        for (int tx = 0; tx < m.tilesX; ++tx)
+            m.cache->buildNavMeshTilesAt(tx, tz, m.nav);
+}
+
+bool NavMesh::SamplePosition(Vector3 position, float maxDistance, NavMeshHit& hit) const {
+    hit = {};
+    if (!impl_->query || !(maxDistance >= 0) || !std::isfinite(maxDistance)) return false;
+    const float ext[3] = {maxDistance, maxDistance, maxDistance};
+    dtPolyRef ref = 0;
+    float nearest[3];
+    impl_->query->findNearestPoly(&position.x, ext, &impl_->filter, &ref, nearest);
+    if (!ref) return false;
+    Vector3 p{nearest[0], nearest[1], nearest[2]};
+    float d = Vector3::Distance(p, position);
+    if (d > maxDistance) return false;
+    hit = {p, d, true};
+    return true;
+}
+
+bool NavMesh::CalculatePath(Vector3 from, Vector3 to, NavPath& path) const {
+    path.Clear();
+    const Impl& m = *impl_;
+    if (!m.query) return false;
+    dtPolyRef startRef = 0, endRef = 0;
+    float start[3], end[3];
+    m.query->findNearestPoly(&from.x, kStartExtents, &m.filter, &startRef, start);
+    m.query->findNearestPoly(&to.x, kEndExtents, &m.filter, &endRef, end);
+    if (!startRef || !endRef) return false;
+
+    dtPolyRef polys[kMaxPathPolys];
+    int npolys = 0;
+    dtStatus status =
+        m.query->findPath(startRef, endRef, start, end, &m.filter, polys, &npolys, kMaxPathPolys);
+    if (dtStatusFailed(status) || npolys == 0) return false;
+    const bool complete = polys[npolys - 1] == endRef;
+    if (!complete) m.query->closestPointOnPoly(polys[npolys - 1], end, end, nullptr);
+
+    float corners[kMaxCorners * 3];
+    int ncorners = 0;
+    status = m.query->findStraightPath(start, end, polys, npolys, corners, nullptr, nullptr, &ncorners,
+                                       kMaxCorners);
+    if (dtStatusFailed(status) || ncorners == 0) return false;
+    path.corners.reserve(static_cast<size_t>(ncorners));
+    for (int i = 0; i < ncorners; ++i)
+        path.corners.push_back({corners[i * 3], corners[i * 3 + 1], corners[i * 3 + 2]});
+    path.status = complete ? NavPathStatus::Complete : NavPathStatus::Partial;
+    return true;
+}
+
+NavObstacleId NavMesh::AddBoxObstacle(Vector3 center, Vector3 halfExtents, float yawDegrees) {
+    if (!(halfExtents.x > 0 && halfExtents.y > 0 && halfExtents.z > 0) || !std::isfinite(yawDegrees))
+        return 0;
+    const float r = impl_->settings.agentRadius;
+    const float c[3] = {center.x, center.y - kObstacleFooting * 0.5f, center.z};
+    const float h[3] = {halfExtents.x + r, halfExtents.y + kObstacleFooting * 0.5f, halfExtents.z + r};
+    const float yaw = yawDegrees * kDeg2Rad;
+    return impl_->AddObstacle(
+        [&](dtObstacleRef* ref) { return impl_->cache->addBoxObstacle(c, h, yaw, ref); });
+}
+
+NavObstacleId NavMesh::AddCylinderObstacle(Vector3 base, float radius, float height) {
+    if (!(radius > 0 && height > 0)) return 0;
+    const float p[3] = {base.x, base.y - kObstacleFooting, base.z};
+    const float r = radius + impl_->settings.agentRadius;
+    const float h = height + kObstacleFooting;
+    return impl_->AddObstacle([&](dtObstacleRef* ref) { return impl_->cache->addObstacle(p, r, h, ref); });
+}
+
+bool NavMesh::RemoveObstacle(NavObstacleId id) {
+    Impl& m = *impl_;
+    if (!m.cache || !m.obstacles.count(id)) return false;
+    const dtTileCacheObstacle* ob = m.cache->getObstacleByRef(id);
+    if (!ob || (ob->state != DT_OBSTACLE_PROCESSING && ob->state != DT_OBSTACLE_PROCESSED)) return false;
+    float bmin[3], bmax[3];
+    m.cache->getObstacleBounds(ob, bmin, bmax);
+    dtStatus status = m.cache->removeObstacle(id);
+    if (dtStatusFailed(status) && dtStatusDetail(status, DT_BUFFER_TOO_SMALL)) {
+        m.Update(1 << 30);
+        status = m.cache->removeObstacle(id);
+    }
+    if (dtStatusFailed(status)) return false;
+    m.obstacles.erase(id);
+    m.pendingAreas.push_back(m.TileAligned(bmin, bmax));
+    m.upToDate = false;
+    return true;
+}
+
+} // namespace engine

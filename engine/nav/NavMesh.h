@@ -1,0 +1,60 @@
+#pragma once
+// The navigation mesh of a level: built from the ground and the static solids, carved at run time by
+// box and cylinder obstacles through a tile cache, and asked for nearest points and paths.
+#include "engine/nav/NavTypes.h"
+
+#include <memory>
+
+class dtNavMesh;
+class dtNavMeshQuery;
+
+namespace engine {
+
+class NavMesh {
+public:
+    NavMesh();
+    ~NavMesh();
+    NavMesh(const NavMesh&) = delete;
+    NavMesh& operator=(const NavMesh&) = delete;
+
+    // Replaces any earlier mesh. Throws std::invalid_argument naming the bad field of the input or the
+    // settings, or std::runtime_error when the mesh cannot be made.
+    void Build(const NavBuildInput& input, const NavBuildSettings& settings = {});
+    bool IsBuilt() const;
+    const NavBuildSettings& Settings() const;
+    // The built rectangle, x and z.
+    Vector2 AreaMin() const;
+    Vector2 AreaMax() const;
+
+    // The nearest mesh point within `maxDistance` of `position`, over all areas.
+    bool SamplePosition(Vector3 position, float maxDistance, NavMeshHit& hit) const;
+    // A path from the mesh near `from` to the mesh near `to`: Complete when it reaches `to`'s part of
+    // the mesh, Partial when it ends at the reachable point nearest to it, Invalid (and false) when
+    // either end is off the mesh.
+    bool CalculatePath(Vector3 from, Vector3 to, NavPath& path) const;
+
+    // Obstacles are inflated by the agent radius so that agents keep their bodies off them. They carve
+    // the mesh once UpdateObstacles has rebuilt the tiles they touch. 0 when refused (bad size, too
+    // many obstacles).
+    NavObstacleId AddBoxObstacle(Vector3 center, Vector3 halfExtents, float yawDegrees = 0);
+    NavObstacleId AddCylinderObstacle(Vector3 base, float radius, float height);
+    bool RemoveObstacle(NavObstacleId id);
+    int ObstacleCount() const;
+    // Rebuilds at most `maxTiles` tiles touched by added or removed obstacles; true when none is left.
+    bool UpdateObstacles(int maxTiles = 1 << 30);
+    bool ObstaclesUpToDate() const;
+    // Changes each time a batch of obstacle changes is fully applied to the mesh.
+    uint64_t Revision() const;
+    // The areas changed since the last call, each grown to whole tiles.
+    std::vector<NavArea> TakeChangedAreas();
+
+    // The Detour objects, for the agents and for comparisons.
+    dtNavMesh* DetourMesh() const;
+    dtNavMeshQuery* DetourQuery() const;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+} // namespace engine

@@ -1,0 +1,608 @@
+#include "engine/nav/NavWorld.h"
+
+#include "engine/core/Transform.h"
+#include "engine/nav/NavAgent.h"
+
+#include <recastnavigation/DetourNavMesh.h>
+#include <recastnavigation/DetourNavMeshQuery.h>
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+
+namespace engine {
+namespace {
+
+constexpr uint32_t kHashSize = 1u << 13;
+// A corner counts as passed this close.
+constexpr float kCornerReach = 0.15f;
+// Within this path distance of a shared map's end, agents steer straight at their own destination.
+constexpr float kNearRange = 3.0f;
+// Agents on a shared map aim this many cells down the map, which straightens their walk.
+constexpr int kLookAhead = 3;
+// A map nobody has followed for this long is dropped.
+constexpr float kFieldIdleLifetime = 2.0f;
+constexpr float kSameDestinationSq = 1e-4f;
+constexpr float kEndExtents[3] = {10.0f, 5.0f, 10.0f};
+// Agents further apart in height than this are on different floors and do not push each other.
+constexpr float kSeparationHeight = 1.5f;
+constexpr size_t kMapCacheSize = 8;
+constexpr int kMaxCandidates = 64;
+
+const dtQueryFilter& Filter() {
+    static const dtQueryFilter filter;
+    return filter;
+}
+
+uint32_t HashCell(int x, int z) {
+    return (static_cast<uint32_t>(x) * 73856093u ^ static_cast<uint32_t>(z) * 19349663u) & (kHashSize - 1);
+}
+
+float Distance2D(Vector3 a, Vector3 b) {
+    return std::hypot(a.x - b.x, a.z - b.z);
+}
+float Distance2D(Vector3 a, Vector2 b) {
+    return std::hypot(a.x - b.x, a.z - b.y);
+}
+
+// The speed to ask for with `left` metres to go: full speed, or slower so as to stop at the goal.
+float ArrivalSpeed(const NavAgentParams& p, float left, float dt) {
+    const float toGo = left - p.stoppingDistance;
+    if (toGo <= 0) return 0;
+    float s = p.speed;
+    if (p.autoBraking) s = std::min(s, std::sqrt(2.0f * std::max(p.acceleration, 0.01f) * toGo));
+    if (dt > 0) s = std::min(s, toGo / dt);
+    return s;
+}
+
+} // namespace
+
+NavWorld::NavWorld(Scene& scene) : scene_(scene) {
+    hashStart_.assign(kHashSize + 1, 0);
+}
+
+NavWorld::~NavWorld() {
+    for (NavAgentSlot& a : agents_) {
+        a.owner->world_ = nullptr;
+        a.owner->slot_ = -1;
+    }
+}
+
+int NavWorld::FieldCount() const {
+    return static_cast<int>(
+        std::count_if(fields_.begin(), fields_.end(), [](const Field& f) { return f.active; }));
+}
+
+void NavWorld::Build(const NavBuildInput& input, const NavBuildSettings& settings) {
+    mesh_.Build(input, settings);
+    const float maxStep = settings.maxClimb + settings.flowCellSize * std::tan(settings.maxSlope * kDeg2Rad);
+    grid_.Init(input.areaMin, input.areaMax, settings.flowCellSize, maxStep);
+    ground_ = input.height;
+    tops_.clear();
+    for (const NavBox& b : input.boxes) {
+        float top = -kInfinity;
+        for (int i = 0; i < 8; ++i) {
+            Vector3 corner{(i & 1) ? b.halfExtents.x : -b.halfExtents.x,
+                           (i & 2) ? b.halfExtents.y : -b.halfExtents.y,
+                           (i & 4) ? b.halfExtents.z : -b.halfExtents.z};
+            top = std::max(top, (b.center + b.rotation * corner).y);
+        }
+        tops_.push_back(
+            {b.center, Quaternion::Inverse(b.rotation), {b.halfExtents.x, b.halfExtents.z}, top, false});
+    }
+    for (const NavCylinder& c : input.cylinders)
+        tops_.push_back({c.base, Quaternion::Identity(), {c.radius, c.radius}, c.base.y + c.height, true});
+    grid_.Rasterize(*mesh_.DetourMesh(), {input.areaMin.x, input.areaMin.y, input.areaMax.x, input.areaMax.y},
+                    [this](float x, float z, float h) { return SurfaceHeight(x, z, h); });
+    meshRevision_ = mesh_.Revision();
+    fields_.clear();
+    mapCache_.clear();
+    for (NavAgentSlot& a : agents_) {
+        a.field = -1;
+        ResetPath(a);
+        if (!Place(a, a.transform->position())) a.onMesh = false;
+        WriteTransform(a, true, 0);
+    }
+}
+
+void NavWorld::FlushObstacles() {
+    mesh_.UpdateObstacles();
+    ApplyObstacleChanges();
+}
+
+NavAgentSlot& NavWorld::SlotOf(const NavAgent& agent) {
+    return agents_[static_cast<size_t>(agent.slot_)];
+}
+
+void NavWorld::Register(NavAgent& agent) {
+    NavAgentSlot a;
+    a.owner = &agent;
+    a.transform = &agent.transform();
+    a.params = agent.params_;
+    a.stopped = agent.stopped_;
+    a.position = a.transform->position();
+    agent.world_ = this;
+    agent.slot_ = static_cast<int>(agents_.size());
+    agents_.push_back(std::move(a));
+    NavAgentSlot& slot = agents_.back();
+    if (IsBuilt() && Place(slot, slot.position)) WriteTransform(slot, true, 0);
+    slot.writtenVersion = slot.transform->Version();
+}
+
+void NavWorld::Unregister(NavAgent& agent) {
+    const size_t index = static_cast<size_t>(agent.slot_);
+    LeaveField(agents_[index]);
+    if (index + 1 != agents_.size()) {
+        agents_[index] = std::move(agents_.back());
+        agents_[index].owner->slot_ = static_cast<int>(index);
+    }
+    agents_.pop_back();
+    agent.world_ = nullptr;
+    agent.slot_ = -1;
+}
+
+// The mesh is coarse in height (its polygons are flat, with no detail over hills), so where agents stand
+// comes from the ground and the solids it was built from.
+float NavWorld::SurfaceHeight(float x, float z, float meshHeight) const {
+    float best = ground_ ? ground_(x, z) : 0.0f;
+    float gap = std::fabs(best - meshHeight);
+    for (const SolidTop& t : tops_) {
+        const Vector3 local = t.inverse * Vector3{x - t.center.x, 0, z - t.center.z};
+        const bool inside = t.round ? local.x * local.x + local.z * local.z <= t.half.x * t.half.x
+                                    : std::fabs(local.x) <= t.half.x && std::fabs(local.z) <= t.half.y;
+        if (inside && std::fabs(t.top - meshHeight) < gap) {
+            best = t.top;
+            gap = std::fabs(t.top - meshHeight);
+        }
+    }
+    return best;
+}
+
+float NavWorld::StandingHeight(Vector3 p) const {
+    const int cell = grid_.CellOf(p.x, p.z);
+    return grid_.Walkable(cell) ? grid_.HeightAt(p.x, p.z, cell) : SurfaceHeight(p.x, p.z, p.y);
+}
+
+bool NavWorld::Place(NavAgentSlot& a, Vector3 position) {
+    NavMeshHit hit;
+    if (!mesh_.SamplePosition(position, crowd_.warpDistance, hit)) return false;
+    a.position = {hit.position.x, StandingHeight(hit.position), hit.position.z};
+    a.velocity = Vector3::Zero();
+    a.polyRef = 0;
+    a.onMesh = true;
+    return true;
+}
+
+bool NavWorld::MapDestination(Vector3 target, Vector3& onMesh) {
+    if (mapCacheRevision_ != mesh_.Revision()) {
+        mapCache_.clear();
+        mapCacheRevision_ = mesh_.Revision();
+    }
+    for (const MappedPoint& m : mapCache_) {
+        if (m.query == target) {
+            onMesh = m.result;
+            return m.ok;
+        }
+    }
+    dtPolyRef ref = 0;
+    float nearest[3];
+    mesh_.DetourQuery()->findNearestPoly(&target.x, kEndExtents, &Filter(), &ref, nearest);
+    const Vector3 p{nearest[0], nearest[1], nearest[2]};
+    MappedPoint m{target, {p.x, ref ? StandingHeight(p) : p.y, p.z}, ref != 0};
+    if (mapCache_.size() < kMapCacheSize)
+        mapCache_.push_back(m);
+    else
+        mapCache_[mapCacheNext_++ % kMapCacheSize] = m;
+    onMesh = m.result;
+    return m.ok;
+}
+
+bool NavWorld::SetDestination(NavAgentSlot& a, Vector3 target) {
+    if (!IsBuilt() || !a.onMesh) return false;
+    Vector3 d;
+    if (!MapDestination(target, d)) return false;
+    if ((a.mode != NavAgentMode::Idle || a.pending) &&
+        (d - a.destination).SqrMagnitude() < kSameDestinationSq)
+        return true;
+    a.destination = d;
+    if (a.mode == NavAgentMode::Field) {
+        Field& f = fields_[static_cast<size_t>(a.field)];
+        if (Distance2D(d, f.wanted) <= crowd_.shareRadius) {
+            f.wanted = d.XZ();
+            return true;
+        }
+        LeaveField(a);
+    }
+    a.pending = true;
+    return true;
+}
+
+void NavWorld::LeaveField(NavAgentSlot& a) {
+    if (a.field >= 0) fields_[static_cast<size_t>(a.field)].members--;
+    a.field = -1;
+    if (a.mode == NavAgentMode::Field) a.mode = NavAgentMode::Idle;
+}
+
+void NavWorld::ResetPath(NavAgentSlot& a) {
+    LeaveField(a);
+    a.mode = NavAgentMode::Idle;
+    a.pending = false;
+    a.corners.clear();
+    a.corner = 0;
+    a.status = NavPathStatus::Invalid;
+    a.remaining = 0;
+}
+
+void NavWorld::ApplyObstacleChanges() {
+    mesh_.UpdateObstacles(crowd_.maxTileRebuildsPerStep);
+    if (mesh_.Revision() == meshRevision_) return;
+    meshRevision_ = mesh_.Revision();
+    for (const NavArea& area : mesh_.TakeChangedAreas())
+        grid_.Rasterize(*mesh_.DetourMesh(), area,
+                        [this](float x, float z, float h) { return SurfaceHeight(x, z, h); });
+    for (NavAgentSlot& a : agents_) {
+        a.polyRef = 0;
+        if (a.mode == NavAgentMode::Path) a.pending = true;
+    }
+    for (Field& f : fields_)
+        f.sinceRefresh = crowd_.fieldRefreshInterval;
+}
+
+void NavWorld::SyncMovedTransforms() {
+    for (NavAgentSlot& a : agents_) {
+        const uint64_t version = a.transform->Version();
+        if (version == a.writtenVersion) continue;
+        a.writtenVersion = version;
+        const Vector3 p = a.transform->position();
+        if ((p - a.position).SqrMagnitude() < 1e-8f) continue;
+        // Moved by someone else: start again from where it was put.
+        if (!Place(a, p)) {
+            ResetPath(a);
+            a.onMesh = false;
+            a.position = p;
+        }
+    }
+}
+
+void NavWorld::AssignPending() {
+    struct Candidate {
+        Vector2 point;
+        int first, count;
+    };
+    std::vector<Candidate> candidates;
+    std::vector<int> next(agents_.size(), -1);
+    for (size_t i = 0; i < agents_.size(); ++i) {
+        NavAgentSlot& a = agents_[i];
+        if (!a.pending || a.mode == NavAgentMode::Field) continue;
+        bool joined = false;
+        for (size_t f = 0; f < fields_.size() && !joined; ++f) {
+            Field& field = fields_[f];
+            if (!field.active || Distance2D(a.destination, field.wanted) > crowd_.shareRadius) continue;
+            a.field = static_cast<int>(f);
+            a.mode = NavAgentMode::Field;
+            a.corners.clear();
+            field.members++;
+            field.wanted = a.destination.XZ();
+            joined = true;
+        }
+        if (joined) continue;
+        auto c = std::find_if(candidates.begin(), candidates.end(), [&](const Candidate& k) {
+            return Distance2D(a.destination, k.point) <= crowd_.shareRadius;
+        });
+        if (c != candidates.end()) {
+            next[i] = c->first;
+            c->first = static_cast<int>(i);
+            c->count++;
+        } else if (static_cast<int>(candidates.size()) < kMaxCandidates) {
+            candidates.push_back({a.destination.XZ(), static_cast<int>(i), 1});
+        }
+    }
+    for (const Candidate& c : candidates) {
+        if (c.count < crowd_.minAgentsForField) continue;
+        size_t slot = 0;
+        while (slot < fields_.size() && fields_[slot].active)
+            ++slot;
+        if (slot >= static_cast<size_t>(crowd_.maxFields)) break;
+        if (slot == fields_.size()) fields_.emplace_back();
+        Field& field = fields_[slot];
+        field.active = true;
+        field.members = 0;
+        field.idleTime = 0;
+        field.sinceRefresh = 0;
+        field.wanted = c.point;
+        // A new map is made whole at once, so its agents are not left waiting.
+        field.map.Begin(grid_, field.wanted);
+        field.map.Advance(grid_, INT_MAX);
+        for (int i = c.first; i >= 0; i = next[static_cast<size_t>(i)]) {
+            NavAgentSlot& a = agents_[static_cast<size_t>(i)];
+            a.field = static_cast<int>(slot);
+            a.mode = NavAgentMode::Field;
+            a.corners.clear();
+            field.members++;
+        }
+    }
+}
+
+void NavWorld::RefreshFields(float dt) {
+    for (Field& f : fields_) {
+        if (!f.active) continue;
+        if (f.members <= 0) {
+            f.idleTime += dt;
+            if (f.idleTime > kFieldIdleLifetime) f.active = false;
+            continue;
+        }
+        f.idleTime = 0;
+        f.sinceRefresh += dt;
+        if (f.map.Computing()) {
+            f.map.Advance(grid_, crowd_.fieldBudget);
+            continue;
+        }
+        if (f.sinceRefresh < crowd_.fieldRefreshInterval) continue;
+        const bool moved = Vector2::Distance(f.map.Target(), f.wanted) > grid_.CellSize() * 0.5f;
+        if (!moved && f.map.GridRevision() == grid_.Revision()) continue;
+        f.sinceRefresh = 0;
+        f.map.Begin(grid_, f.wanted);
+        f.map.Advance(grid_, crowd_.fieldBudget);
+    }
+}
+
+void NavWorld::PlanPaths() {
+    if (agents_.empty()) return;
+    int planned = 0;
+    NavPath path;
+    const size_t n = agents_.size();
+    for (size_t k = 0; k < n && planned < crowd_.maxPathsPerStep; ++k) {
+        NavAgentSlot& a = agents_[(pathCursor_ + k) % n];
+        if (!a.pending || a.mode == NavAgentMode::Field || !a.onMesh) continue;
+        ++planned;
+        a.pending = false;
+        a.polyRef = 0;
+        if (mesh_.CalculatePath(a.position, a.destination, path)) {
+            a.mode = NavAgentMode::Path;
+            a.status = path.status;
+            a.corners = std::move(path.corners);
+            a.corner = a.corners.size() > 1 ? 1 : 0;
+            a.remaining = kInfinity;
+        } else {
+            a.mode = NavAgentMode::Idle;
+            a.status = NavPathStatus::Invalid;
+            a.corners.clear();
+            a.remaining = 0;
+        }
+        pathCursor_ = (pathCursor_ + k + 1) % n;
+    }
+}
+
+void NavWorld::BuildHash() {
+    maxRadius_ = 0.1f;
+    for (const NavAgentSlot& a : agents_)
+        maxRadius_ = std::max(maxRadius_, a.params.radius);
+    hashCell_ = std::max(1.0f, 2.0f * maxRadius_);
+    const float inv = 1.0f / hashCell_;
+    std::fill(hashStart_.begin(), hashStart_.end(), 0);
+    hashBucket_.resize(agents_.size());
+    for (size_t i = 0; i < agents_.size(); ++i) {
+        const NavAgentSlot& a = agents_[i];
+        const uint32_t b = HashCell(static_cast<int>(std::floor(a.position.x * inv)),
+                                    static_cast<int>(std::floor(a.position.z * inv)));
+        hashBucket_[i] = static_cast<int32_t>(b);
+        hashStart_[b + 1]++;
+    }
+    for (uint32_t b = 0; b < kHashSize; ++b)
+        hashStart_[b + 1] += hashStart_[b];
+    hashAgents_.resize(agents_.size());
+    std::vector<int32_t>& fill = hashFill_;
+    fill.assign(hashStart_.begin(), hashStart_.end() - 1);
+    for (size_t i = 0; i < agents_.size(); ++i)
+        hashAgents_[static_cast<size_t>(fill[static_cast<size_t>(hashBucket_[i])]++)] =
+            static_cast<int32_t>(i);
+}
+
+// Pushes the agent out of the bodies it overlaps, and takes out of its velocity what would drive it
+// into the bodies it touches, so that a crowd pressing toward one point spreads instead of packing.
+Vector3 NavWorld::Separation(int index, Vector3& velocity) const {
+    const NavAgentSlot& a = agents_[static_cast<size_t>(index)];
+    if (!a.onMesh) return {};
+    const float inv = 1.0f / hashCell_;
+    const int cx = static_cast<int>(std::floor(a.position.x * inv));
+    const int cz = static_cast<int>(std::floor(a.position.z * inv));
+    const int reach = static_cast<int>(std::ceil((a.params.radius + maxRadius_) * inv));
+    uint32_t seen[25];
+    int nseen = 0;
+    Vector3 push;
+    for (int dz = -reach; dz <= reach; ++dz) {
+        for (int dx = -reach; dx <= reach; ++dx) {
+            const uint32_t b = HashCell(cx + dx, cz + dz);
+            if (std::find(seen, seen + nseen, b) != seen + nseen) continue;
+            if (nseen < 25) seen[nseen++] = b;
+            for (int32_t k = hashStart_[b]; k < hashStart_[b + 1]; ++k) {
+                const int j = hashAgents_[static_cast<size_t>(k)];
+                if (j == index) continue;
+                const NavAgentSlot& o = agents_[static_cast<size_t>(j)];
+                if (!o.onMesh) continue;
+                const float ox = a.position.x - o.position.x, oz = a.position.z - o.position.z;
+                const float minD = a.params.radius + o.params.radius;
+                const float d2 = ox * ox + oz * oz;
+                const float contact = minD * 1.1f;
+                if (d2 >= contact * contact || std::fabs(a.position.y - o.position.y) > kSeparationHeight)
+                    continue;
+                const float d = std::sqrt(d2);
+                float nx, nz;
+                if (d > 1e-4f) {
+                    nx = ox / d;
+                    nz = oz / d;
+                } else {
+                    // Two agents on the same spot part along a direction fixed by their order.
+                    const float angle = static_cast<float>(std::min(index, j) * 2654435761u % 6283u) * 0.001f;
+                    const float sign = index < j ? 1.0f : -1.0f;
+                    nx = std::cos(angle) * sign;
+                    nz = std::sin(angle) * sign;
+                }
+                const float into = velocity.x * nx + velocity.z * nz;
+                if (into < 0) {
+                    velocity.x -= nx * into;
+                    velocity.z -= nz * into;
+                }
+                if (d >= minD) continue;
+                const float overlap = (minD - d) * 0.5f;
+                push.x += nx * overlap;
+                push.z += nz * overlap;
+            }
+        }
+    }
+    return Vector3::ClampMagnitude(push, a.params.radius);
+}
+
+Vector3 NavWorld::SteerField(NavAgentSlot& a) {
+    const FlowField& map = fields_[static_cast<size_t>(a.field)].map;
+    if (!map.Ready()) {
+        a.pending = true;
+        return {};
+    }
+    a.pending = false;
+    int cell = grid_.CellOf(a.position.x, a.position.z);
+    if (!grid_.Walkable(cell) || map.Distance(cell) == FlowField::kUnreached)
+        cell = grid_.NearestWalkable(a.position.x, a.position.z, 3);
+    if (cell < 0 || map.Distance(cell) == FlowField::kUnreached) {
+        a.status = NavPathStatus::Invalid;
+        a.remaining = 0;
+        return {};
+    }
+    const int32_t shortfall = map.Shortfall(cell);
+    const bool complete = shortfall == 0;
+    a.status = complete ? NavPathStatus::Complete : NavPathStatus::Partial;
+    const float pathLeft = static_cast<float>(map.Distance(cell) - shortfall) * FlowField::UnitLength(grid_);
+    Vector2 aim;
+    if (complete && pathLeft <= kNearRange) {
+        aim = a.destination.XZ();
+        a.remaining = Distance2D(a.position, a.destination);
+    } else {
+        int ahead = cell;
+        for (int k = 0; k < kLookAhead; ++k) {
+            const int32_t n = map.Next(ahead);
+            if (n < 0) break;
+            ahead = n;
+        }
+        aim = grid_.Center(ahead);
+        a.remaining = pathLeft;
+    }
+    const Vector2 to{aim.x - a.position.x, aim.y - a.position.z};
+    return Vector3{to.x, 0, to.y}.Normalized();
+}
+
+Vector3 NavWorld::SteerPath(NavAgentSlot& a) {
+    if (a.corners.empty()) return {};
+    const int last = static_cast<int>(a.corners.size()) - 1;
+    while (a.corner < last &&
+           Distance2D(a.position, a.corners[static_cast<size_t>(a.corner)]) <= kCornerReach)
+        ++a.corner;
+    const Vector3 aim = a.corners[static_cast<size_t>(a.corner)];
+    float left = Distance2D(a.position, aim);
+    for (int k = a.corner; k < last; ++k)
+        left += Vector3::Distance(a.corners[static_cast<size_t>(k)], a.corners[static_cast<size_t>(k + 1)]);
+    a.remaining = left;
+    return Vector3{aim.x - a.position.x, 0, aim.z - a.position.z}.Normalized();
+}
+
+void NavWorld::ConstrainOnGrid(NavAgentSlot& a, Vector3 wanted) {
+    const int from = grid_.CellOf(a.position.x, a.position.z);
+    const bool fromWalkable = grid_.Walkable(from);
+    auto allowed = [&](Vector3 p) {
+        const int c = grid_.CellOf(p.x, p.z);
+        if (c < 0) return false;
+        if (c == from) return true;
+        if (!grid_.Walkable(c)) return false;
+        return !fromWalkable || grid_.CanStep(from, c);
+    };
+    Vector3 p = a.position;
+    if (allowed(wanted))
+        p = wanted;
+    else if (allowed({wanted.x, p.y, p.z}))
+        p.x = wanted.x;
+    else if (allowed({p.x, p.y, wanted.z}))
+        p.z = wanted.z;
+    const int cell = grid_.CellOf(p.x, p.z);
+    if (grid_.Walkable(cell)) p.y = grid_.HeightAt(p.x, p.z, cell);
+    a.position = p;
+    a.polyRef = 0;
+}
+
+void NavWorld::ConstrainOnMesh(NavAgentSlot& a, Vector3 wanted) {
+    const dtNavMeshQuery& query = *mesh_.DetourQuery();
+    dtPolyRef ref = static_cast<dtPolyRef>(a.polyRef);
+    if (!ref || !mesh_.DetourMesh()->isValidPolyRef(ref)) {
+        const float ext[3] = {crowd_.warpDistance, crowd_.warpDistance, crowd_.warpDistance};
+        float nearest[3];
+        query.findNearestPoly(&a.position.x, ext, &Filter(), &ref, nearest);
+        if (!ref) return;
+        a.position = {nearest[0], nearest[1], nearest[2]};
+    }
+    float result[3];
+    dtPolyRef visited[16];
+    int nvisited = 0;
+    if (dtStatusFailed(query.moveAlongSurface(ref, &a.position.x, &wanted.x, &Filter(), result, visited,
+                                              &nvisited, 16)) ||
+        nvisited == 0)
+        return;
+    ref = visited[nvisited - 1];
+    float h = result[1];
+    query.getPolyHeight(ref, result, &h);
+    a.position = {result[0], h, result[2]};
+    a.position.y = StandingHeight(a.position);
+    a.polyRef = ref;
+}
+
+void NavWorld::WriteTransform(NavAgentSlot& a, bool moved, float dt) {
+    Transform& t = *a.transform;
+    const float planar = std::hypot(a.velocity.x, a.velocity.z);
+    if (a.params.updateRotation && planar > 0.1f && dt > 0) {
+        const Quaternion look = Quaternion::LookRotation({a.velocity.x, 0, a.velocity.z});
+        t.SetPositionAndRotation(a.position,
+                                 Quaternion::RotateTowards(t.rotation(), look, a.params.angularSpeed * dt));
+    } else if (moved) {
+        t.SetPosition(a.position);
+    }
+    a.writtenVersion = t.Version();
+}
+
+void NavWorld::Move(float dt) {
+    const float maxStride = grid_.CellSize();
+    for (size_t i = 0; i < agents_.size(); ++i) {
+        NavAgentSlot& a = agents_[i];
+        if (!a.onMesh) continue;
+        Vector3 dir;
+        if (a.mode == NavAgentMode::Field)
+            dir = SteerField(a);
+        else if (a.mode == NavAgentMode::Path)
+            dir = SteerPath(a);
+        const float wantedSpeed =
+            (a.stopped || a.mode == NavAgentMode::Idle) ? 0 : ArrivalSpeed(a.params, a.remaining, dt);
+        const Vector3 desired = dir * wantedSpeed;
+        Vector3 change = desired - a.velocity;
+        change.y = 0;
+        a.velocity += Vector3::ClampMagnitude(change, a.params.acceleration * dt);
+        a.velocity.y = 0;
+        const Vector3 push = Separation(static_cast<int>(i), a.velocity);
+        Vector3 step = Vector3::ClampMagnitude(a.velocity * dt + push, maxStride);
+        if (step.SqrMagnitude() < 1e-12f) continue;
+        if (a.mode == NavAgentMode::Path)
+            ConstrainOnMesh(a, a.position + step);
+        else
+            ConstrainOnGrid(a, a.position + step);
+        WriteTransform(a, true, dt);
+    }
+}
+
+void NavWorld::Simulate(float dt) {
+    if (!IsBuilt()) return;
+    ApplyObstacleChanges();
+    SyncMovedTransforms();
+    AssignPending();
+    RefreshFields(dt);
+    PlanPaths();
+    if (dt <= 0) return;
+    BuildHash();
+    Move(dt);
+}
+
+} // namespace engine

@@ -1,0 +1,168 @@
+#pragma once
+// The scene's navigation: the mesh built at level load and kept for the scene's life, its run-time
+// obstacles, its queries, and the agents it moves once per frame after Update.
+//
+// Hordes: agents whose destinations lie within `shareRadius` of one another share one distance map
+// over the navigation grid once at least `minAgentsForField` of them do. The map follows the latest
+// destination any of them asked for and is refreshed every `fieldRefreshInterval` seconds, computed in
+// slices so that no frame pays for a whole one. Other agents follow their own Detour paths. All agents
+// keep apart through a spatial hash of their positions.
+#include "engine/core/Scene.h"
+#include "engine/nav/FlowField.h"
+#include "engine/nav/NavGrid.h"
+#include "engine/nav/NavMesh.h"
+
+#include <memory>
+#include <vector>
+
+namespace engine {
+
+class NavAgent;
+class Transform;
+
+struct NavCrowdSettings {
+    float shareRadius = 2.0f;
+    int minAgentsForField = 8;
+    int maxFields = 4;
+    float fieldRefreshInterval = 0.25f;
+    // Cell expansions per frame for a field being refreshed.
+    int fieldBudget = 40000;
+    // Detour path searches per frame; the rest stay pending.
+    int maxPathsPerStep = 32;
+    // Tiles rebuilt per frame for obstacle changes.
+    int maxTileRebuildsPerStep = 8;
+    // How far from the mesh Warp and enabling an agent may look for it.
+    float warpDistance = 2.0f;
+};
+
+enum class NavAgentMode : uint8_t { Idle, Path, Field };
+
+// The state the navigation step keeps per agent, contiguous for the frame's pass.
+struct NavAgentSlot {
+    NavAgent* owner = nullptr;
+    Transform* transform = nullptr;
+    NavAgentParams params;
+    Vector3 position;
+    Vector3 velocity;
+    Vector3 destination;
+    float remaining = 0;
+    uint64_t writtenVersion = 0;
+    uint64_t polyRef = 0;
+    int field = -1;
+    int corner = 0;
+    NavAgentMode mode = NavAgentMode::Idle;
+    NavPathStatus status = NavPathStatus::Invalid;
+    bool onMesh = false;
+    bool pending = false;
+    bool stopped = false;
+    std::vector<Vector3> corners;
+};
+
+class NavWorld final : public SceneService {
+public:
+    explicit NavWorld(Scene& scene);
+    ~NavWorld() override;
+
+    // Builds the mesh and the grid; agents already enabled are put on the new mesh.
+    void Build(const NavBuildInput& input, const NavBuildSettings& settings = {});
+    bool IsBuilt() const { return mesh_.IsBuilt(); }
+    const NavMesh& Mesh() const { return mesh_; }
+    const NavGrid& Grid() const { return grid_; }
+    NavCrowdSettings& CrowdSettings() { return crowd_; }
+
+    bool SamplePosition(Vector3 position, float maxDistance, NavMeshHit& hit) const {
+        return mesh_.SamplePosition(position, maxDistance, hit);
+    }
+    bool CalculatePath(Vector3 from, Vector3 to, NavPath& path) const {
+        return mesh_.CalculatePath(from, to, path);
+    }
+
+    NavObstacleId AddBoxObstacle(Vector3 center, Vector3 halfExtents, float yawDegrees = 0) {
+        return mesh_.AddBoxObstacle(center, halfExtents, yawDegrees);
+    }
+    NavObstacleId AddCylinderObstacle(Vector3 base, float radius, float height) {
+        return mesh_.AddCylinderObstacle(base, radius, height);
+    }
+    bool RemoveObstacle(NavObstacleId id) { return mesh_.RemoveObstacle(id); }
+    // Carves every pending obstacle change into the mesh now, instead of over the next frames.
+    void FlushObstacles();
+
+    // One navigation step of `dt` seconds: obstacles, shared maps, paths, then every agent moves.
+    void Simulate(float dt);
+    void AfterUpdate(float dt) override { Simulate(dt); }
+
+    int AgentCount() const { return static_cast<int>(agents_.size()); }
+    int FieldCount() const;
+
+private:
+    friend class NavAgent;
+    struct Field {
+        FlowField map;
+        Vector2 wanted; // the latest destination asked for by a member
+        float sinceRefresh = 0;
+        float idleTime = 0;
+        int members = 0;
+        bool active = false;
+    };
+    // The top of a static solid agents may stand on, over its footprint.
+    struct SolidTop {
+        Vector3 center;
+        Quaternion inverse;
+        Vector2 half; // footprint half size, or the radius twice for a cylinder
+        float top;
+        bool round;
+    };
+    struct MappedPoint {
+        Vector3 query, result;
+        bool ok;
+    };
+
+    void Register(NavAgent& agent);
+    void Unregister(NavAgent& agent);
+    NavAgentSlot& SlotOf(const NavAgent& agent);
+    bool Place(NavAgentSlot& a, Vector3 position);
+    float SurfaceHeight(float x, float z, float meshHeight) const;
+    // The height to stand at on the mesh point `p`.
+    float StandingHeight(Vector3 p) const;
+    bool MapDestination(Vector3 target, Vector3& onMesh);
+    bool SetDestination(NavAgentSlot& a, Vector3 target);
+    void ResetPath(NavAgentSlot& a);
+    void LeaveField(NavAgentSlot& a);
+    void WriteTransform(NavAgentSlot& a, bool moved, float dt);
+
+    void ApplyObstacleChanges();
+    void SyncMovedTransforms();
+    void AssignPending();
+    void RefreshFields(float dt);
+    void PlanPaths();
+    void BuildHash();
+    void Move(float dt);
+    Vector3 SteerField(NavAgentSlot& a);
+    Vector3 SteerPath(NavAgentSlot& a);
+    Vector3 Separation(int index, Vector3& velocity) const;
+    void ConstrainOnGrid(NavAgentSlot& a, Vector3 wanted);
+    void ConstrainOnMesh(NavAgentSlot& a, Vector3 wanted);
+
+    Scene& scene_;
+    NavMesh mesh_;
+    NavGrid grid_;
+    std::function<float(float, float)> ground_;
+    std::vector<SolidTop> tops_;
+    NavCrowdSettings crowd_;
+    std::vector<NavAgentSlot> agents_;
+    std::vector<Field> fields_;
+    std::vector<MappedPoint> mapCache_;
+    size_t mapCacheNext_ = 0;
+    uint64_t mapCacheRevision_ = 0;
+    uint64_t meshRevision_ = 0;
+    size_t pathCursor_ = 0;
+    // Spatial hash of agent positions, rebuilt each step: bucket starts and agent indices by bucket.
+    std::vector<int32_t> hashStart_;
+    std::vector<int32_t> hashAgents_;
+    std::vector<int32_t> hashBucket_;
+    std::vector<int32_t> hashFill_;
+    float hashCell_ = 1;
+    float maxRadius_ = 0.5f;
+};
+
+} // namespace engine
