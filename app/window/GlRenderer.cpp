@@ -4,6 +4,7 @@
 #include "engine/core/Scene.h"
 #include "engine/core/SceneManager.h"
 #include "engine/core/Time.h"
+#include "engine/physics/Terrain.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Light.h"
 #include "engine/render/LineRenderer.h"
@@ -18,6 +19,7 @@
 #include <cstddef>
 #include <cstring>
 #include <stdexcept>
+#include <typeinfo>
 
 namespace holdout::window {
 namespace {
@@ -259,20 +261,19 @@ void GlRenderer::AddInstance(const engine::MeshRenderer& r, const std::shared_pt
     Instance inst;
     std::memcpy(inst.model, world.m, sizeof(inst.model));
     const engine::Material* m = r.material();
-    Color color = m ? m->color() : Color::Hex(0xc8c8c8);
+    Color color = Color::Hex(0xc8c8c8);
     Color emission = Color::Black();
     float cut = 1e9f;
     if (m) {
-        if (m->HasProperty("_fColor")) color = color * m->GetColor("_fColor");
-        if (m->IsKeywordEnabled(engine::Material::kEmission))
-            emission = m->HasProperty("_EmissionColor") ? m->GetColor("_EmissionColor") : color;
-        if (m->HasProperty("_Height")) {
+        const engine::Material::Appearance& look = m->appearance();
+        color = look.color;
+        emission = look.emission;
+        if (look.hasCut) {
             // Positive: a cut that far above the object's origin; zero or negative: lowered from the
             // object's top by that much (0 leaves it whole).
-            float h = m->GetFloat("_Height");
             float top = world.MultiplyPoint3x4(mesh->boundsMax()).y;
             float baseY = world.m[13];
-            cut = h > 0 ? baseY + h : std::max(top, baseY) + h + 1e-3f;
+            cut = look.cut > 0 ? baseY + look.cut : std::max(top, baseY) + look.cut + 1e-3f;
         }
     }
     SetColor(inst.color, color);
@@ -308,6 +309,10 @@ void GlRenderer::Gather(engine::Scene& scene, const Matrix4x4& viewProj, const M
         if (!visible) ++stats_.renderersCulled;
         if (visible || caster) AddInstance(*r, r->mesh, world, visible, caster);
     }
+    if (!haveTerrain && !terrains_.empty()) {
+        GatherTerrains(terrains_);
+        haveTerrain = true;
+    }
     if (!haveTerrain) {
         Bucket& b = buckets_[fallbackGround_->id()];
         b.keep = fallbackGround_;
@@ -322,9 +327,54 @@ void GlRenderer::Gather(engine::Scene& scene, const Matrix4x4& viewProj, const M
     }
 }
 
-void GlRenderer::GatherParticles(engine::Scene& scene) {
+void GlRenderer::GatherTerrains(const std::vector<const engine::Terrain*>& terrains) {
+    for (auto& [id, t] : terrainMeshes_)
+        t.used = false;
+    for (const engine::Terrain* terrain : terrains) {
+        if (terrain->samplesX() < 2 || terrain->samplesZ() < 2) continue;
+        const uint64_t key = (static_cast<uint64_t>(terrain->Id().generation) << 32) | terrain->Id().index;
+        TerrainMesh& t = terrainMeshes_[key];
+        t.used = true;
+        const Vector3 origin = terrain->transform().position();
+        if (!t.mesh || t.samplesX != terrain->samplesX() || t.samplesZ != terrain->samplesZ() ||
+            t.cellSize != terrain->cellSize() || !(t.origin == origin)) {
+            t.samplesX = terrain->samplesX();
+            t.samplesZ = terrain->samplesZ();
+            t.cellSize = terrain->cellSize();
+            t.origin = origin;
+            std::vector<float> heights;
+            heights.reserve(static_cast<size_t>(t.samplesX) * static_cast<size_t>(t.samplesZ));
+            for (int z = 0; z < t.samplesZ; ++z)
+                for (int x = 0; x < t.samplesX; ++x)
+                    heights.push_back(
+                        terrain->SampleHeight(origin + Vector3(static_cast<float>(x) * t.cellSize, 0,
+                                                               static_cast<float>(z) * t.cellSize)) -
+                        origin.y);
+            t.mesh = engine::Mesh::Terrain(t.samplesX - 1, t.samplesZ - 1, t.cellSize, heights,
+                                           engine::Mesh::GroundColor);
+        }
+        // The mesh is centred; the height map starts at the object's position.
+        const Vector3 centre = origin + Vector3(0.5f * t.cellSize * static_cast<float>(t.samplesX - 1), 0,
+                                                0.5f * t.cellSize * static_cast<float>(t.samplesZ - 1));
+        Bucket& b = buckets_[t.mesh->id()];
+        b.keep = t.mesh;
+        b.mesh = t.mesh.get();
+        Instance inst{};
+        std::memcpy(inst.model, Matrix4x4::TRS(centre, Quaternion::Identity(), Vector3::One()).m,
+                    sizeof(inst.model));
+        SetColor(inst.color, Color::White());
+        SetColor(inst.emission, Color::Black());
+        inst.params[0] = 1e9f;
+        inst.params[1] = 1;
+        b.opaque.push_back(inst);
+        b.shadow.push_back(inst);
+    }
+    std::erase_if(terrainMeshes_, [](const auto& entry) { return !entry.second.used; });
+}
+
+void GlRenderer::GatherParticles(const std::vector<const engine::ParticleSystem*>& systems) {
     const Vector3 right = camera_.rotation * Vector3::Right(), up = camera_.rotation * Vector3::Up();
-    for (const engine::ParticleSystem* ps : scene.FindObjectsOfType<engine::ParticleSystem>()) {
+    for (const engine::ParticleSystem* ps : systems) {
         if (!ps->isActiveAndEnabled()) continue;
         const engine::ParticleSettings& s = ps->settings;
         const float t = ps->time();
@@ -437,7 +487,7 @@ void GlRenderer::RenderFrame(engine::Scene* scene, int width, int height, GLuint
 
     // The sun: the first enabled directional light, else a soft afternoon sun.
     sunDirection_ = (Quaternion::Euler(50, -35, 0) * Vector3::Forward()).Normalized();
-    Color sunColor = Color::Hex(0xfff1dc) * 0.85f;
+    Color sunColor = Color::Hex(0xfff1dc) * 0.8f;
     bool shadows = true;
     if (scene)
         for (const engine::Light* l : scene->Service<engine::RenderRegistry>().lights()) {
@@ -471,8 +521,12 @@ void GlRenderer::RenderFrame(engine::Scene* scene, int width, int height, GLuint
 
     unlitVertices_.clear();
     if (scene) {
+        // One walk over the active objects finds what has no registry of its own.
+        particles_.clear();
+        terrains_.clear();
+        for (engine::Transform* root : scene->Roots()) CollectUnregistered(*root);
         Gather(*scene, viewProj, lightViewProj);
-        GatherParticles(*scene);
+        GatherParticles(particles_);
         GatherLines(*scene);
     }
     engine::PostProcessState post =
@@ -514,7 +568,7 @@ void GlRenderer::RenderFrame(engine::Scene* scene, int width, int height, GLuint
     glUniformMatrix4fv(lit_.Uniform("uLightViewProj"), 1, GL_FALSE, lightViewProj.m);
     glUniform3f(lit_.Uniform("uSunDirection"), sunDirection_.x, sunDirection_.y, sunDirection_.z);
     glUniform3f(lit_.Uniform("uSunColor"), sunColor.r, sunColor.g, sunColor.b);
-    const float ambient = engine::RenderSettings::ambientIntensity() * 0.55f;
+    const float ambient = engine::RenderSettings::ambientIntensity() * 0.5f;
     const Color sky = engine::RenderSettings::ambientSkyColor() * ambient;
     const Color ground = engine::RenderSettings::ambientGroundColor() * ambient;
     glUniform3f(lit_.Uniform("uAmbientSky"), sky.r, sky.g, sky.b);
@@ -567,6 +621,39 @@ void GlRenderer::RenderFrame(engine::Scene* scene, int width, int height, GLuint
     glBindVertexArray(0);
     ++stats_.drawCalls;
     if (withUi) stats_.drawCalls += ui_.Flush(width, height);
+    Purge();
+}
+
+void GlRenderer::CollectUnregistered(const engine::Transform& t) {
+    const engine::GameObject& go = t.gameObject();
+    if (!go.activeInHierarchy()) return;
+    // Exact type checks: far cheaper than casts over thousands of model parts.
+    for (const auto& c : go.components()) {
+        const std::type_info& type = typeid(*c);
+        if (type == typeid(engine::ParticleSystem))
+            particles_.push_back(static_cast<const engine::ParticleSystem*>(c.get()));
+        else if (type == typeid(engine::Terrain))
+            terrains_.push_back(static_cast<const engine::Terrain*>(c.get()));
+    }
+    for (const engine::Transform* child : t.children()) CollectUnregistered(*child);
+}
+
+void GlRenderer::Purge() {
+    for (auto it = buckets_.begin(); it != buckets_.end();) {
+        Bucket& b = it->second;
+        b.idleFrames = b.opaque.empty() && b.transparent.empty() && b.shadow.empty() ? b.idleFrames + 1 : 0;
+        it = b.idleFrames > 120 ? buckets_.erase(it) : std::next(it);
+    }
+    for (auto it = gpuMeshes_.begin(); it != gpuMeshes_.end();) {
+        if (!it->second.source.expired() || buckets_.count(it->first)) {
+            ++it;
+            continue;
+        }
+        glDeleteVertexArrays(1, &it->second.vao);
+        glDeleteBuffers(1, &it->second.vbo);
+        glDeleteBuffers(1, &it->second.ibo);
+        it = gpuMeshes_.erase(it);
+    }
 }
 
 bool GlRenderer::RenderMainCamera(int width, int height, engine::Texture2D& out) {

@@ -17,6 +17,9 @@ namespace engine {
 class Scene;
 class Mesh;
 class MeshRenderer;
+class ParticleSystem;
+class Terrain;
+class Transform;
 } // namespace engine
 
 namespace holdout::window {
@@ -79,6 +82,7 @@ private:
         const engine::Mesh* mesh = nullptr;
         std::shared_ptr<const engine::Mesh> keep;
         std::vector<Instance> opaque, transparent, shadow;
+        int idleFrames = 0;
     };
     struct UnlitVertex {
         float x, y, z, u, v, r, g, b, a;
@@ -92,11 +96,16 @@ private:
                 const engine::Matrix4x4& lightViewProj);
     void AddInstance(const engine::MeshRenderer& r, const std::shared_ptr<const engine::Mesh>& mesh,
                      const engine::Matrix4x4& world, bool visible, bool caster);
-    void GatherParticles(engine::Scene& scene);
+    void GatherParticles(const std::vector<const engine::ParticleSystem*>& systems);
+    void GatherTerrains(const std::vector<const engine::Terrain*>& terrains);
     void GatherLines(engine::Scene& scene);
+    // Particle systems and physics terrains: found by walking the active objects.
+    void CollectUnregistered(const engine::Transform& t);
     GpuMesh& Upload(const std::shared_ptr<const engine::Mesh>& mesh);
     void DrawBuckets(int pass);
     void EnsureTarget(Target& t, int width, int height);
+    // Forgets batches and GPU meshes that nothing has drawn for a while.
+    void Purge();
     void ReleaseTarget(Target& t);
 
     UiBatch ui_;
@@ -109,6 +118,16 @@ private:
     std::vector<Instance> upload_;
     std::vector<UnlitVertex> unlitVertices_;
     std::shared_ptr<const engine::Mesh> fallbackGround_;
+    struct TerrainMesh {
+        int samplesX = 0, samplesZ = 0;
+        float cellSize = 0;
+        engine::Vector3 origin;
+        std::shared_ptr<const engine::Mesh> mesh;
+        bool used = false;
+    };
+    std::unordered_map<uint64_t, TerrainMesh> terrainMeshes_;
+    std::vector<const engine::ParticleSystem*> particles_;
+    std::vector<const engine::Terrain*> terrains_;
     CameraView camera_;
     engine::Vector3 sunDirection_;
     FrameRenderStats stats_;

@@ -6,6 +6,7 @@
 #include "app/window/GlRenderer.h"
 #include "app/window/Hud.h"
 #include "app/window/ScriptedInput.h"
+#include "app/window/StressScene.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/core/SceneManager.h"
@@ -249,6 +250,18 @@ int RunWindowed(const Options& options, const engine::Settings& settings) {
     engine::Application::SetTargetFrameRate(settings.frameLimit);
     RegisterScenes();
     engine::SceneManager::LoadScene(0);
+    if (const char* stress = std::getenv("HOLDOUT_RENDER_STRESS"); stress && *stress) {
+        char* end = nullptr;
+        long n = std::strtol(stress, &end, 10);
+        if (*end != '\0' || n < 0 || n > 100000) {
+            std::fprintf(
+                stderr,
+                "holdout: HOLDOUT_RENDER_STRESS expects a number of creatures from 0 to 100000, got \"%s\"\n",
+                stress);
+            return 2;
+        }
+        window::AddStressScene(*engine::SceneManager::Active(), static_cast<int>(n));
+    }
 
     const bool fixedRun = options.frames.has_value();
     if (!options.screenshot.empty() && (!fixedRun || *options.frames < 1)) {

@@ -57,4 +57,21 @@ void Material::DisableKeyword(std::string_view keyword) {
     ++version_;
 }
 
+const Material::Appearance& Material::appearance() const {
+    if (appearanceVersion_ == version_) return appearance_;
+    appearance_.color = color();
+    if (auto it = colors_.find("_fColor"); it != colors_.end())
+        appearance_.color = appearance_.color * it->second;
+    appearance_.emission = Color::Black();
+    if (IsKeywordEnabled(kEmission)) {
+        auto it = colors_.find("_EmissionColor");
+        appearance_.emission = it != colors_.end() ? it->second : appearance_.color;
+    }
+    auto cut = floats_.find("_Height");
+    appearance_.hasCut = cut != floats_.end();
+    appearance_.cut = appearance_.hasCut ? cut->second : 0.0f;
+    appearanceVersion_ = version_;
+    return appearance_;
+}
+
 } // namespace engine

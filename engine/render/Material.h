@@ -49,6 +49,15 @@ public:
 
     // Whether the material is drawn blended (its colour's alpha is below 1).
     bool transparent() const { return color().a < 0.999f; }
+
+    // What the renderer reads, recomputed only when the material changes.
+    struct Appearance {
+        Color color;    // "_Color" tinted by "_fColor"
+        Color emission; // black unless "_EMISSION" is on
+        bool hasCut = false;
+        float cut = 0; // "_Height"
+    };
+    const Appearance& appearance() const;
     // Changes whenever a property or keyword changes.
     uint64_t version() const { return version_; }
 
@@ -58,6 +67,8 @@ private:
     std::map<std::string, std::string, std::less<>> textures_;
     std::set<std::string, std::less<>> keywords_;
     uint64_t version_ = 0;
+    mutable Appearance appearance_;
+    mutable uint64_t appearanceVersion_ = ~uint64_t{0};
 };
 
 } // namespace engine

@@ -207,7 +207,7 @@ std::shared_ptr<const Mesh> Mesh::Terrain(int cellsX, int cellsZ, float cellSize
 }
 
 Color Mesh::GroundColor(float x, float z, float height, float slope) {
-    const Color grassLight = Color::Hex(0x8dbb5a), grassDark = Color::Hex(0x6f9a45);
+    const Color grassLight = Color::Hex(0x84ad55), grassDark = Color::Hex(0x678f40);
     const Color dirt = Color::Hex(0xb08d5e), dirtDark = Color::Hex(0x94744c), rock = Color::Hex(0x8f8a80);
     float broad = ValueNoise(x * 0.045f + 17.0f, z * 0.045f - 5.0f);
     float fine = ValueNoise(x * 0.35f, z * 0.35f);
