@@ -8,6 +8,7 @@
 #include "engine/physics/CharacterController.h"
 #include "game/Controller/CharacterMotor.h"
 #include "game/Item/DrugDB.h"
+#include "game/Ui/ToolTipsUI.h"
 
 #include <algorithm>
 #include <cmath>
@@ -17,6 +18,11 @@ namespace Quarn::Controller {
 namespace {
 // The limp layer of the character's animation state machine.
 constexpr int InjuredLayer = 1;
+
+// Within 0 and `max`; a maximum below 0 from a bad scene setting gives 0 rather than undefined results.
+float ClampToMax(float value, float max) {
+    return std::max(0.0f, std::min(value, max));
+}
 } // namespace
 
 void QCharacterController::Start() {
@@ -71,12 +77,12 @@ void QCharacterController::UpdateState() {
 }
 
 void QCharacterController::ChangeHalth(float volume) {
-    CurHealth = std::clamp(CurHealth + volume, 0.0f, MaxHealth);
+    CurHealth = ClampToMax(CurHealth + volume, MaxHealth);
     UpdateHealthEvent.Invoke(*this);
 }
 
 void QCharacterController::ConsumeStamina(float value) {
-    CurStamina = std::clamp(CurStamina - value, 0.0f, MaxStamina);
+    CurStamina = ClampToMax(CurStamina - value, MaxStamina);
 }
 
 void QCharacterController::BeAttack(float damage) {
@@ -142,6 +148,8 @@ void QCharacterController::Revive() {
         anim->SetBool("Death", false);
         anim->SetEnabled(true);
     }
+    if (Ui::ToolTipsUI* tips = Ui::ToolTipsUI::Instance)
+        tips->ShowWarningUi("您的角色已复活，并获得10秒的无敌时间!");
     if (CharacterMotor* controller = topDownController.Get()) {
         controller->isDead = false;
         controller->ActiveController = true;
