@@ -1,0 +1,22 @@
+#pragma once
+// The game screen's HUD: the move and aim sticks with the fire-mode toggle, the resource strip (gold,
+// wood, power, population), the tip panel, the floating resource labels and the combat-text pool.
+#include "engine/assets/Json.h"
+#include "engine/core/Scene.h"
+
+namespace Quarn::Ui {
+
+// Builds the HUD described by `hud` (content/ui/hud.json) into the scene and returns its canvas object.
+// The combat-text pool joins the scene's PoolManager, which must exist already. With a "resources"
+// section it also creates the ResourceManager with those starting stocks.
+//
+// The layout ("layout", a UI tree, see engine/ui/UiBuilder.h) must hold these objects under its root:
+//   InputUi/MoveInput (+ Handle), InputUi/AimInput (+ Handle, CancelUi), InputUi/AutoShootButton,
+//   ResourceStrip/{Gold,Wood,Power,Housing}/{Icon,Text}, TipPanel (+ WarningText), ResourceLabels.
+// Anything missing or wrong is a ContentError naming the file and path.
+engine::GameObject& BuildHud(engine::Scene& scene, const engine::JsonNode& hud);
+
+// Loads content/<relativePath> and builds it.
+engine::GameObject& BuildHudFile(engine::Scene& scene, const std::string& relativePath = "ui/hud.json");
+
+} // namespace Quarn::Ui
