@@ -43,6 +43,7 @@ bool LevelManager::OnMessage(std::string_view name, const engine::MessageArg& ar
     }
     if (name == "SetRescueTime") {
         if (const float* minutes = std::get_if<float>(&arg)) SetRescueTime(*minutes);
+        if (const int* minutes = std::get_if<int>(&arg)) SetRescueTime(static_cast<float>(*minutes));
         return true;
     }
     return false;

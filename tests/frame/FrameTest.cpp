@@ -162,6 +162,23 @@ TEST_F(Frame, SetRescueTimeRestartsTheCountdownInMinutes) {
     EXPECT_EQ(label->text(), "0:29");
 }
 
+TEST_F(Frame, LevelWiringReachesTheNamedOperations) {
+    auto& countdown = MakeCountdown(5);
+    auto& level = MakeLevel(5);
+    level.countdown = &countdown;
+    MakePlayer();
+    int raised = 0;
+    level.SuccessEvent.AddListener([&] { ++raised; });
+    Step(1);
+
+    EXPECT_TRUE(level.gameObject().SendMessage("SetRescueTime", 2.0f));
+    EXPECT_FLOAT_EQ(countdown.CurTime, 120);
+    EXPECT_TRUE(level.gameObject().SendMessage("SetRescueTime", 1));
+    EXPECT_FLOAT_EQ(countdown.CurTime, 60);
+    EXPECT_TRUE(level.gameObject().SendMessage("SsuccessGame"));
+    EXPECT_EQ(raised, 1);
+}
+
 TEST_F(Frame, CountdownWithoutLabelStillCounts) {
     auto& countdown = Create("Bare").AddComponent<Other::Countdown>();
     countdown.RescueTime = 1;
