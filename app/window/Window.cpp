@@ -13,6 +13,7 @@
 #include "engine/core/Time.h"
 #include "engine/input/Input.h"
 #include "engine/render/Graphics.h"
+#include "game/Ui/ScreenshotHandler.h"
 
 #include <SDL.h>
 #include <epoxy/gl.h>
@@ -250,6 +251,10 @@ int RunWindowed(const Options& options, const engine::Settings& settings) {
     engine::Application::SetTargetFrameRate(settings.frameLimit);
     RegisterScenes();
     engine::SceneManager::LoadScene(0);
+    // The desktop's screenshot key, when the level does not bring its own handler.
+    if (engine::Scene* scene = engine::SceneManager::Active();
+        scene && !scene->FindObjectOfType<ScreenshotHandler>(true))
+        scene->CreateObject("ScreenshotHandler").AddComponent<ScreenshotHandler>();
     if (const char* stress = std::getenv("HOLDOUT_RENDER_STRESS"); stress && *stress) {
         char* end = nullptr;
         long n = std::strtol(stress, &end, 10);

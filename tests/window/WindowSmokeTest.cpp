@@ -1,0 +1,230 @@
+// Runs the windowed game under Xvfb with Mesa's software renderer and checks what it drew.
+#include "app/Headless.h"
+#include "engine/assets/Json.h"
+#include "engine/core/Random.h"
+#include "engine/core/SceneManager.h"
+#include "engine/core/Time.h"
+#include "engine/input/Input.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/EventSystem.h"
+#include "engine/ui/Sprite.h"
+
+#include <gtest/gtest.h>
+
+#include <stb/stb_image.h>
+
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <sys/wait.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kWidth = 1280, kHeight = 720;
+
+struct Picture {
+    int width = 0, height = 0;
+    std::vector<uint8_t> rgb;
+    std::array<int, 3> At(int x, int yFromTop) const {
+        size_t i = (static_cast<size_t>(yFromTop) * static_cast<size_t>(width) + static_cast<size_t>(x)) * 3;
+        return {rgb[i], rgb[i + 1], rgb[i + 2]};
+    }
+};
+
+Picture Load(const fs::path& file) {
+    Picture p;
+    int channels = 0;
+    unsigned char* data = stbi_load(file.c_str(), &p.width, &p.height, &channels, 3);
+    if (!data) return p;
+    p.rgb.assign(data, data + static_cast<size_t>(p.width) * static_cast<size_t>(p.height) * 3);
+    stbi_image_free(data);
+    return p;
+}
+
+// The share of pixels of the grass and dirt palette (lit or in shadow): green over red over blue for
+// grass, red over green over blue in a narrow band for dirt.
+double GroundShare(const Picture& p, bool dirt) {
+    size_t hits = 0;
+    for (size_t i = 0; i + 2 < p.rgb.size(); i += 3) {
+        int r = p.rgb[i], g = p.rgb[i + 1], b = p.rgb[i + 2];
+        bool grass = g > r + 10 && g > b + 30 && g > 50;
+        bool soil = r > g + 8 && g > b + 10 && r > 70 && r < 240;
+        if (dirt ? soil : grass) ++hits;
+    }
+    return static_cast<double>(hits) / static_cast<double>(p.rgb.size() / 3);
+}
+
+class WindowSmoke : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir_ = fs::path(::testing::TempDir()) / ("holdout_window_" + std::to_string(::getpid()));
+        fs::remove_all(dir_);
+        fs::create_directories(dir_ / "data");
+        std::ofstream(dir_ / "settings.json")
+            << R"({"windowWidth": 1280, "windowHeight": 720, "frameLimit": 0})";
+        ASSERT_EQ(std::system("command -v xvfb-run >/dev/null 2>&1"), 0)
+            << "xvfb-run is not installed: the window smoke test needs Xvfb (apt-get install xvfb)";
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+
+    // Runs the game for `frames` frames with the given input script; returns the exit status.
+    int Run(int frames, const std::string& script, std::string* out = nullptr) {
+        std::string scriptFile;
+        if (!script.empty()) {
+            scriptFile = (dir_ / "input.txt").string();
+            std::ofstream(scriptFile) << script;
+        }
+        const std::string errFile = (dir_ / "stderr.txt").string();
+        std::string cmd = "cd '" + dir_.string() + "' && XDG_DATA_HOME='" + (dir_ / "data").string() +
+                          "' HOLDOUT_INPUT_SCRIPT='" + scriptFile +
+                          "' LIBGL_ALWAYS_SOFTWARE=1 xvfb-run -a -s '-screen 0 1280x720x24' " +
+                          HOLDOUT_BINARY + " --frames " + std::to_string(frames) + " --screenshot '" +
+                          (dir_ / "shot.png").string() + "' --settings '" +
+                          (dir_ / "settings.json").string() + "' --stats 2>'" + errFile + "'";
+        FILE* pipe = popen(cmd.c_str(), "r");
+        std::string text;
+        std::array<char, 4096> buf;
+        size_t n;
+        while ((n = fread(buf.data(), 1, buf.size(), pipe)) > 0)
+            text.append(buf.data(), n);
+        int status = pclose(pipe);
+        std::ifstream err(errFile);
+        err_.assign(std::istreambuf_iterator<char>(err), {});
+        if (out) *out = text;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
+    fs::path dir_;
+    std::string err_;
+};
+
+TEST_F(WindowSmoke, ScriptedSessionDrawsTheGroundAndTakesBothScreenshots) {
+    // Two sticks at once (left thumb moves, right thumb aims), the mouse as touch 0, the keyboard
+    // stick, and the screenshot key.
+    const std::string script = "10 down 1 0.18 0.25\n"
+                               "20 move 1 0.22 0.32\n"
+                               "30 down 2 0.82 0.25\n"
+                               "40 move 2 0.78 0.30\n"
+                               "50 up 1 0.22 0.32\n"
+                               "55 up 2 0.78 0.30\n"
+                               "60 down 0 0.5 0.5\n"
+                               "61 up 0 0.5 0.5\n"
+                               "62 key W down\n"
+                               "64 key Shift down\n"
+                               "80 key Shift up\n"
+                               "82 key W up\n"
+                               "90 key Screenshot down\n"
+                               "91 key Screenshot up\n";
+    std::string out;
+    ASSERT_EQ(Run(120, script, &out), 0) << err_;
+
+    Picture shot = Load(dir_ / "shot.png");
+    ASSERT_EQ(shot.width, kWidth) << "no readable --screenshot file";
+    ASSERT_EQ(shot.height, kHeight);
+    EXPECT_GT(GroundShare(shot, false), 0.3) << "the grass of the ground should fill much of the view";
+
+    // The screenshot key wrote the camera's view into the data folder.
+    Picture keyShot = Load(dir_ / "data" / "holdout" / "screenshot.png");
+    ASSERT_EQ(keyShot.width, kWidth) << "the screenshot key wrote no picture; stderr:\n" << err_;
+    ASSERT_EQ(keyShot.height, kHeight);
+    EXPECT_GT(GroundShare(keyShot, false), 0.3);
+    EXPECT_NE(err_.find("Screenshot saved to: " + (dir_ / "data" / "holdout" / "screenshot.png").string()),
+              std::string::npos)
+        << err_;
+
+    EXPECT_NE(out.find("frames: 120"), std::string::npos) << out;
+    EXPECT_NE(out.find("frame time: average"), std::string::npos) << out;
+    EXPECT_NE(out.find("draw calls per frame: average"), std::string::npos) << out;
+    EXPECT_NE(out.find("renderer CPU time: average"), std::string::npos) << out;
+}
+
+TEST_F(WindowSmoke, BadInputScriptIsOneClearError) {
+    EXPECT_EQ(Run(5, "3 wiggle 1 0.5 0.5\n"), 2);
+    EXPECT_NE(err_.find("input.txt line 1: expected down, move, up or key"), std::string::npos) << err_;
+    EXPECT_FALSE(fs::exists(dir_ / "shot.png"));
+}
+
+TEST_F(WindowSmoke, ScreenshotWithoutFramesIsRefused) {
+    const std::string cmd = std::string(HOLDOUT_BINARY) + " --screenshot '" + (dir_ / "x.png").string() +
+                            "' --settings '" + (dir_ / "settings.json").string() + "' 2>/dev/null";
+    int status = std::system(cmd.c_str());
+    EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 2);
+}
+
+// Every opaque screen-space image of the level's HUD that nothing covers at its centre shows its own
+// colour there in the screenshot.
+TEST_F(WindowSmoke, HudImagesAreDrawnWhereTheLayoutPutsThem) {
+    const int frames = 30;
+    ASSERT_EQ(Run(frames, ""), 0) << err_;
+    Picture shot = Load(dir_ / "shot.png");
+    ASSERT_EQ(shot.width, kWidth);
+
+    // The same level, stepped the same way, without a window.
+    engine::Content::SetRoot(HOLDOUT_CONTENT_DIR);
+    engine::Time::Reset();
+    engine::Random::Seed(1);
+    engine::Input::Reset();
+    engine::Input::SetScreenSize({kWidth, kHeight});
+    holdout::RegisterScenes();
+    engine::SceneManager::LoadScene(0);
+    for (int i = 0; i < frames; ++i) {
+        engine::Input::BeginFrame();
+        engine::SceneManager::Step(1.0f / 60.0f);
+    }
+    engine::Scene* scene = engine::SceneManager::Active();
+    ASSERT_NE(scene, nullptr);
+    std::vector<engine::DrawItem> items;
+    if (engine::EventSystem* es = scene->FindService<engine::EventSystem>()) {
+        std::vector<engine::Canvas*> canvases = es->Canvases();
+        std::stable_sort(canvases.begin(), canvases.end(),
+                         [](auto* a, auto* b) { return a->sortingOrder() > b->sortingOrder(); });
+        for (auto it = canvases.rbegin(); it != canvases.rend(); ++it)
+            if ((*it)->renderMode() == engine::RenderMode::ScreenSpace)
+                for (engine::DrawItem& item : (*it)->BuildDrawList())
+                    items.push_back(std::move(item));
+    }
+    int checked = 0;
+    for (size_t i = 0; i < items.size(); ++i) {
+        const engine::DrawItem& item = items[i];
+        if (item.kind != engine::DrawItem::Kind::Image || item.clipped) continue;
+        engine::Color c = item.color * (item.sprite ? item.sprite->color : engine::Color::White());
+        if (c.a < 0.98f || (item.sprite && !item.sprite->glyph.empty())) continue;
+        if (item.sprite && item.sprite->shape != engine::SpriteShape::Rect &&
+            item.sprite->shape != engine::SpriteShape::RoundedRect &&
+            item.sprite->shape != engine::SpriteShape::Circle)
+            continue;
+        if (!item.shape.empty() && item.shape.size() != 4) continue; // partly filled
+        engine::Vector2 centre = item.toSurface.Apply(item.rect.center());
+        engine::Vector2 a = item.toSurface.Apply(item.rect.min()), b = item.toSurface.Apply(item.rect.max());
+        if (std::abs(b.x - a.x) < 12 || std::abs(b.y - a.y) < 12) continue;
+        if (centre.x < 2 || centre.y < 2 || centre.x > kWidth - 3 || centre.y > kHeight - 3) continue;
+        bool covered = false;
+        for (size_t j = i + 1; j < items.size() && !covered; ++j) {
+            const auto& k = items[j].corners;
+            float x0 = std::min({k[0].x, k[1].x, k[2].x, k[3].x}),
+                  x1 = std::max({k[0].x, k[1].x, k[2].x, k[3].x});
+            float y0 = std::min({k[0].y, k[1].y, k[2].y, k[3].y}),
+                  y1 = std::max({k[0].y, k[1].y, k[2].y, k[3].y});
+            covered = centre.x >= x0 - 2 && centre.x <= x1 + 2 && centre.y >= y0 - 2 && centre.y <= y1 + 2;
+        }
+        if (covered) continue;
+        std::array<int, 3> px = shot.At(static_cast<int>(centre.x), kHeight - 1 - static_cast<int>(centre.y));
+        const int want[3] = {static_cast<int>(c.r * 255), static_cast<int>(c.g * 255),
+                             static_cast<int>(c.b * 255)};
+        for (int ch = 0; ch < 3; ++ch)
+            EXPECT_NEAR(px[static_cast<size_t>(ch)], want[ch], 12)
+                << "HUD image \"" << (item.object ? item.object->name() : std::string("?")) << "\" at "
+                << centre.x << "," << centre.y;
+        ++checked;
+    }
+    engine::SceneManager::Unload();
+    if (checked == 0) GTEST_SKIP() << "the default level has no opaque screen HUD images to check yet";
+}
+
+} // namespace
