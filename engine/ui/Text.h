@@ -52,6 +52,7 @@ char32_t NextCodePoint(std::string_view s, size_t& i);
 // between its characters. Trailing spaces of a broken line are dropped.
 std::vector<std::string> WrapText(std::string_view text, float fontSize, float maxWidth);
 
+// Labels take no pointer hits unless asked to (SetRaycastTarget), so that captions never swallow a tap.
 class Text : public Graphic {
 public:
     Text() : Graphic(false) {}

@@ -92,6 +92,12 @@ void AimMobile::OnPointerUp(engine::PointerEventData&) {
     isPress = false;
 }
 
+void AimMobile::OnDisable() {
+    if (!isPress) return;
+    engine::PointerEventData release;
+    OnPointerUp(release);
+}
+
 void AimMobile::SwitchFireMode() {
     AutoFire = !AutoFire;
     if (engine::Image* b = AutoShootButton.Get()) b->SetSprite(AutoFire ? AutoShootIcon : SingleShootIcon);

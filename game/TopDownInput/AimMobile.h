@@ -57,6 +57,8 @@ public:
 protected:
     void Start() override;
     void Update() override { Aim(); }
+    // Hidden while held: released now, as the finger's release would never reach the stick.
+    void OnDisable() override;
 
 private:
     void ShowCancel(bool on);

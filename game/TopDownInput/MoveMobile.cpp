@@ -35,6 +35,12 @@ void MoveMobile::MoveInput() {
     input->isWalk = d <= WalkHandleScale;
 }
 
+void MoveMobile::OnDisable() {
+    if (!isPress) return;
+    engine::PointerEventData release;
+    OnPointerUp(release);
+}
+
 void MoveMobile::OnPointerUp(engine::PointerEventData&) {
     if (TopDownInput* input = TopDownInput::instance) {
         input->MoveDirection = {};

@@ -28,6 +28,9 @@ public:
 protected:
     void Start() override;
     void FixedUpdate() override { MoveInput(); }
+    // Hidden while held (the building menu hides the sticks): the finger's release would never reach
+    // the stick, so let go now rather than leave the player running.
+    void OnDisable() override;
 };
 
 } // namespace Quarn::TopDownInput

@@ -249,6 +249,29 @@ TEST_F(TopDownInputTest, HalfOfTheScreenIsTakenInWholePixels) {
     EXPECT_EQ(moveKnob->position(), Vector2(300, 320)); // the touch at 960 belongs to the right half
 }
 
+TEST_F(TopDownInputTest, HidingTheSticksWhileHeldLetsThemGo) {
+    Down(0, {300, 300});
+    Down(1, {1500, 300});
+    Frame([] {
+        Input::TouchMove(0, {300, 380});
+        Input::TouchMove(1, {1540, 300});
+    });
+    Settle();
+    ASSERT_TRUE(input->isRun);
+    ASSERT_TRUE(input->isAim);
+    move->gameObject().SetActive(false);
+    aim->gameObject().SetActive(false);
+    EXPECT_EQ(input->MoveDirection, Vector2::Zero());
+    EXPECT_FALSE(input->isRun || input->isWalk || input->isAim);
+    Up(0, {300, 380});
+    Up(1, {1540, 300});
+    move->gameObject().SetActive(true);
+    aim->gameObject().SetActive(true);
+    Settle();
+    EXPECT_EQ(input->MoveDirection, Vector2::Zero());
+    EXPECT_EQ(moveKnob->position(), Vector2(300, 300));
+}
+
 TEST(PressButton, RaisesItsHooksOnPressReleaseAndClick) {
     Quarn::Ui::PressButton button;
     std::vector<std::string> seen;
