@@ -1,6 +1,7 @@
 #include "game/Ui/Hud.h"
 
 #include "engine/pool/ObjectPool.h"
+#include "engine/render/Camera.h"
 #include "engine/tween/Ease.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
@@ -179,9 +180,22 @@ void BuildResources(engine::Scene& scene, const engine::JsonNode& j) {
     stocks.PlayeHouse = j.FloatOr("PlayeHouse", 0, 0, Manager::ResourceManager::MaxHouse);
 }
 
+// World-space canvases (labels, floating buttons) take touches through the main camera.
+void ProjectWorldCanvasesWithTheMainCamera() {
+    if (engine::Canvas::worldToScreen()) return;
+    engine::Canvas::SetWorldToScreen([](engine::Vector3 world) -> std::optional<engine::Vector2> {
+        const engine::Camera* camera = engine::Camera::Main();
+        if (!camera) return std::nullopt;
+        engine::Vector3 p = camera->WorldToScreenPoint(world);
+        if (p.z <= 0) return std::nullopt;
+        return engine::Vector2{p.x, p.y};
+    });
+}
+
 } // namespace
 
 engine::GameObject& BuildHud(engine::Scene& scene, const engine::JsonNode& hud) {
+    ProjectWorldCanvasesWithTheMainCamera();
     if (hud.Has("sprites")) engine::SpriteRegistry::Load(engine::Content::Load(hud.String("sprites")));
     engine::Scene::BuildScope scope(scene);
     if (hud.Has("resources")) BuildResources(scene, hud["resources"]);

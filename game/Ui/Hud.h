@@ -7,6 +7,7 @@
 namespace Quarn::Ui {
 
 // Builds the HUD described by `hud` (content/ui/hud.json) into the scene and returns its canvas object.
+// World-space canvases take touches through the main camera from then on (Canvas::SetWorldToScreen).
 // The combat-text pool joins the scene's PoolManager, which must exist already. With a "resources"
 // section it also creates the ResourceManager with those starting stocks.
 //

@@ -2,8 +2,11 @@
 
 #include "engine/assets/Json.h"
 #include "engine/input/Input.h"
+#include "engine/render/Camera.h"
+#include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/EventSystem.h"
+#include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 #include "game/Manager/CombatTextManager.h"
 #include "game/Manager/PoolManager.h"
@@ -152,6 +155,32 @@ TEST_F(HudTest, AScriptedTwoStickSessionDrivesTheInputRecord) {
     EXPECT_EQ(input->MoveDirection, Vector2::Zero());
     EXPECT_FALSE(input->isRun || input->isWalk);
     EXPECT_TRUE(input->isAim);
+}
+
+TEST_F(HudTest, FloatingButtonsInTheWorldTakeTapsThroughTheMainCamera) {
+    Build();
+    GameObject& cam = Create("Camera");
+    cam.transform().SetPosition({0, 10, 0});
+    cam.transform().SetRotation(Quaternion::Euler(90, 0, 0));
+    auto& camera = cam.AddComponent<Camera>();
+    GameObject& repair = CreateUiObject(scene(), "RepairButton", nullptr);
+    repair.AddComponent<Canvas>().SetRenderMode(RenderMode::WorldSpace);
+    repair.GetComponent<RectTransform>()->SetSizeDelta({100, 100});
+    repair.transform().SetPosition({3, 1, 2});
+    repair.transform().SetRotation(Quaternion::Euler(90, 0, 0)); // lying flat, facing the camera
+    repair.transform().SetLocalScale({0.01f, 0.01f, 0.01f});
+    repair.AddComponent<Image>();
+    int clicks = 0;
+    repair.AddComponent<Button>().onClick.AddListener([&] { ++clicks; });
+    Step();
+    Vector3 at = camera.WorldToScreenPoint({3, 1, 2});
+    Frame([&] { Input::TouchDown(5, {at.x, at.y}); });
+    Frame([&] { Input::TouchUp(5, {at.x, at.y}); });
+    EXPECT_EQ(clicks, 1);
+    Vector3 beside = camera.WorldToScreenPoint({4, 1, 2});
+    Frame([&] { Input::TouchDown(5, {beside.x, beside.y}); });
+    Frame([&] { Input::TouchUp(5, {beside.x, beside.y}); });
+    EXPECT_EQ(clicks, 1);
 }
 
 TEST_F(HudTest, BadHudContentNamesWhatIsWrong) {
