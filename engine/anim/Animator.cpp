@@ -21,6 +21,7 @@ Animator::~Animator() = default;
 
 void Animator::SetController(std::shared_ptr<const AnimatorController> controller) {
     controller_ = std::move(controller);
+    ++binding_;
     values_.clear();
     layers_.clear();
     behaviours_.clear();
@@ -145,18 +146,26 @@ bool Animator::Play(std::string_view stateName, int layer, float normalizedTime)
         Warn("no state", stateName);
         return false;
     }
+    const uint32_t binding = binding_;
     Exit(layer);
-    Enter(layer, state, normalizedTime, 0);
+    if (binding_ == binding) Enter(layer, state, normalizedTime, 0);
     return true;
+}
+
+void Animator::Notify(int layer, int state,
+                      void (StateMachineBehaviour::*hook)(Animator&, const AnimatorStateInfo&)) {
+    AnimatorStateInfo info = Info(layer);
+    const uint32_t binding = binding_;
+    auto& list = behaviours_[size_t(layer)][size_t(state)];
+    for (size_t i = 0; i < list.size() && binding_ == binding; ++i)
+        (list[i].get()->*hook)(*this, info);
 }
 
 void Animator::Exit(int layer) {
     LayerRun& run = layers_[size_t(layer)];
     if (!run.entered) return;
     run.entered = false;
-    AnimatorStateInfo info = Info(layer);
-    for (auto& b : behaviours_[size_t(layer)][size_t(run.state)])
-        b->OnStateExit(*this, info);
+    Notify(layer, run.state, &StateMachineBehaviour::OnStateExit);
 }
 
 void Animator::Enter(int layer, int state, float normalizedTime, float blend) {
@@ -167,9 +176,7 @@ void Animator::Enter(int layer, int state, float normalizedTime, float blend) {
     run.time = normalizedTime;
     run.fresh = true;
     run.entered = true;
-    AnimatorStateInfo info = Info(layer);
-    for (auto& b : behaviours_[size_t(layer)][size_t(state)])
-        b->OnStateEnter(*this, info);
+    Notify(layer, state, &StateMachineBehaviour::OnStateEnter);
 }
 
 bool Animator::ConditionsHold(const AnimTransition& t) const {
@@ -226,15 +233,26 @@ bool Animator::TryTransitions(int layer) {
     for (const AnimCondition& c : taken->conditions)
         if (controller_->parameters()[size_t(c.parameter)].type == AnimParamType::Trigger)
             values_[size_t(c.parameter)] = 0;
+    const uint32_t binding = binding_;
+    const int target = taken->target;
+    const float duration = taken->duration;
     Exit(layer);
-    Enter(layer, taken->target, 0, taken->duration);
+    if (binding_ == binding) Enter(layer, target, 0, duration);
     return true;
 }
 
+const AnimState& Animator::CurrentState(int layer) const {
+    return controller_->layers()[size_t(layer)].states[size_t(layers_[size_t(layer)].state)];
+}
+
 void Animator::FireEvents(int layer, float from, float to) {
-    const AnimState& s = controller_->layers()[size_t(layer)].states[size_t(layers_[size_t(layer)].state)];
+    const AnimState& s = CurrentState(layer);
     if (s.events.empty()) return;
     GameObject& object = gameObject();
+    const uint32_t binding = binding_;
+    // A handler may disable the animator, rebind it or move it to another state (Enter marks the layer
+    // fresh); the remaining events of this pass are then void.
+    auto left = [&] { return !isActiveAndEnabled() || binding_ != binding || layers_[size_t(layer)].fresh; };
     auto fire = [&](const AnimEvent& e) {
         if (!object.SendMessage(e.function, e.arg) && unanswered_.insert(e.function).second)
             Log::Warning("Animator on \"" + object.name() + "\": no component answered the event \"" +
@@ -244,7 +262,7 @@ void Animator::FireEvents(int layer, float from, float to) {
         for (const AnimEvent& e : s.events)
             if (e.time > from && e.time <= std::min(to, 1.0f)) {
                 fire(e);
-                if (!isActiveAndEnabled()) return;
+                if (left()) return;
             }
         return;
     }
@@ -254,13 +272,16 @@ void Animator::FireEvents(int layer, float from, float to) {
             float at = float(loop) + e.time;
             if (at > from && at <= to) {
                 fire(e);
-                if (!isActiveAndEnabled()) return;
+                if (left()) return;
             }
         }
 }
 
 void Animator::Advance(float dt) {
     if (!controller_) return;
+    // An event or behaviour may rebind the animator; the old controller stays alive until this pass ends.
+    const std::shared_ptr<const AnimatorController> playing = controller_;
+    const uint32_t binding = binding_;
     for (int layer = 0; layer < layerCount(); ++layer) {
         LayerRun& run = layers_[size_t(layer)];
         if (!run.entered) Enter(layer, run.state, run.time, 0);
@@ -270,8 +291,10 @@ void Animator::Advance(float dt) {
         run.time += dt * speed * s.speed / s.length;
         if (run.blendLeft > 0) run.blendLeft = std::max(0.0f, run.blendLeft - dt);
         if (layer == 0 || run.weight > 0) FireEvents(layer, from, run.time);
-        if (!isActiveAndEnabled()) return;
+        if (!isActiveAndEnabled() || binding_ != binding) return;
+        if (run.fresh) continue; // an event moved the layer to another state
         TryTransitions(layer);
+        if (binding_ != binding) return;
     }
 }
 

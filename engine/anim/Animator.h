@@ -86,11 +86,17 @@ private:
     bool TryTransitions(int layer);
     void Enter(int layer, int state, float normalizedTime, float blend);
     void Exit(int layer);
+    // Tells the state's behaviours, stopping if one of them rebinds the animator.
+    void Notify(int layer, int state,
+                void (StateMachineBehaviour::*hook)(Animator&, const AnimatorStateInfo&));
+    // Stops early when a handler leaves the state, swaps the controller or disables the animator.
     void FireEvents(int layer, float from, float to);
+    const AnimState& CurrentState(int layer) const;
     AnimatorStateInfo Info(int layer) const;
     void Warn(std::string_view what, std::string_view name) const;
 
     std::shared_ptr<const AnimatorController> controller_;
+    uint32_t binding_ = 0; // advances with every SetController
     std::vector<float> values_;
     std::vector<LayerRun> layers_;
     // Behaviour instances by layer, then state.

@@ -287,3 +287,24 @@ TEST(AnimatorLoad, ContentControllersLoadAndABrokenCopyFails) {
                      "event \"AttackAnimationEvnt\"");
     }
 }
+
+TEST_F(AnimatorTest, HandlerThatRebindsEndsThePassSafely) {
+    struct Rebinder : Component {
+        bool OnMessage(std::string_view name, const MessageArg&) override {
+            if (name != "Strike") return false;
+            GetComponent<Animator>()->SetController(next);
+            return true;
+        }
+        std::shared_ptr<const AnimatorController> next;
+    };
+    auto& rebinder = animator->gameObject().AddComponent<Rebinder>();
+    rebinder.next = AnimatorController::Load(
+        Doc(R"({ "layers": [ { "name": "Only", "states": [ { "name": "Still", "length": 1 } ] } ] })"),
+        registry);
+    animator->SetTrigger("Attack");
+    Step();
+    Step(1, 1.0f); // passes both events of Attack in one frame
+    EXPECT_TRUE(animator->IsInState(0, "Still"));
+    EXPECT_EQ(animator->layerCount(), 1);
+    EXPECT_EQ(log.Count("Animator on \"Dino\": no component answered the event \"Unanswered\""), 0u);
+}
