@@ -8,6 +8,7 @@
 #include <fstream>
 #include <string>
 #include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -19,7 +20,10 @@ struct RunResult {
 
 // Runs the built game with arguments (shell-quoted by the caller), capturing both streams.
 RunResult Holdout(const std::string& args) {
-    std::string errFile = ::testing::TempDir() + "holdout_stderr.txt";
+    // CTest runs the cases of this file in parallel processes: one stderr file per process and call.
+    static int calls = 0;
+    std::string errFile = ::testing::TempDir() + "holdout_stderr_" + std::to_string(getpid()) + "_" +
+                          std::to_string(++calls) + ".txt";
     std::string cmd = std::string(HOLDOUT_BINARY) + " " + args + " 2>" + errFile;
     RunResult r{};
     FILE* pipe = popen(cmd.c_str(), "r");
@@ -69,7 +73,7 @@ TEST(HeadlessRunner, BadOptionsExitWithStatusTwoAndTheUsage) {
 
 TEST(HeadlessRunner, BadContentExitsWithStatusOneNamingTheFileAndPath) {
     namespace fs = std::filesystem;
-    fs::path dir = fs::path(::testing::TempDir()) / "bad_content";
+    fs::path dir = fs::path(::testing::TempDir()) / ("bad_content_" + std::to_string(getpid()));
     fs::remove_all(dir);
     fs::copy(HOLDOUT_CONTENT_DIR, dir, fs::copy_options::recursive);
     std::ifstream in(dir / "level/default.json");
