@@ -75,7 +75,7 @@ PhysicsWorld::PhysicsWorld(Scene& scene) : scene_(scene), cells_(kGrid * kGrid) 
 
 PhysicsWorld::~PhysicsWorld() {
     for (int id : live_)
-        if (Collider* c = cold_[id].collider) {
+        if (Collider* c = entries_[id].collider) {
             c->proxy_ = -1;
             c->world_ = nullptr;
         }
@@ -89,8 +89,8 @@ bool PhysicsWorld::SetCellSize(float metres) {
 
 uint32_t PhysicsWorld::NextStamp() {
     if (++stamp_ == 0) {
-        for (Hot& h : hot_)
-            h.stamp = 0;
+        for (Proxy& p : proxies_)
+            p.stamp = 0;
         stamp_ = 1;
     }
     return stamp_;
@@ -110,8 +110,8 @@ bool PhysicsWorld::Dynamic(const Collider& c) const {
 }
 
 void PhysicsWorld::Insert(int id) {
-    Cold& k = cold_[id];
-    const Aabb& b = hot_[id].bounds;
+    Proxy& k = proxies_[id];
+    const Aabb& b = entries_[id].bounds;
     k.large = false;
     k.cx0 = k.cz0 = 0;
     k.cx1 = k.cz1 = -1;
@@ -127,13 +127,16 @@ void PhysicsWorld::Insert(int id) {
         return;
     }
     k.cx0 = cx0, k.cx1 = cx1, k.cz0 = cz0, k.cz1 = cz1;
+    entries_[id].cx0 = cx0;
+    entries_[id].cz0 = cz0;
+    ++insertionsSinceCompact_;
     for (int cz = cz0; cz <= cz1; ++cz)
         for (int cx = cx0; cx <= cx1; ++cx)
-            cells_[Cell(cx, cz)].push_back(id);
+            cells_[Cell(cx, cz)].push_back(entries_[id]);
 }
 
 void PhysicsWorld::Erase(int id) {
-    Cold& k = cold_[id];
+    Proxy& k = proxies_[id];
     if (k.large) {
         large_.erase(std::find(large_.begin(), large_.end(), id));
         k.large = false;
@@ -141,8 +144,8 @@ void PhysicsWorld::Erase(int id) {
     }
     for (int cz = k.cz0; cz <= k.cz1; ++cz)
         for (int cx = k.cx0; cx <= k.cx1; ++cx) {
-            std::vector<int>& cell = cells_[Cell(cx, cz)];
-            auto it = std::find(cell.begin(), cell.end(), id);
+            std::vector<Entry>& cell = cells_[Cell(cx, cz)];
+            auto it = std::find_if(cell.begin(), cell.end(), [id](const Entry& e) { return e.id == id; });
             if (it != cell.end()) {
                 *it = cell.back();
                 cell.pop_back();
@@ -151,21 +154,57 @@ void PhysicsWorld::Erase(int id) {
     k.cx1 = k.cz1 = -1;
 }
 
+void PhysicsWorld::RewriteEntries(int id) {
+    const Proxy& k = proxies_[id];
+    for (int cz = k.cz0; cz <= k.cz1; ++cz)
+        for (int cx = k.cx0; cx <= k.cx1; ++cx)
+            for (Entry& e : cells_[Cell(cx, cz)])
+                if (e.id == id) e = entries_[id];
+}
+
 void PhysicsWorld::Update(int id) {
-    Cold& k = cold_[id];
-    k.collider->SyncShape();
+    Proxy& k = proxies_[id];
+    Entry& e = entries_[id];
+    e.collider->SyncShape();
     k.version = k.transform->Version();
-    Aabb b = k.collider->shape_.Bounds();
-    if (!k.large && Finite(b) && Finite(hot_[id].bounds) && k.cx1 >= k.cx0 && CellCoord(b.min.x) == k.cx0 &&
+    const WorldShape& s = e.collider->shape_;
+    Aabb b = s.Bounds();
+    e.type = s.type;
+    if (!k.large && Finite(b) && k.cx1 >= k.cx0 && CellCoord(b.min.x) == k.cx0 &&
         CellCoord(b.max.x) == k.cx1 && CellCoord(b.min.z) == k.cz0 && CellCoord(b.max.z) == k.cz1) {
-        hot_[id].bounds = b;
+        e.bounds = b;
+        RewriteEntries(id);
         worldBounds_.min = Vector3::Min(worldBounds_.min, b.min);
         worldBounds_.max = Vector3::Max(worldBounds_.max, b.max);
         return;
     }
     Erase(id);
-    hot_[id].bounds = b;
+    e.bounds = b;
     Insert(id);
+}
+
+template <class Visit> void PhysicsWorld::VisitBox(const Aabb& box, Visit&& visit) {
+    const int cx0 = CellCoord(box.min.x), cx1 = CellCoord(box.max.x);
+    const int cz0 = CellCoord(box.min.z), cz1 = CellCoord(box.max.z);
+    const int64_t w = static_cast<int64_t>(cx1) - cx0 + 1, h = static_cast<int64_t>(cz1) - cz0 + 1;
+    if (w > kGrid || h > kGrid || w * h > static_cast<int64_t>(live_.size())) {
+        for (int id : live_)
+            if (entries_[id].bounds.Overlaps(box)) visit(entries_[id]);
+        return;
+    }
+    for (int cz = cz0; cz <= cz1; ++cz)
+        for (int cx = cx0; cx <= cx1; ++cx)
+            for (const Entry& e : cells_[Cell(cx, cz)]) {
+                const Aabb& b = e.bounds;
+                // A collider over several cells is visited only in the first of its cells that the box
+                // covers.
+                bool visitHere = (b.min.x <= box.max.x) & (b.max.x >= box.min.x) & (b.min.z <= box.max.z) &
+                                 (b.max.z >= box.min.z) & (b.min.y <= box.max.y) & (b.max.y >= box.min.y) &
+                                 ((cx == cx0) | (e.cx0 == cx)) & ((cz == cz0) | (e.cz0 == cz));
+                if (visitHere) visit(e);
+            }
+    for (int id : large_)
+        if (entries_[id].bounds.Overlaps(box)) visit(entries_[id]);
 }
 
 void PhysicsWorld::Add(Collider& c) {
@@ -175,28 +214,25 @@ void PhysicsWorld::Add(Collider& c) {
         id = free_.back();
         free_.pop_back();
     } else {
-        id = static_cast<int>(hot_.size());
-        hot_.emplace_back();
-        cold_.emplace_back();
+        id = static_cast<int>(entries_.size());
+        entries_.emplace_back();
+        proxies_.emplace_back();
     }
     c.proxy_ = id;
     c.world_ = this;
-    Cold& k = cold_[id];
-    k = Cold{};
-    k.collider = &c;
-    k.transform = &c.transform();
-    k.serial = c.serial_;
-    k.dynamic = Dynamic(c);
     c.SyncShape();
+    Proxy& k = proxies_[id];
+    k = Proxy{};
+    k.transform = &c.transform();
     k.version = k.transform->Version();
-    hot_[id].bounds = c.shape_.Bounds();
-    hot_[id].trigger = c.isTrigger_;
-    hot_[id].stamp = 0;
+    k.dynamic = Dynamic(c);
+    Entry& e = entries_[id];
+    e = Entry{c.shape_.Bounds(), id, c.shape_.type, c.isTrigger_, c.serial_, &c};
     Insert(id);
     live_.push_back(id);
     if (c.isTrigger_) {
         auto at = std::lower_bound(triggers_.begin(), triggers_.end(), id,
-                                   [&](int a, int b) { return cold_[a].serial < cold_[b].serial; });
+                                   [&](int a, int b) { return entries_[a].serial < entries_[b].serial; });
         triggers_.insert(at, id);
     }
 }
@@ -208,7 +244,8 @@ void PhysicsWorld::Remove(Collider& c) {
     live_.erase(std::find(live_.begin(), live_.end(), id));
     if (auto it = std::find(triggers_.begin(), triggers_.end(), id); it != triggers_.end())
         triggers_.erase(it);
-    cold_[id] = Cold{};
+    entries_[id] = Entry{};
+    proxies_[id] = Proxy{};
     free_.push_back(id);
     c.proxy_ = -1;
     // Queries run by the leave reports no longer see it.
@@ -222,12 +259,13 @@ void PhysicsWorld::Refresh(Collider& c) {
 void PhysicsWorld::TriggerFlagChanged(Collider& c) {
     if (c.proxy_ < 0) return;
     int id = c.proxy_;
-    hot_[id].trigger = c.isTrigger_;
+    entries_[id].trigger = c.isTrigger_;
+    RewriteEntries(id);
     if (auto it = std::find(triggers_.begin(), triggers_.end(), id); it != triggers_.end())
         triggers_.erase(it);
     if (c.isTrigger_) {
         auto at = std::lower_bound(triggers_.begin(), triggers_.end(), id,
-                                   [&](int a, int b) { return cold_[a].serial < cold_[b].serial; });
+                                   [&](int a, int b) { return entries_[a].serial < entries_[b].serial; });
         triggers_.insert(at, id);
     }
     DropPairsOf(c);
@@ -237,26 +275,26 @@ void PhysicsWorld::AddBody(Rigidbody& body) {
     if (std::find(bodies_.begin(), bodies_.end(), Ref<Rigidbody>(body)) == bodies_.end())
         bodies_.emplace_back(body);
     for (Collider* c : body.gameObject().GetComponentsInChildren<Collider>(true))
-        if (c->proxy_ >= 0) cold_[c->proxy_].dynamic = Dynamic(*c);
+        if (c->proxy_ >= 0) proxies_[c->proxy_].dynamic = Dynamic(*c);
 }
 
 void PhysicsWorld::RemoveBody(Rigidbody& body) {
     std::erase(bodies_, Ref<Rigidbody>(body));
     for (Collider* c : body.gameObject().GetComponentsInChildren<Collider>(true))
-        if (c->proxy_ >= 0) cold_[c->proxy_].dynamic = Dynamic(*c);
+        if (c->proxy_ >= 0) proxies_[c->proxy_].dynamic = Dynamic(*c);
 }
 
 void PhysicsWorld::Sync() {
     uint64_t latest = Transform::LatestVersion();
     if (latest == syncedVersion_) return;
     for (int id : live_)
-        if (cold_[id].transform->Version() != cold_[id].version) Update(id);
+        if (proxies_[id].transform->Version() != proxies_[id].version) Update(id);
     syncedVersion_ = latest;
 }
 
-bool PhysicsWorld::Passes(int id, LayerMask mask, QueryTriggers triggers) const {
-    if (hot_[id].trigger && triggers == QueryTriggers::Ignore) return false;
-    return mask.value == LayerMask::All().value || mask.Contains(cold_[id].collider->gameObject().layer());
+bool PhysicsWorld::Passes(const Entry& e, LayerMask mask, QueryTriggers triggers) const {
+    if (e.trigger && triggers == QueryTriggers::Ignore) return false;
+    return mask.value == LayerMask::All().value || mask.Contains(e.collider->gameObject().layer());
 }
 
 int PhysicsWorld::OverlapSphere(Vector3 center, float radius, std::vector<Collider*>& out, LayerMask mask,
@@ -266,37 +304,29 @@ int PhysicsWorld::OverlapSphere(Vector3 center, float radius, std::vector<Collid
     Sync();
     Aabb q{center - Vector3{radius, radius, radius}, center + Vector3{radius, radius, radius}};
     if (!Finite(q) || !q.Overlaps(worldBounds_)) return 0;
-    const uint32_t stamp = NextStamp();
     scratch_.clear();
-    auto test = [&](int id) {
-        Hot& h = hot_[id];
-        if (h.stamp == stamp) return;
-        h.stamp = stamp;
-        if (!h.bounds.Overlaps(q) || (h.trigger && triggers == QueryTriggers::Ignore)) return;
-        const WorldShape& s = cold_[id].collider->shape_;
-        if (s.type == ShapeType::Sphere) {
-            float r = s.radius + radius;
-            if ((s.a - center).SqrMagnitude() > r * r) return;
+    VisitBox(q, [&](const Entry& e) {
+        if (e.trigger && triggers == QueryTriggers::Ignore) return;
+        if (e.type == ShapeType::Sphere) {
+            // A sphere's bounds are its shape.
+            float r = (e.bounds.max.x - e.bounds.min.x) * 0.5f + radius;
+            if (((e.bounds.min + e.bounds.max) * 0.5f - center).SqrMagnitude() > r * r) return;
         } else {
             Contact c;
-            if (!SegmentContact(s, center, center, radius, kTouch, c)) return;
+            if (!SegmentContact(e.collider->shape_, center, center, radius, kTouch, c)) return;
         }
-        if (!Passes(id, mask, triggers)) return;
-        scratch_.push_back(id);
-    };
-    int cx0 = CellCoord(q.min.x), cz0 = CellCoord(q.min.z);
-    int cx1 = std::min(CellCoord(q.max.x), cx0 + kGrid - 1),
-        cz1 = std::min(CellCoord(q.max.z), cz0 + kGrid - 1);
-    for (int cz = cz0; cz <= cz1; ++cz)
-        for (int cx = cx0; cx <= cx1; ++cx)
-            for (int id : cells_[Cell(cx, cz)])
-                test(id);
-    for (int id : large_)
-        test(id);
-    std::sort(scratch_.begin(), scratch_.end(),
-              [&](int a, int b) { return cold_[a].serial < cold_[b].serial; });
-    for (int id : scratch_)
-        out.push_back(cold_[id].collider);
+        if (Passes(e, mask, triggers)) scratch_.push_back(&e);
+    });
+    // Creation order; the lists are short, so insertion sort.
+    for (size_t i = 1; i < scratch_.size(); ++i) {
+        const Entry* e = scratch_[i];
+        size_t j = i;
+        for (; j > 0 && scratch_[j - 1]->serial > e->serial; --j)
+            scratch_[j] = scratch_[j - 1];
+        scratch_[j] = e;
+    }
+    for (const Entry* e : scratch_)
+        out.push_back(e->collider);
     return static_cast<int>(out.size());
 }
 
@@ -316,22 +346,9 @@ void PhysicsWorld::CollectSolids(const Aabb& box, std::vector<Collider*>& out) {
     out.clear();
     Sync();
     if (!Finite(box) || !box.Overlaps(worldBounds_)) return;
-    const uint32_t stamp = NextStamp();
-    auto test = [&](int id) {
-        Hot& h = hot_[id];
-        if (h.stamp == stamp) return;
-        h.stamp = stamp;
-        if (!h.trigger && h.bounds.Overlaps(box)) out.push_back(cold_[id].collider);
-    };
-    int cx0 = CellCoord(box.min.x), cz0 = CellCoord(box.min.z);
-    int cx1 = std::min(CellCoord(box.max.x), cx0 + kGrid - 1),
-        cz1 = std::min(CellCoord(box.max.z), cz0 + kGrid - 1);
-    for (int cz = cz0; cz <= cz1; ++cz)
-        for (int cx = cx0; cx <= cx1; ++cx)
-            for (int id : cells_[Cell(cx, cz)])
-                test(id);
-    for (int id : large_)
-        test(id);
+    VisitBox(box, [&](const Entry& e) {
+        if (!e.trigger) out.push_back(e.collider);
+    });
 }
 
 bool PhysicsWorld::RayClosest(Vector3 origin, Vector3 dir, float maxDistance, float radius, LayerMask mask,
@@ -349,48 +366,42 @@ bool PhysicsWorld::RayClosest(Vector3 origin, Vector3 dir, float maxDistance, fl
     uint64_t bestSerial = 0;
     std::vector<std::pair<uint64_t, RaycastHit>> hits;
 
-    auto test = [&](int id) {
-        Hot& h = hot_[id];
-        if (h.stamp == stamp) return;
-        h.stamp = stamp;
-        if (h.trigger && triggers == QueryTriggers::Ignore) return;
+    auto test = [&](const Entry& e) {
         const float limit = all ? t1 : best;
-        float enter;
-        if (!Grown(h.bounds, radius).RayEntry(origin, inv, limit, enter)) return;
-        if (!Passes(id, mask, triggers)) return;
-        const Cold& k = cold_[id];
-        const WorldShape& s = k.collider->shape_;
+        if (!(radius > 0 ? Grown(e.bounds, radius) : e.bounds).RayHits(origin, inv, limit)) return;
+        if (!Passes(e, mask, triggers)) return;
+        uint32_t& seen = proxies_[e.id].stamp;
+        if (seen == stamp) return;
+        seen = stamp;
         float t;
         Vector3 n, p;
-        if (radius > 0) {
-            if (!SweepSphere(s, origin, d, radius, limit, t, n, p)) return;
+        if (radius == 0 && e.type == ShapeType::Sphere) {
+            if (!RaySphere(origin, d, (e.bounds.min + e.bounds.max) * 0.5f,
+                           (e.bounds.max.x - e.bounds.min.x) * 0.5f, limit, t, n))
+                return;
+            p = origin + d * t;
+        } else if (radius > 0) {
+            if (!SweepSphere(e.collider->shape_, origin, d, radius, limit, t, n, p)) return;
         } else {
-            if (!RayShape(s, origin, d, limit, t, n)) return;
+            if (!RayShape(e.collider->shape_, origin, d, limit, t, n)) return;
             p = origin + d * t;
         }
         if (all) {
-            hits.push_back({k.serial, RaycastHit{p, n, t, Ref<Collider>(k.collider)}});
+            hits.push_back({e.serial, RaycastHit{p, n, t, Ref<Collider>(e.collider)}});
             return;
         }
-        if (found && (t > best || (t == best && k.serial > bestSerial))) return;
+        if (found && (t > best || (t == best && e.serial > bestSerial))) return;
         found = true;
         best = t;
-        bestSerial = k.serial;
-        hit = RaycastHit{p, n, t, Ref<Collider>(k.collider)};
+        bestSerial = e.serial;
+        hit = RaycastHit{p, n, t, Ref<Collider>(e.collider)};
     };
 
     for (int id : large_)
-        test(id);
+        test(entries_[id]);
     if (radius > 0) {
         Vector3 a = origin + d * t0, b = origin + d * t1;
-        Aabb sweep = Grown({Vector3::Min(a, b), Vector3::Max(a, b)}, radius);
-        int cx0 = CellCoord(sweep.min.x), cz0 = CellCoord(sweep.min.z);
-        int cx1 = std::min(CellCoord(sweep.max.x), cx0 + kGrid - 1);
-        int cz1 = std::min(CellCoord(sweep.max.z), cz0 + kGrid - 1);
-        for (int cz = cz0; cz <= cz1; ++cz)
-            for (int cx = cx0; cx <= cx1; ++cx)
-                for (int id : cells_[Cell(cx, cz)])
-                    test(id);
+        VisitBox(Grown({Vector3::Min(a, b), Vector3::Max(a, b)}, radius), test);
     } else {
         // Walk the cells the ray crosses, nearest first, and stop past the best hit.
         Vector3 p = origin + d * t0, e = origin + d * t1;
@@ -408,8 +419,8 @@ bool PhysicsWorld::RayClosest(Vector3 origin, Vector3 dir, float maxDistance, fl
             std::abs(static_cast<int64_t>(ex) - cx) + std::abs(static_cast<int64_t>(ez) - cz) + 1;
         for (int64_t n = 0; n < maxCells; ++n) {
             if (found && !all && enter > best) break;
-            for (int id : cells_[Cell(cx, cz)])
-                test(id);
+            for (const Entry& entry : cells_[Cell(cx, cz)])
+                test(entry);
             if (cx == ex && cz == ez) break;
             if (tMaxX < tMaxZ) {
                 enter = tMaxX;
@@ -470,10 +481,10 @@ std::vector<RaycastHit> PhysicsWorld::SphereCastAll(Vector3 origin, float radius
 StaticGeometry PhysicsWorld::CollectNavigationGeometry() {
     Sync();
     std::vector<int> ids = live_;
-    std::sort(ids.begin(), ids.end(), [&](int a, int b) { return cold_[a].serial < cold_[b].serial; });
+    std::sort(ids.begin(), ids.end(), [&](int a, int b) { return entries_[a].serial < entries_[b].serial; });
     StaticGeometry out;
     for (int id : ids) {
-        const Collider& c = *cold_[id].collider;
+        const Collider& c = *entries_[id].collider;
         if (c.isTrigger()) continue;
         const WorldShape& s = c.shape_;
         if (s.type == ShapeType::Terrain) {
@@ -550,32 +561,19 @@ void PhysicsWorld::UpdateTriggers() {
     if (triggers_.empty() && pairs_.empty()) return;
     std::vector<Pair> now;
     for (int tid : triggers_) {
-        const Cold& tk = cold_[tid];
-        Collider& trig = *tk.collider;
-        const Aabb box = hot_[tid].bounds;
+        const Entry& te = entries_[tid];
+        const bool triggerMoves = proxies_[tid].dynamic;
+        Collider& trig = *te.collider;
+        const Aabb box = te.bounds;
         if (!Finite(box)) continue;
-        const uint32_t stamp = NextStamp();
         const size_t first = now.size();
-        auto test = [&](int id) {
-            Hot& h = hot_[id];
-            if (h.stamp == stamp) return;
-            h.stamp = stamp;
-            if (id == tid || h.trigger || !h.bounds.Overlaps(box)) return;
-            const Cold& k = cold_[id];
-            if (!tk.dynamic && !k.dynamic) return;
-            if (Related(trig, *k.collider)) return;
-            if (!ShapesOverlap(trig.shape_, k.collider->shape_)) return;
-            now.push_back(Pair{tk.serial, k.serial, &trig, k.collider});
-        };
-        int cx0 = CellCoord(box.min.x), cz0 = CellCoord(box.min.z);
-        int cx1 = std::min(CellCoord(box.max.x), cx0 + kGrid - 1),
-            cz1 = std::min(CellCoord(box.max.z), cz0 + kGrid - 1);
-        for (int cz = cz0; cz <= cz1; ++cz)
-            for (int cx = cx0; cx <= cx1; ++cx)
-                for (int id : cells_[Cell(cx, cz)])
-                    test(id);
-        for (int id : large_)
-            test(id);
+        VisitBox(box, [&](const Entry& e) {
+            if (e.id == tid || e.trigger) return;
+            if (!triggerMoves && !proxies_[e.id].dynamic) return;
+            if (Related(trig, *e.collider)) return;
+            if (!ShapesOverlap(trig.shape_, e.collider->shape_)) return;
+            now.push_back(Pair{te.serial, e.serial, &trig, e.collider});
+        });
         std::sort(now.begin() + static_cast<std::ptrdiff_t>(first), now.end());
     }
 
@@ -614,6 +612,20 @@ void PhysicsWorld::UpdateTriggers() {
         }
         Dispatch(e.report, *t, *o);
     }
+}
+
+void PhysicsWorld::EndFrame() {
+    // Cells that grew while objects were being created sit scattered among those objects; queries read
+    // them faster side by side.
+    if (insertionsSinceCompact_ > 256 && insertionsSinceCompact_ > live_.size() / 4) Compact();
+}
+
+void PhysicsWorld::Compact() {
+    insertionsSinceCompact_ = 0;
+    std::vector<std::vector<Entry>> fresh(cells_.size());
+    for (size_t i = 0; i < cells_.size(); ++i)
+        if (!cells_[i].empty()) fresh[i].assign(cells_[i].begin(), cells_[i].end());
+    cells_.swap(fresh);
 }
 
 void PhysicsWorld::FixedStep(float fixedDt) {

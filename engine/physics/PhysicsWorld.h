@@ -88,6 +88,9 @@ public:
     int ColliderCount() const { return static_cast<int>(live_.size()); }
 
     void FixedStep(float fixedDt) override;
+    void EndFrame() override;
+    // Lays the grid's cells out again side by side in memory (done by itself after many insertions).
+    void Compact();
 
     // Re-reads the colliders whose transforms moved since the last sync.
     void Sync();
@@ -103,17 +106,23 @@ public:
     void RemoveBody(Rigidbody& body);
 
 private:
-    struct Hot {
-        Aabb bounds;
-        uint32_t stamp = 0;
+    // What a query reads of a collider; each grid cell holds copies of the entries over it, so that a
+    // query mostly reads memory in a row.
+    struct Entry {
+        Aabb bounds; // for spheres, also the exact shape
+        int id = -1;
+        ShapeType type = ShapeType::Sphere;
         bool trigger = false;
-    };
-    struct Cold {
+        uint64_t serial = 0;
         Collider* collider = nullptr;
+        int cx0 = 0, cz0 = 0; // first cell it is registered in
+    };
+    // Bookkeeping of a collider in the world.
+    struct Proxy {
         const Transform* transform = nullptr;
         uint64_t version = 0;
         int cx0 = 0, cz0 = 0, cx1 = -1, cz1 = -1; // registered cell range
-        uint64_t serial = 0;
+        uint32_t stamp = 0;
         bool large = false;
         bool dynamic = false;
     };
@@ -135,7 +144,10 @@ private:
     void Insert(int id);
     void Erase(int id);
     void Update(int id);
-    bool Passes(int id, LayerMask mask, QueryTriggers triggers) const;
+    void RewriteEntries(int id);
+    // Calls visit(entry) once for every collider whose bounds touch `box`.
+    template <class Visit> void VisitBox(const Aabb& box, Visit&& visit);
+    bool Passes(const Entry& e, LayerMask mask, QueryTriggers triggers) const;
     bool RayClosest(Vector3 origin, Vector3 dir, float maxDistance, float radius, LayerMask mask,
                     QueryTriggers triggers, RaycastHit& hit, std::vector<RaycastHit>* all);
     void UpdateTriggers();
@@ -147,12 +159,12 @@ private:
     static constexpr int kLargeCells = 256;
 
     Scene& scene_;
-    float cellSize_ = 4;
-    std::vector<Hot> hot_;
-    std::vector<Cold> cold_;
+    float cellSize_ = 5;
+    std::vector<Entry> entries_; // by proxy id
+    std::vector<Proxy> proxies_;
     std::vector<int> free_;
     std::vector<int> live_; // proxy ids of registered colliders
-    std::vector<std::vector<int>> cells_;
+    std::vector<std::vector<Entry>> cells_;
     std::vector<int> large_; // proxies too big for the grid, tested by every query
     std::vector<int> triggers_;
     std::vector<Pair> pairs_; // current trigger overlaps, sorted
@@ -160,7 +172,8 @@ private:
     Aabb worldBounds_{{kInfinity, kInfinity, kInfinity}, {-kInfinity, -kInfinity, -kInfinity}};
     uint64_t syncedVersion_ = 0;
     uint32_t stamp_ = 0;
-    std::vector<int> scratch_;
+    size_t insertionsSinceCompact_ = 0;
+    std::vector<const Entry*> scratch_;
 };
 
 } // namespace engine

@@ -60,21 +60,6 @@ bool RayLocalBox(Vector3 o, Vector3 d, Vector3 h, float maxT, float& t, Vector3&
     return true;
 }
 
-bool RaySphere(Vector3 o, Vector3 d, Vector3 c, float r, float maxT, float& t, Vector3& normal) {
-    Vector3 m = o - c;
-    float b = Vector3::Dot(m, d);
-    float cc = Vector3::Dot(m, m) - r * r;
-    if (cc <= 0) return false; // starts inside
-    if (b > 0) return false;
-    float disc = b * b - cc;
-    if (disc < 0) return false;
-    float hit = -b - std::sqrt(disc);
-    if (hit > maxT) return false;
-    t = std::max(hit, 0.0f);
-    normal = r > 0 ? (o + d * t - c) / r : -d;
-    return true;
-}
-
 bool RayCapsule(Vector3 o, Vector3 d, Vector3 a, Vector3 b, float r, float maxT, float& t, Vector3& normal) {
     if ((ClosestPointOnSegment(o, a, b) - o).SqrMagnitude() <= r * r) return false;
     bool hit = false;
@@ -381,6 +366,21 @@ bool SweepHeightField(const HeightField& f, Vector3 o, Vector3 d, float r, float
 }
 
 } // namespace
+
+bool RaySphere(Vector3 o, Vector3 d, Vector3 c, float r, float maxT, float& t, Vector3& normal) {
+    Vector3 m = o - c;
+    float b = Vector3::Dot(m, d);
+    float cc = Vector3::Dot(m, m) - r * r;
+    if (cc <= 0) return false; // starts inside
+    if (b > 0) return false;
+    float disc = b * b - cc;
+    if (disc < 0) return false;
+    float hit = -b - std::sqrt(disc);
+    if (hit > maxT) return false;
+    t = std::max(hit, 0.0f);
+    normal = r > 0 ? (o + d * t - c) / r : -d;
+    return true;
+}
 
 bool ClipRay(const Aabb& box, Vector3 o, Vector3 d, float maxT, float& t0, float& t1) {
     t0 = 0, t1 = maxT;

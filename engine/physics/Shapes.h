@@ -17,6 +17,19 @@ struct Aabb {
     }
     // Entry distance of a ray into the box, or false when it misses within maxT.
     bool RayEntry(Vector3 origin, Vector3 invDir, float maxT, float& tEnter) const;
+    // Whether the ray meets the box within maxT, without branches. A ray lying exactly in one of the
+    // box's face planes may miss it.
+    bool RayHits(Vector3 o, Vector3 inv, float maxT) const {
+        auto lesser = [](float a, float b) { return a < b ? a : b; };
+        auto greater = [](float a, float b) { return a > b ? a : b; };
+        float a = (min.x - o.x) * inv.x, b = (max.x - o.x) * inv.x;
+        float lo = lesser(a, b), hi = greater(a, b);
+        a = (min.y - o.y) * inv.y, b = (max.y - o.y) * inv.y;
+        lo = greater(lo, lesser(a, b)), hi = lesser(hi, greater(a, b));
+        a = (min.z - o.z) * inv.z, b = (max.z - o.z) * inv.z;
+        lo = greater(lo, lesser(a, b)), hi = lesser(hi, greater(a, b));
+        return greater(lo, 0.0f) <= lesser(hi, maxT);
+    }
 };
 
 // A regular grid of heights over X and Z, its first sample at `origin` (world). Cell (i, j) is split
@@ -77,6 +90,10 @@ bool SweepSphere(const WorldShape& s, Vector3 origin, Vector3 dir, float radius,
 bool SegmentContact(const WorldShape& s, Vector3 p, Vector3 q, float radius, float margin, Contact& out);
 
 bool ShapesOverlap(const WorldShape& a, const WorldShape& b);
+
+// A ray against a sphere; fails when the ray starts inside.
+bool RaySphere(Vector3 origin, Vector3 dir, Vector3 center, float radius, float maxT, float& t,
+               Vector3& normal);
 
 // The part [t0, t1] of a ray (unit direction, at most maxT long) inside an axis-aligned box.
 bool ClipRay(const Aabb& box, Vector3 origin, Vector3 dir, float maxT, float& t0, float& t1);

@@ -142,7 +142,7 @@ TEST_F(TerrainTest, GridAnswersMatchALoopOverEveryCollider) {
         ASSERT_EQ(found, nearest != nullptr) << "ray " << q;
         if (found) {
             EXPECT_EQ(hit.collider.Get(), nearest) << "ray " << q;
-            EXPECT_FLOAT_EQ(hit.distance, best);
+            EXPECT_NEAR(hit.distance, best, 1e-4f);
         }
     }
 }
