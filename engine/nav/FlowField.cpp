@@ -1,39 +1,34 @@
 #include "engine/nav/FlowField.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 namespace engine {
 namespace {
 
-// Calls visit(neighbour, cost) for each cell an agent can walk to from `cell`: level enough, and for a
-// diagonal, with both side cells open so that no wall corner is cut.
+// Calls visit(neighbour, cost) for each cell an agent can walk to from `cell`.
 template <class Visit> void ForEachStep(const NavGrid& grid, int cell, Visit&& visit) {
-    const int w = grid.Width();
-    const int x = cell % w, z = cell / w;
-    const bool left = x > 0, right = x + 1 < w, down = z > 0, up = z + 1 < grid.Depth();
-    const int l = cell - 1, r = cell + 1, d = cell - w, u = cell + w;
-    const bool openL = left && grid.Walkable(l) && grid.CanStep(cell, l);
-    const bool openR = right && grid.Walkable(r) && grid.CanStep(cell, r);
-    const bool openD = down && grid.Walkable(d) && grid.CanStep(cell, d);
-    const bool openU = up && grid.Walkable(u) && grid.CanStep(cell, u);
-    if (openL) visit(l, 10);
-    if (openR) visit(r, 10);
-    if (openD) visit(d, 10);
-    if (openU) visit(u, 10);
-    auto diagonal = [&](bool a, bool b, int n) {
-        if (a && b && grid.Walkable(n) && grid.CanStep(cell, n)) visit(n, 14);
-    };
-    diagonal(openL, openD, d - 1);
-    diagonal(openR, openD, d + 1);
-    diagonal(openL, openU, u - 1);
-    diagonal(openR, openU, u + 1);
+    for (uint32_t bits = grid.Links(cell); bits; bits &= bits - 1) {
+        const int k = std::countr_zero(bits);
+        visit(cell + grid.Offset(k), NavGrid::kSteps[k].cost);
+    }
 }
 
 } // namespace
 
-void FlowField::Begin(const NavGrid& grid, Vector2 target) {
+void FlowField::Begin(const NavGrid& grid, Vector2 target, const std::vector<int>& needed, float margin) {
     const size_t n = static_cast<size_t>(grid.CellCount());
+    needed_.assign(n, 0);
+    neededLeft_ = 0;
+    for (int cell : needed) {
+        if (cell < 0 || needed_[static_cast<size_t>(cell)]) continue;
+        needed_[static_cast<size_t>(cell)] = 1;
+        ++neededLeft_;
+    }
+    margin_ = static_cast<int32_t>(margin / UnitLength(grid));
+    stopAt_ = needed.empty() ? INT32_MAX : (neededLeft_ == 0 ? margin_ : INT32_MAX);
+    work_.truncated = false;
     work_.distance.assign(n, kUnreached);
     work_.shortfall.assign(n, 0);
     work_.next.assign(n, -1);
@@ -79,12 +74,20 @@ int FlowField::Expand(const NavGrid& grid, int budget) {
                 ++current_;
             continue;
         }
+        if (current_ > stopAt_) {
+            // Everyone needing the map is covered: leave the rest of the level out.
+            for (auto& b : buckets_) b.clear();
+            queued_ = 0;
+            work_.truncated = true;
+            break;
+        }
         const int cell = bucket.back();
         bucket.pop_back();
         --queued_;
         const int32_t d = work_.distance[static_cast<size_t>(cell)];
         if (d != current_) continue; // a longer entry superseded since
         ++done;
+        if (needed_[static_cast<size_t>(cell)] && --neededLeft_ == 0) stopAt_ = current_ + margin_;
         const int32_t shortfall = work_.shortfall[static_cast<size_t>(cell)];
         ForEachStep(grid, cell, [&](int n, int cost) {
             const int32_t nd = d + cost;
@@ -139,7 +142,7 @@ bool FlowField::Advance(const NavGrid& grid, int budget) {
     while (phase_ != Phase::Idle && budget > 0) {
         budget -= Expand(grid, budget);
         if (queued_ > 0 || nextSeed_ < seeds_.size()) continue;
-        if (phase_ == Phase::Main) {
+        if (phase_ == Phase::Main && !work_.truncated) {
             SeedCutOffParts(grid);
             phase_ = Phase::Partial;
             continue;

@@ -17,8 +17,9 @@ class FlowField {
 public:
     static constexpr int32_t kUnreached = INT32_MAX;
 
-    // Starts a new map toward `target` (x, z); the cell it lands on is the nearest walkable one.
-    void Begin(const NavGrid& grid, Vector2 target);
+    // Starts a new map toward `target` (x, z); the cell it lands on is the nearest walkable one. The
+    // sweep may stop once every cell of `needed` is reached and `margin` metres more are covered.
+    void Begin(const NavGrid& grid, Vector2 target, const std::vector<int>& needed = {}, float margin = 0);
     // Runs at most `budget` cell expansions; true when the new map has replaced the old one.
     bool Advance(const NavGrid& grid, int budget);
     bool Computing() const { return phase_ != Phase::Idle; }
@@ -33,6 +34,8 @@ public:
     Vector2 Target() const { return map_.target; }
     bool HasTarget() const { return map_.targetCell >= 0; }
     uint64_t GridRevision() const { return map_.gridRevision; }
+    // The map stopped short of the cells nobody needed: an unreached cell may just lie beyond it.
+    bool Truncated() const { return map_.truncated; }
     // Metres per distance unit.
     static float UnitLength(const NavGrid& grid) { return grid.CellSize() * 0.1f; }
 
@@ -42,6 +45,7 @@ private:
         Vector2 target;
         int targetCell = -1;
         uint64_t gridRevision = 0;
+        bool truncated = false;
     };
     enum class Phase { Idle, Main, Partial };
     static constexpr int kBuckets = 15;
@@ -60,6 +64,10 @@ private:
     size_t nextSeed_ = 0;
     std::vector<int32_t> flood_;
     std::vector<uint8_t> marked_;
+    std::vector<uint8_t> needed_;
+    int neededLeft_ = 0;
+    int32_t margin_ = 0;
+    int32_t stopAt_ = INT32_MAX;
 };
 
 } // namespace engine

@@ -47,6 +47,7 @@ void NavGrid::Init(Vector2 areaMin, Vector2 areaMax, float cellSize, float maxSt
     width_ = std::max(1, static_cast<int>(std::ceil((areaMax.x - areaMin.x) / cellSize)));
     depth_ = std::max(1, static_cast<int>(std::ceil((areaMax.y - areaMin.y) / cellSize)));
     height_.assign(static_cast<size_t>(width_) * depth_, std::numeric_limits<float>::quiet_NaN());
+    links_.assign(height_.size(), 0);
     ++revision_;
 }
 
@@ -107,7 +108,37 @@ void NavGrid::Rasterize(const dtNavMesh& mesh, const NavArea& area, const Surfac
             }
         }
     }
+    UpdateLinks(x0 - 1, z0 - 1, x1 + 1, z1 + 1);
     ++revision_;
+}
+
+void NavGrid::UpdateLinks(int x0, int z0, int x1, int z1) {
+    x0 = std::max(x0, 0);
+    z0 = std::max(z0, 0);
+    x1 = std::min(x1, width_ - 1);
+    z1 = std::min(z1, depth_ - 1);
+    auto open = [&](int x, int z, int from) {
+        if (x < 0 || z < 0 || x >= width_ || z >= depth_) return false;
+        const int c = z * width_ + x;
+        return Walkable(c) && CanStep(from, c);
+    };
+    for (int z = z0; z <= z1; ++z) {
+        for (int x = x0; x <= x1; ++x) {
+            const int cell = z * width_ + x;
+            uint8_t bits = 0;
+            if (Walkable(cell)) {
+                for (int k = 0; k < 4; ++k)
+                    if (open(x + kSteps[k].dx, z + kSteps[k].dz, cell)) bits |= static_cast<uint8_t>(1u << k);
+                for (int k = 4; k < 8; ++k) {
+                    const int dx = kSteps[k].dx, dz = kSteps[k].dz;
+                    const bool sideX = bits & (1u << (dx < 0 ? 0 : 1));
+                    const bool sideZ = bits & (1u << (dz < 0 ? 2 : 3));
+                    if (sideX && sideZ && open(x + dx, z + dz, cell)) bits |= static_cast<uint8_t>(1u << k);
+                }
+            }
+            links_[static_cast<size_t>(cell)] = bits;
+        }
+    }
 }
 
 float NavGrid::HeightAt(float x, float z, int cell) const {

@@ -42,6 +42,15 @@ public:
     }
     // Whether an agent may walk between two neighbouring walkable cells (no cliff between them).
     bool CanStep(int from, int to) const { return std::fabs(Height(from) - Height(to)) <= maxStep_; }
+    // Neighbours an agent can walk to from `cell`, one bit each in the order of kSteps: level enough,
+    // and for a diagonal with both side cells open so that no wall corner is cut.
+    uint8_t Links(int cell) const { return links_[static_cast<size_t>(cell)]; }
+    struct Step {
+        int dx, dz, cost;
+    };
+    static constexpr Step kSteps[8] = {{-1, 0, 10}, {1, 0, 10}, {0, -1, 10}, {0, 1, 10},
+                                       {-1, -1, 14}, {1, -1, 14}, {-1, 1, 14}, {1, 1, 14}};
+    int Offset(int step) const { return kSteps[step].dz * width_ + kSteps[step].dx; }
     // Height at (x, z) blended from the walkable cells around it; the cell's own height when alone.
     float HeightAt(float x, float z, int cell) const;
     // The walkable cell nearest to `cell` within `radius` cells, or -1.
@@ -54,7 +63,10 @@ private:
     float maxStep_ = 0.5f;
     int width_ = 0, depth_ = 0;
     uint64_t revision_ = 0;
+    void UpdateLinks(int x0, int z0, int x1, int z1);
+
     std::vector<float> height_; // NaN where not walkable
+    std::vector<uint8_t> links_;
 };
 
 } // namespace engine

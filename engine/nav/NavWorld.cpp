@@ -28,6 +28,12 @@ constexpr float kEndExtents[3] = {10.0f, 5.0f, 10.0f};
 constexpr float kSeparationHeight = 1.5f;
 constexpr size_t kMapCacheSize = 8;
 constexpr int kMaxCandidates = 64;
+// A map reaches this far past its farthest agent, for the agents walking on before the next one.
+constexpr float kMapMargin = 8.0f;
+// An agent this close past its stopping distance has arrived.
+constexpr float kArrived = 0.05f;
+
+float YawOf(Vector3 forward) { return std::atan2(forward.x, forward.z) * kRad2Deg; }
 
 const dtQueryFilter& Filter() {
     static const dtQueryFilter filter;
@@ -121,6 +127,7 @@ void NavWorld::Register(NavAgent& agent) {
     a.params = agent.params_;
     a.stopped = agent.stopped_;
     a.position = a.transform->position();
+    a.yaw = YawOf(a.transform->forward());
     agent.world_ = this;
     agent.slot_ = static_cast<int>(agents_.size());
     agents_.push_back(std::move(a));
@@ -253,6 +260,7 @@ void NavWorld::SyncMovedTransforms() {
         const uint64_t version = a.transform->Version();
         if (version == a.writtenVersion) continue;
         a.writtenVersion = version;
+        a.yaw = YawOf(a.transform->forward());
         const Vector3 p = a.transform->position();
         if ((p - a.position).SqrMagnitude() < 1e-8f) continue;
         // Moved by someone else: start again from where it was put.
@@ -299,20 +307,30 @@ void NavWorld::AssignPending() {
     }
     for (const Candidate& c : candidates) {
         if (c.count < crowd_.minAgentsForField) continue;
+        // A map its whole horde has just left (their target jumped, say round a building) is turned
+        // toward the new point: they follow the old map until the new one is done.
         size_t slot = 0;
-        while (slot < fields_.size() && fields_[slot].active)
+        while (slot < fields_.size() && !(fields_[slot].active && fields_[slot].members == 0))
             ++slot;
-        if (slot >= static_cast<size_t>(crowd_.maxFields)) break;
-        if (slot == fields_.size()) fields_.emplace_back();
+        if (slot < fields_.size()) {
+            Field& field = fields_[slot];
+            field.idleTime = 0;
+            field.wanted = c.point;
+            field.sinceRefresh = crowd_.fieldRefreshInterval;
+        } else {
+            slot = 0;
+            while (slot < fields_.size() && fields_[slot].active)
+                ++slot;
+            if (slot >= static_cast<size_t>(crowd_.maxFields)) break;
+            if (slot == fields_.size()) fields_.emplace_back();
+            Field& field = fields_[slot];
+            field.active = true;
+            field.members = 0;
+            field.idleTime = 0;
+            field.sinceRefresh = 0;
+            field.wanted = c.point;
+        }
         Field& field = fields_[slot];
-        field.active = true;
-        field.members = 0;
-        field.idleTime = 0;
-        field.sinceRefresh = 0;
-        field.wanted = c.point;
-        // A new map is made whole at once, so its agents are not left waiting.
-        field.map.Begin(grid_, field.wanted);
-        field.map.Advance(grid_, INT_MAX);
         for (int i = c.first; i >= 0; i = next[static_cast<size_t>(i)]) {
             NavAgentSlot& a = agents_[static_cast<size_t>(i)];
             a.field = static_cast<int>(slot);
@@ -320,11 +338,30 @@ void NavWorld::AssignPending() {
             a.corners.clear();
             field.members++;
         }
+        // A new map is made whole at once, so its agents are not left waiting.
+        if (!field.map.Ready()) BeginMap(field, static_cast<int>(slot), INT_MAX);
     }
 }
 
+int NavWorld::CellFor(Vector3 p) const {
+    const int cell = grid_.CellOf(p.x, p.z);
+    return grid_.Walkable(cell) ? cell : grid_.NearestWalkable(p.x, p.z, 3);
+}
+
+void NavWorld::BeginMap(Field& field, int index, int budget) {
+    std::vector<int> cells;
+    cells.reserve(static_cast<size_t>(field.members));
+    for (const NavAgentSlot& a : agents_)
+        if (a.field == index) cells.push_back(CellFor(a.position));
+    field.sinceRefresh = 0;
+    field.stale = false;
+    field.map.Begin(grid_, field.wanted, cells, kMapMargin);
+    field.map.Advance(grid_, budget);
+}
+
 void NavWorld::RefreshFields(float dt) {
-    for (Field& f : fields_) {
+    for (size_t index = 0; index < fields_.size(); ++index) {
+        Field& f = fields_[index];
         if (!f.active) continue;
         if (f.members <= 0) {
             f.idleTime += dt;
@@ -339,10 +376,8 @@ void NavWorld::RefreshFields(float dt) {
         }
         if (f.sinceRefresh < crowd_.fieldRefreshInterval) continue;
         const bool moved = Vector2::Distance(f.map.Target(), f.wanted) > grid_.CellSize() * 0.5f;
-        if (!moved && f.map.GridRevision() == grid_.Revision()) continue;
-        f.sinceRefresh = 0;
-        f.map.Begin(grid_, f.wanted);
-        f.map.Advance(grid_, crowd_.fieldBudget);
+        if (!moved && !f.stale && f.map.GridRevision() == grid_.Revision()) continue;
+        BeginMap(f, static_cast<int>(index), crowd_.fieldBudget);
     }
 }
 
@@ -400,7 +435,7 @@ void NavWorld::BuildHash() {
 
 // Pushes the agent out of the bodies it overlaps, and takes out of its velocity what would drive it
 // into the bodies it touches, so that a crowd pressing toward one point spreads instead of packing.
-Vector3 NavWorld::Separation(int index, Vector3& velocity) const {
+Vector3 NavWorld::Separation(int index, Vector3& velocity, bool& besideSettled) const {
     const NavAgentSlot& a = agents_[static_cast<size_t>(index)];
     if (!a.onMesh) return {};
     const float inv = 1.0f / hashCell_;
@@ -423,8 +458,9 @@ Vector3 NavWorld::Separation(int index, Vector3& velocity) const {
                 const float ox = a.position.x - o.position.x, oz = a.position.z - o.position.z;
                 const float minD = a.params.radius + o.params.radius;
                 const float d2 = ox * ox + oz * oz;
-                const float contact = minD * 1.1f;
-                if (d2 >= contact * contact || std::fabs(a.position.y - o.position.y) > kSeparationHeight)
+                // Near enough to be held back by a settled agent ahead.
+                const float reachSettled = minD * 1.15f;
+                if (d2 >= reachSettled * reachSettled || std::fabs(a.position.y - o.position.y) > kSeparationHeight)
                     continue;
                 const float d = std::sqrt(d2);
                 float nx, nz;
@@ -438,7 +474,13 @@ Vector3 NavWorld::Separation(int index, Vector3& velocity) const {
                     nx = std::cos(angle) * sign;
                     nz = std::sin(angle) * sign;
                 }
-                const float into = velocity.x * nx + velocity.z * nz;
+                if (o.settled && o.remaining < a.remaining && o.mode == a.mode &&
+                    Distance2D(o.destination, a.destination) < 1.0f)
+                    besideSettled = true;
+                if (d >= minD * 1.1f) continue;
+                // Closing on the other body, counting how fast it moves away: followers keep pace
+                // with a leader instead of stalling behind it.
+                const float into = (velocity.x - o.velocity.x) * nx + (velocity.z - o.velocity.z) * nz;
                 if (into < 0) {
                     velocity.x -= nx * into;
                     velocity.z -= nz * into;
@@ -454,7 +496,8 @@ Vector3 NavWorld::Separation(int index, Vector3& velocity) const {
 }
 
 Vector3 NavWorld::SteerField(NavAgentSlot& a) {
-    const FlowField& map = fields_[static_cast<size_t>(a.field)].map;
+    Field& field = fields_[static_cast<size_t>(a.field)];
+    const FlowField& map = field.map;
     if (!map.Ready()) {
         a.pending = true;
         return {};
@@ -463,6 +506,12 @@ Vector3 NavWorld::SteerField(NavAgentSlot& a) {
     int cell = grid_.CellOf(a.position.x, a.position.z);
     if (!grid_.Walkable(cell) || map.Distance(cell) == FlowField::kUnreached)
         cell = grid_.NearestWalkable(a.position.x, a.position.z, 3);
+    if (cell >= 0 && map.Distance(cell) == FlowField::kUnreached && map.Truncated()) {
+        // Beyond the map made before it joined: its way is worked out with the next one.
+        field.stale = true;
+        a.pending = true;
+        return {};
+    }
     if (cell < 0 || map.Distance(cell) == FlowField::kUnreached) {
         a.status = NavPathStatus::Invalid;
         a.remaining = 0;
@@ -556,9 +605,9 @@ void NavWorld::WriteTransform(NavAgentSlot& a, bool moved, float dt) {
     Transform& t = *a.transform;
     const float planar = std::hypot(a.velocity.x, a.velocity.z);
     if (a.params.updateRotation && planar > 0.1f && dt > 0) {
-        const Quaternion look = Quaternion::LookRotation({a.velocity.x, 0, a.velocity.z});
-        t.SetPositionAndRotation(a.position,
-                                 Quaternion::RotateTowards(t.rotation(), look, a.params.angularSpeed * dt));
+        const float target = YawOf(a.velocity);
+        a.yaw += std::clamp(Mathf::DeltaAngle(a.yaw, target), -a.params.angularSpeed * dt, a.params.angularSpeed * dt);
+        t.SetPositionAndRotation(a.position, Quaternion::AngleAxis(a.yaw, Vector3::Up()));
     } else if (moved) {
         t.SetPosition(a.position);
     }
@@ -575,14 +624,20 @@ void NavWorld::Move(float dt) {
             dir = SteerField(a);
         else if (a.mode == NavAgentMode::Path)
             dir = SteerPath(a);
-        const float wantedSpeed =
-            (a.stopped || a.mode == NavAgentMode::Idle) ? 0 : ArrivalSpeed(a.params, a.remaining, dt);
+        const float wantedSpeed = (a.stopped || a.settled || a.mode == NavAgentMode::Idle)
+                                      ? 0
+                                      : ArrivalSpeed(a.params, a.remaining, dt);
         const Vector3 desired = dir * wantedSpeed;
         Vector3 change = desired - a.velocity;
         change.y = 0;
         a.velocity += Vector3::ClampMagnitude(change, a.params.acceleration * dt);
         a.velocity.y = 0;
-        const Vector3 push = Separation(static_cast<int>(i), a.velocity);
+        bool besideSettled = false;
+        const Vector3 push = Separation(static_cast<int>(i), a.velocity, besideSettled);
+        // Once arrived, an agent stays put until it is a body's width off, so that the crowd
+        // jostling it does not set the whole crowd pressing on again.
+        const float arrivedWithin = a.params.stoppingDistance + (a.settled ? 2 * a.params.radius : kArrived);
+        a.settled = a.mode != NavAgentMode::Idle && !a.pending && (a.remaining <= arrivedWithin || besideSettled);
         Vector3 step = Vector3::ClampMagnitude(a.velocity * dt + push, maxStride);
         if (step.SqrMagnitude() < 1e-12f) continue;
         if (a.mode == NavAgentMode::Path)

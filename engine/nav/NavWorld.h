@@ -46,6 +46,7 @@ struct NavAgentSlot {
     Vector3 velocity;
     Vector3 destination;
     float remaining = 0;
+    float yaw = 0; // degrees
     uint64_t writtenVersion = 0;
     uint64_t polyRef = 0;
     int field = -1;
@@ -55,6 +56,8 @@ struct NavAgentSlot {
     bool onMesh = false;
     bool pending = false;
     bool stopped = false;
+    // Arrived, or held in the crowd behind agents that have: it stops pressing on.
+    bool settled = false;
     std::vector<Vector3> corners;
 };
 
@@ -103,6 +106,7 @@ private:
         float idleTime = 0;
         int members = 0;
         bool active = false;
+        bool stale = false; // a member stands beyond the map's reach
     };
     // The top of a static solid agents may stand on, over its footprint.
     struct SolidTop {
@@ -139,7 +143,9 @@ private:
     void Move(float dt);
     Vector3 SteerField(NavAgentSlot& a);
     Vector3 SteerPath(NavAgentSlot& a);
-    Vector3 Separation(int index, Vector3& velocity) const;
+    Vector3 Separation(int index, Vector3& velocity, bool& besideSettled) const;
+    void BeginMap(Field& field, int index, int budget);
+    int CellFor(Vector3 p) const;
     void ConstrainOnGrid(NavAgentSlot& a, Vector3 wanted);
     void ConstrainOnMesh(NavAgentSlot& a, Vector3 wanted);
 

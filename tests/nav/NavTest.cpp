@@ -304,16 +304,19 @@ TEST_F(NavFixture, ManyAgentsChasingOnePointShareAMapAndDoNotPileUp) {
             crossed = crossed || InsideWall(a->transform().position(), 0.1f);
     }
     EXPECT_FALSE(crossed);
-    float nearest = kInfinity, farthest = 0;
+    float nearest = kInfinity, farthest = 0, speed = 0;
     for (size_t i = 0; i < agents.size(); ++i) {
         Vector3 p = agents[i]->transform().position();
+        speed = std::max(speed, agents[i]->velocity().Magnitude());
         farthest = std::max(farthest, Vector3::Distance(p, {10, 0, 0}));
         for (size_t j = i + 1; j < agents.size(); ++j)
             nearest = std::min(nearest, Vector3::Distance(p, agents[j]->transform().position()));
     }
-    // Gathered round the point, bodies (radius 0.5) barely touching.
+    // Gathered round the point, bodies (radius 0.5) barely touching, and come to rest there rather
+    // than milling round: 60 bodies fill a disc of about 4.5 m.
     EXPECT_GT(nearest, 0.8f);
-    EXPECT_LT(farthest, 7.0f);
+    EXPECT_LT(farthest, 9.5f);
+    EXPECT_LT(speed, 0.3f);
 }
 
 TEST_F(NavFixture, HordeFollowsAMovingTarget) {
