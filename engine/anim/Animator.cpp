@@ -304,6 +304,7 @@ void Animator::OnEnable() {
 
 void Animator::OnDisable() {
     if (AnimatorService* s = scene().FindService<AnimatorService>()) s->Remove(*this);
+    if (!keepAnimatorStateOnDisable) Rebind();
 }
 
 void AnimatorService::Add(Animator& animator) {

@@ -31,6 +31,9 @@ public:
 
     bool applyRootMotion = false;
     float speed = 1;
+    // Unless set, disabling the animator (or deactivating its object) returns it to its default states,
+    // parameters and layer weights, so that a pooled object comes back fresh.
+    bool keepAnimatorStateOnDisable = false;
 
     // Parameters by name. An unknown name or a parameter of another type is logged once and ignored
     // (reads give 0 / false).

@@ -176,8 +176,9 @@ TEST_F(AnimatorTest, EventsOfALayerFireOnlyWhileItHasWeight) {
     EXPECT_FLOAT_EQ(animator->GetLayerWeight(0), 1.0f);
 }
 
-TEST_F(AnimatorTest, DisabledAnimatorHoldsItsState) {
+TEST_F(AnimatorTest, DisabledAnimatorDoesNotAdvance) {
     Step();
+    animator->keepAnimatorStateOnDisable = true;
     animator->SetEnabled(false);
     animator->SetFloat("Speed", 1);
     Step(10);
@@ -185,6 +186,21 @@ TEST_F(AnimatorTest, DisabledAnimatorHoldsItsState) {
     animator->SetEnabled(true);
     Step();
     EXPECT_TRUE(animator->IsInState(0, "Walk"));
+}
+
+TEST_F(AnimatorTest, DeactivatedObjectComesBackInItsDefaultState) {
+    animator->SetBool("Dead", true);
+    animator->SetLayerWeight(1, 1);
+    Step();
+    ASSERT_TRUE(animator->IsInState(0, "Dead"));
+    animator->gameObject().SetActive(false);
+    animator->gameObject().SetActive(true);
+    EXPECT_TRUE(animator->IsInState(0, "Idle"));
+    EXPECT_FALSE(animator->GetBool("Dead"));
+    EXPECT_FLOAT_EQ(animator->GetLayerWeight(1), 0.0f);
+    journal.clear();
+    Step();
+    EXPECT_EQ(journal, (std::vector<std::string>{"enter Idle"}));
 }
 
 TEST_F(AnimatorTest, AdvancesAfterUpdateInTheSameFrame) {
