@@ -4,6 +4,9 @@
 #include "engine/pool/ObjectPool.h"
 #include "game/Factions/FactionsManager.h"
 #include "game/Level/TemplateKinds.h"
+#include "game/Level/WorldBuilder.h"
+#include "game/Ui/Hud.h"
+#include "engine/tween/Tween.h"
 #include "game/Manager/GameManager.h"
 #include "game/Manager/PoolManager.h"
 #include "game/Manager/TagLayerManager.h"
@@ -134,6 +137,13 @@ void BuildLevel(engine::Scene& scene, const engine::JsonNode& level) {
     for (engine::ObjectPool* p : pools.gameObject().GetComponentsInChildren<engine::ObjectPool>(false))
         pools.objectPools.emplace_back(p);
     if (level.Has("poolFields")) AssignPoolFields(pools, level["poolFields"]);
+
+    if (level.Has("world")) BuildWorld(scene, level["world"]);
+    engine::TweenManager::Of(scene);
+    if (level.Has("hud")) {
+        const engine::JsonNode hudFile = level["hud"];
+        Ui::BuildHudFile(scene, hudFile.AsString());
+    }
 }
 
 void BuildLevelFile(engine::Scene& scene, const std::string& relativePath) {
