@@ -52,15 +52,15 @@ constexpr const char* kTree = R"({
   ] }
 })";
 
-void BM_TickThousandTrees(benchmark::State& state) {
+std::shared_ptr<const BehaviorTreeAsset> TenNodeTree() {
     TaskRegistry registry;
     registry.Register<Above>("Above");
     registry.Register<Busy>("Busy");
     nlohmann::json doc = nlohmann::json::parse(kTree);
-    auto asset = BehaviorTreeAsset::Load(JsonNode(doc, "bench"), registry);
-    if (asset->NodeCount() != 10) state.SkipWithError("the tree should have ten nodes");
+    return BehaviorTreeAsset::Load(JsonNode(doc, "bench"), registry);
+}
 
-    Scene scene("Bench");
+std::vector<BehaviorTree*> Agents(Scene& scene, const std::shared_ptr<const BehaviorTreeAsset>& asset) {
     std::vector<BehaviorTree*> trees;
     for (int i = 0; i < 1000; ++i) {
         auto& tree = scene.CreateObject("Agent").AddComponent<BehaviorTree>(asset);
@@ -68,6 +68,14 @@ void BM_TickThousandTrees(benchmark::State& state) {
         tree.SetVariableValue("Alert", float(i % 3)); // a third of them take each branch
         trees.push_back(&tree);
     }
+    return trees;
+}
+
+void BM_TickThousandTrees(benchmark::State& state) {
+    auto asset = TenNodeTree();
+    if (asset->NodeCount() != 10) state.SkipWithError("the tree should have ten nodes");
+    Scene scene("Bench");
+    std::vector<BehaviorTree*> trees = Agents(scene, asset);
     for (auto _ : state) {
         for (BehaviorTree* t : trees)
             t->Tick();
@@ -76,5 +84,16 @@ void BM_TickThousandTrees(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * 1000);
 }
 BENCHMARK(BM_TickThousandTrees)->Unit(benchmark::kMicrosecond);
+
+// The same trees ticked by their components in scene frames.
+void BM_FrameOfThousandTrees(benchmark::State& state) {
+    Scene scene("Bench");
+    Agents(scene, TenNodeTree());
+    scene.Step(1.0f / 60.0f);
+    for (auto _ : state)
+        scene.Step(1.0f / 60.0f);
+    state.SetItemsProcessed(state.iterations() * 1000);
+}
+BENCHMARK(BM_FrameOfThousandTrees)->Unit(benchmark::kMicrosecond);
 
 } // namespace
