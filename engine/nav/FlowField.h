@@ -2,9 +2,10 @@
 // A distance map toward one target over the navigation grid, shared by every agent heading there.
 //
 // Distances are in tenths of a cell (10 across, 14 diagonally) and grow by Dijkstra from the target
-// with a bucket queue. Parts of the grid cut off from the target get a map toward their own point
-// nearest to it, so their agents gather there as a partial path would take them. A new map is computed
-// in slices over several frames while the previous one stays in use.
+// with a bucket queue. A part of the grid cut off from the target gets a map toward its own cell
+// nearest to the target, so its agents gather there as a partial path would take them. The sweep stops
+// a margin past the farthest agent that needs it, and a new map is computed in slices over several
+// frames while the previous one stays in use.
 #include "engine/nav/NavGrid.h"
 
 #include <array>
@@ -18,40 +19,45 @@ public:
     static constexpr int32_t kUnreached = INT32_MAX;
 
     // Starts a new map toward `target` (x, z); the cell it lands on is the nearest walkable one. The
-    // sweep may stop once every cell of `needed` is reached and `margin` metres more are covered.
-    void Begin(const NavGrid& grid, Vector2 target, const std::vector<int>& needed = {}, float margin = 0);
+    // sweep covers every cell of `needed` and `margin` metres beyond the farthest of them.
+    void Begin(const NavGrid& grid, Vector2 target, const std::vector<int>& needed, float margin);
     // Runs at most `budget` cell expansions; true when the new map has replaced the old one.
     bool Advance(const NavGrid& grid, int budget);
     bool Computing() const { return phase_ != Phase::Idle; }
-    bool Ready() const { return !map_.distance.empty(); }
+    bool Ready() const { return !map_.cells.empty(); }
 
-    // Of the map in use:
-    int32_t Distance(int cell) const { return map_.distance[static_cast<size_t>(cell)]; }
+    // Of the map in use: kUnreached for cells it does not cover.
+    int32_t Distance(int cell) const { return map_.cells[static_cast<size_t>(cell)].distance; }
     // Distance left at the end of the map's path from `cell`: 0 when it reaches the target.
     int32_t Shortfall(int cell) const { return map_.shortfall[static_cast<size_t>(cell)]; }
     // The next cell toward the target, or -1 at a path's end.
-    int32_t Next(int cell) const { return map_.next[static_cast<size_t>(cell)]; }
+    int32_t Next(int cell) const { return map_.cells[static_cast<size_t>(cell)].next; }
     Vector2 Target() const { return map_.target; }
-    bool HasTarget() const { return map_.targetCell >= 0; }
     uint64_t GridRevision() const { return map_.gridRevision; }
-    // The map stopped short of the cells nobody needed: an unreached cell may just lie beyond it.
-    bool Truncated() const { return map_.truncated; }
     // Metres per distance unit.
     static float UnitLength(const NavGrid& grid) { return grid.CellSize() * 0.1f; }
 
 private:
+    struct Cell {
+        int32_t distance;
+        int32_t next;
+    };
     struct Map {
-        std::vector<int32_t> distance, shortfall, next;
+        std::vector<Cell> cells;
+        std::vector<int32_t> shortfall;
         Vector2 target;
-        int targetCell = -1;
         uint64_t gridRevision = 0;
-        bool truncated = false;
     };
     enum class Phase { Idle, Main, Partial };
     static constexpr int kBuckets = 15;
+    // needed_ marks: a cell in the target's part, or in a part cut off from it.
+    static constexpr uint8_t kNeededMain = 1, kNeededCutOff = 2;
 
-    void Push(int cell, int32_t d);
-    int Expand(const NavGrid& grid, int budget);
+    void Push(int cell, int32_t d) {
+        buckets_[static_cast<size_t>(d % kBuckets)].push_back(cell);
+        ++queued_;
+    }
+    template <bool kPartial> int Expand(const NavGrid& grid, int budget);
     void SeedCutOffParts(const NavGrid& grid);
 
     Map map_, work_;
@@ -62,10 +68,11 @@ private:
     // Seeds of the cut-off parts, by distance, fed to the queue as the sweep reaches them.
     std::vector<std::pair<int32_t, int32_t>> seeds_;
     size_t nextSeed_ = 0;
-    std::vector<int32_t> flood_;
-    std::vector<uint8_t> marked_;
     std::vector<uint8_t> needed_;
+    std::vector<uint8_t> partNeeded_;
+    int targetPart_ = -1;
     int neededLeft_ = 0;
+    int cutOffNeeded_ = 0;
     int32_t margin_ = 0;
     int32_t stopAt_ = INT32_MAX;
 };

@@ -4,6 +4,7 @@
 #include <recastnavigation/DetourNavMesh.h>
 
 #include <algorithm>
+#include <bit>
 #include <limits>
 
 namespace engine {
@@ -48,6 +49,8 @@ void NavGrid::Init(Vector2 areaMin, Vector2 areaMax, float cellSize, float maxSt
     depth_ = std::max(1, static_cast<int>(std::ceil((areaMax.y - areaMin.y) / cellSize)));
     height_.assign(static_cast<size_t>(width_) * depth_, std::numeric_limits<float>::quiet_NaN());
     links_.assign(height_.size(), 0);
+    part_.assign(height_.size(), -1);
+    partCount_ = 0;
     ++revision_;
 }
 
@@ -109,7 +112,30 @@ void NavGrid::Rasterize(const dtNavMesh& mesh, const NavArea& area, const Surfac
         }
     }
     UpdateLinks(x0 - 1, z0 - 1, x1 + 1, z1 + 1);
+    NumberParts();
     ++revision_;
+}
+
+void NavGrid::NumberParts() {
+    std::fill(part_.begin(), part_.end(), -1);
+    partCount_ = 0;
+    std::vector<int32_t> stack;
+    for (int start = 0; start < CellCount(); ++start) {
+        if (part_[static_cast<size_t>(start)] >= 0 || !Walkable(start)) continue;
+        const int32_t part = partCount_++;
+        part_[static_cast<size_t>(start)] = part;
+        stack.push_back(start);
+        while (!stack.empty()) {
+            const int cell = stack.back();
+            stack.pop_back();
+            for (uint32_t bits = links_[static_cast<size_t>(cell)]; bits; bits &= bits - 1) {
+                const int next = cell + Offset(std::countr_zero(bits));
+                if (part_[static_cast<size_t>(next)] >= 0) continue;
+                part_[static_cast<size_t>(next)] = part;
+                stack.push_back(next);
+            }
+        }
+    }
 }
 
 void NavGrid::UpdateLinks(int x0, int z0, int x1, int z1) {

@@ -48,9 +48,12 @@ public:
     struct Step {
         int dx, dz, cost;
     };
-    static constexpr Step kSteps[8] = {{-1, 0, 10}, {1, 0, 10}, {0, -1, 10}, {0, 1, 10},
+    static constexpr Step kSteps[8] = {{-1, 0, 10},  {1, 0, 10},  {0, -1, 10}, {0, 1, 10},
                                        {-1, -1, 14}, {1, -1, 14}, {-1, 1, 14}, {1, 1, 14}};
     int Offset(int step) const { return kSteps[step].dz * width_ + kSteps[step].dx; }
+    // Cells joined by walkable steps share a part number; -1 where not walkable.
+    int32_t Part(int cell) const { return part_[static_cast<size_t>(cell)]; }
+    int PartCount() const { return partCount_; }
     // Height at (x, z) blended from the walkable cells around it; the cell's own height when alone.
     float HeightAt(float x, float z, int cell) const;
     // The walkable cell nearest to `cell` within `radius` cells, or -1.
@@ -64,9 +67,12 @@ private:
     int width_ = 0, depth_ = 0;
     uint64_t revision_ = 0;
     void UpdateLinks(int x0, int z0, int x1, int z1);
+    void NumberParts();
 
     std::vector<float> height_; // NaN where not walkable
     std::vector<uint8_t> links_;
+    std::vector<int32_t> part_;
+    int partCount_ = 0;
 };
 
 } // namespace engine

@@ -30,10 +30,14 @@ constexpr size_t kMapCacheSize = 8;
 constexpr int kMaxCandidates = 64;
 // A map reaches this far past its farthest agent, for the agents walking on before the next one.
 constexpr float kMapMargin = 8.0f;
+// A first map gets this many times a refresh's share of the frame, so its agents do not wait long.
+constexpr int kFirstMapShare = 2;
 // An agent this close past its stopping distance has arrived.
 constexpr float kArrived = 0.05f;
 
-float YawOf(Vector3 forward) { return std::atan2(forward.x, forward.z) * kRad2Deg; }
+float YawOf(Vector3 forward) {
+    return std::atan2(forward.x, forward.z) * kRad2Deg;
+}
 
 const dtQueryFilter& Filter() {
     static const dtQueryFilter filter;
@@ -272,7 +276,7 @@ void NavWorld::SyncMovedTransforms() {
     }
 }
 
-void NavWorld::AssignPending() {
+void NavWorld::AssignPending(bool withPaths) {
     struct Candidate {
         Vector2 point;
         int first, count;
@@ -281,13 +285,17 @@ void NavWorld::AssignPending() {
     std::vector<int> next(agents_.size(), -1);
     for (size_t i = 0; i < agents_.size(); ++i) {
         NavAgentSlot& a = agents_[i];
-        if (!a.pending || a.mode == NavAgentMode::Field) continue;
+        // Agents already on their own paths are counted too, now and then, so that a horde that
+        // gathered one by one ends up sharing a map.
+        const bool asking = a.pending || (withPaths && a.mode == NavAgentMode::Path);
+        if (!asking || a.mode == NavAgentMode::Field) continue;
         bool joined = false;
         for (size_t f = 0; f < fields_.size() && !joined; ++f) {
             Field& field = fields_[f];
             if (!field.active || Distance2D(a.destination, field.wanted) > crowd_.shareRadius) continue;
             a.field = static_cast<int>(f);
             a.mode = NavAgentMode::Field;
+            a.pending = !field.map.Ready();
             a.corners.clear();
             field.members++;
             field.wanted = a.destination.XZ();
@@ -335,11 +343,12 @@ void NavWorld::AssignPending() {
             NavAgentSlot& a = agents_[static_cast<size_t>(i)];
             a.field = static_cast<int>(slot);
             a.mode = NavAgentMode::Field;
+            a.pending = !field.map.Ready();
             a.corners.clear();
             field.members++;
         }
-        // A new map is made whole at once, so its agents are not left waiting.
-        if (!field.map.Ready()) BeginMap(field, static_cast<int>(slot), INT_MAX);
+        // Computed from this frame on, with a larger share of the frame than a refresh gets.
+        if (!field.map.Ready()) BeginMap(field, static_cast<int>(slot), 0);
     }
 }
 
@@ -371,7 +380,7 @@ void NavWorld::RefreshFields(float dt) {
         f.idleTime = 0;
         f.sinceRefresh += dt;
         if (f.map.Computing()) {
-            f.map.Advance(grid_, crowd_.fieldBudget);
+            f.map.Advance(grid_, f.map.Ready() ? crowd_.fieldBudget : crowd_.fieldBudget * kFirstMapShare);
             continue;
         }
         if (f.sinceRefresh < crowd_.fieldRefreshInterval) continue;
@@ -460,7 +469,8 @@ Vector3 NavWorld::Separation(int index, Vector3& velocity, bool& besideSettled) 
                 const float d2 = ox * ox + oz * oz;
                 // Near enough to be held back by a settled agent ahead.
                 const float reachSettled = minD * 1.15f;
-                if (d2 >= reachSettled * reachSettled || std::fabs(a.position.y - o.position.y) > kSeparationHeight)
+                if (d2 >= reachSettled * reachSettled ||
+                    std::fabs(a.position.y - o.position.y) > kSeparationHeight)
                     continue;
                 const float d = std::sqrt(d2);
                 float nx, nz;
@@ -506,15 +516,15 @@ Vector3 NavWorld::SteerField(NavAgentSlot& a) {
     int cell = grid_.CellOf(a.position.x, a.position.z);
     if (!grid_.Walkable(cell) || map.Distance(cell) == FlowField::kUnreached)
         cell = grid_.NearestWalkable(a.position.x, a.position.z, 3);
-    if (cell >= 0 && map.Distance(cell) == FlowField::kUnreached && map.Truncated()) {
+    if (cell < 0) {
+        a.status = NavPathStatus::Invalid;
+        a.remaining = 0;
+        return {};
+    }
+    if (map.Distance(cell) == FlowField::kUnreached) {
         // Beyond the map made before it joined: its way is worked out with the next one.
         field.stale = true;
         a.pending = true;
-        return {};
-    }
-    if (cell < 0 || map.Distance(cell) == FlowField::kUnreached) {
-        a.status = NavPathStatus::Invalid;
-        a.remaining = 0;
         return {};
     }
     const int32_t shortfall = map.Shortfall(cell);
@@ -606,7 +616,8 @@ void NavWorld::WriteTransform(NavAgentSlot& a, bool moved, float dt) {
     const float planar = std::hypot(a.velocity.x, a.velocity.z);
     if (a.params.updateRotation && planar > 0.1f && dt > 0) {
         const float target = YawOf(a.velocity);
-        a.yaw += std::clamp(Mathf::DeltaAngle(a.yaw, target), -a.params.angularSpeed * dt, a.params.angularSpeed * dt);
+        a.yaw += std::clamp(Mathf::DeltaAngle(a.yaw, target), -a.params.angularSpeed * dt,
+                            a.params.angularSpeed * dt);
         t.SetPositionAndRotation(a.position, Quaternion::AngleAxis(a.yaw, Vector3::Up()));
     } else if (moved) {
         t.SetPosition(a.position);
@@ -637,7 +648,8 @@ void NavWorld::Move(float dt) {
         // Once arrived, an agent stays put until it is a body's width off, so that the crowd
         // jostling it does not set the whole crowd pressing on again.
         const float arrivedWithin = a.params.stoppingDistance + (a.settled ? 2 * a.params.radius : kArrived);
-        a.settled = a.mode != NavAgentMode::Idle && !a.pending && (a.remaining <= arrivedWithin || besideSettled);
+        a.settled =
+            a.mode != NavAgentMode::Idle && !a.pending && (a.remaining <= arrivedWithin || besideSettled);
         Vector3 step = Vector3::ClampMagnitude(a.velocity * dt + push, maxStride);
         if (step.SqrMagnitude() < 1e-12f) continue;
         if (a.mode == NavAgentMode::Path)
@@ -652,7 +664,10 @@ void NavWorld::Simulate(float dt) {
     if (!IsBuilt()) return;
     ApplyObstacleChanges();
     SyncMovedTransforms();
-    AssignPending();
+    demandTimer_ += dt;
+    const bool withPaths = demandTimer_ >= crowd_.fieldRefreshInterval;
+    if (withPaths) demandTimer_ = 0;
+    AssignPending(withPaths);
     RefreshFields(dt);
     PlanPaths();
     if (dt <= 0) return;

@@ -26,7 +26,7 @@ struct NavCrowdSettings {
     int maxFields = 4;
     float fieldRefreshInterval = 0.25f;
     // Cell expansions per frame for a field being refreshed.
-    int fieldBudget = 40000;
+    int fieldBudget = 15000;
     // Detour path searches per frame; the rest stay pending.
     int maxPathsPerStep = 32;
     // Tiles rebuilt per frame for obstacle changes.
@@ -136,7 +136,7 @@ private:
 
     void ApplyObstacleChanges();
     void SyncMovedTransforms();
-    void AssignPending();
+    void AssignPending(bool withPaths);
     void RefreshFields(float dt);
     void PlanPaths();
     void BuildHash();
@@ -162,6 +162,7 @@ private:
     uint64_t mapCacheRevision_ = 0;
     uint64_t meshRevision_ = 0;
     size_t pathCursor_ = 0;
+    float demandTimer_ = 0;
     // Spatial hash of agent positions, rebuilt each step: bucket starts and agent indices by bucket.
     std::vector<int32_t> hashStart_;
     std::vector<int32_t> hashAgents_;

@@ -319,6 +319,26 @@ TEST_F(NavFixture, ManyAgentsChasingOnePointShareAMapAndDoNotPileUp) {
     EXPECT_LT(speed, 0.3f);
 }
 
+TEST_F(NavFixture, AgentsSentOneByOneToOnePointEndUpSharingAMap) {
+    World().Build(FieldWithWall());
+    std::vector<NavAgent*> agents;
+    for (int i = 0; i < 12; ++i) {
+        agents.push_back(&SpawnAgent({-15, 0, -6.0f + static_cast<float>(i)}));
+        ASSERT_TRUE(agents.back()->SetDestination({10, 0, 0}));
+        Step();
+        EXPECT_FALSE(agents.back()->usesSharedField());
+    }
+    RunFor(0.5f);
+    for (NavAgent* a : agents)
+        EXPECT_TRUE(a->usesSharedField());
+    EXPECT_EQ(World().FieldCount(), 1);
+    // One going elsewhere keeps a path of its own.
+    ASSERT_TRUE(agents[0]->SetDestination({-10, 0, 10}));
+    Step();
+    EXPECT_FALSE(agents[0]->usesSharedField());
+    EXPECT_TRUE(agents[0]->hasPath());
+}
+
 TEST_F(NavFixture, HordeFollowsAMovingTarget) {
     World().Build(OpenField());
     std::vector<NavAgent*> agents;
