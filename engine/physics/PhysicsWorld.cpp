@@ -315,18 +315,18 @@ int PhysicsWorld::OverlapSphere(Vector3 center, float radius, std::vector<Collid
             Contact c;
             if (!SegmentContact(e.collider->shape_, center, center, radius, kTouch, c)) return;
         }
-        if (Passes(e, mask, triggers)) scratch_.push_back(&e);
+        if (Passes(e, mask, triggers)) scratch_.push_back({e.serial, e.collider});
     });
     // Creation order; the lists are short, so insertion sort.
     for (size_t i = 1; i < scratch_.size(); ++i) {
-        const Entry* e = scratch_[i];
+        const auto found = scratch_[i];
         size_t j = i;
-        for (; j > 0 && scratch_[j - 1]->serial > e->serial; --j)
+        for (; j > 0 && scratch_[j - 1].first > found.first; --j)
             scratch_[j] = scratch_[j - 1];
-        scratch_[j] = e;
+        scratch_[j] = found;
     }
-    for (const Entry* e : scratch_)
-        out.push_back(e->collider);
+    for (const auto& found : scratch_)
+        out.push_back(found.second);
     return static_cast<int>(out.size());
 }
 

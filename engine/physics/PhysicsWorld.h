@@ -173,7 +173,7 @@ private:
     uint64_t syncedVersion_ = 0;
     uint32_t stamp_ = 0;
     size_t insertionsSinceCompact_ = 0;
-    std::vector<const Entry*> scratch_;
+    std::vector<std::pair<uint64_t, Collider*>> scratch_;
 };
 
 } // namespace engine
