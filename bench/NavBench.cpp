@@ -22,6 +22,8 @@ namespace {
 constexpr float kFrame = 1.0f / 60.0f;
 // DetourCrowd re-targets as often as our maps refresh.
 constexpr int kRetargetFrames = 15;
+// Every chase is timed over the same ten seconds of play, so that the hordes compared stand alike.
+constexpr int kTimedFrames = 600;
 
 // Per-frame bookkeeping shared by both benchmarks: the slowest frame, and how close the horde got.
 struct FrameStats {
@@ -137,6 +139,7 @@ BENCHMARK(BM_HordeChase)
     ->Args({1000, 2})
     ->Args({100, 30})
     ->Args({1000, 30})
+    ->Iterations(kTimedFrames)
     ->Unit(benchmark::kMillisecond);
 
 void BM_DetourCrowdChase(benchmark::State& state) {
@@ -192,6 +195,7 @@ BENCHMARK(BM_DetourCrowdChase)
     ->Args({1000, 1, 2})
     ->Args({1000, 0, 2})
     ->Args({1000, 1, 30})
+    ->Iterations(kTimedFrames)
     ->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -91,6 +91,12 @@ void NavAgent::ResetPath() {
     if (NavAgentSlot* s = Slot()) world_->ResetPath(*s);
 }
 
+bool NavAgent::CalculatePath(Vector3 target, NavPath& path) const {
+    path.Clear();
+    const NavWorld* world = world_ ? world_ : scene().FindService<NavWorld>();
+    return world && world->CalculatePath(transform().position(), target, path);
+}
+
 bool NavAgent::isOnNavMesh() const {
     const NavAgentSlot* s = Slot();
     return s && s->onMesh;

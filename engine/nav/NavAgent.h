@@ -44,6 +44,8 @@ public:
     // is nowhere near it. The path is pending until the next navigation step.
     bool SetDestination(Vector3 target);
     void ResetPath();
+    // A path from where the agent stands to `target`, without following it.
+    bool CalculatePath(Vector3 target, NavPath& path) const;
 
     bool isOnNavMesh() const;
     Vector3 destination() const;

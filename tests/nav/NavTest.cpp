@@ -200,10 +200,18 @@ TEST_F(NavFixture, WarpWorksOnAnInactiveAgentAndEnablingKeepsThePlace) {
     EXPECT_NEAR(agent.transform().position().z, -6, 1e-3f);
 }
 
-TEST_F(NavFixture, WarpWithoutAMeshFails) {
-    NavAgent& agent = SpawnAgent({0, 0, 0});
+TEST_F(NavFixture, AgentsWaitingBeforeTheMeshIsBuiltArePutOnIt) {
+    NavAgent& agent = SpawnAgent({-5, 1, 3});
     EXPECT_FALSE(agent.Warp({0, 0, 0}));
     EXPECT_FALSE(agent.SetDestination({1, 0, 1}));
+    EXPECT_FALSE(agent.isOnNavMesh());
+    World().Build(FieldWithWall());
+    EXPECT_TRUE(agent.isOnNavMesh());
+    EXPECT_NEAR(agent.transform().position().y, 0, 0.05f);
+    NavPath path;
+    ASSERT_TRUE(agent.CalculatePath({5, 0, 3}, path));
+    EXPECT_EQ(path.status, NavPathStatus::Complete);
+    EXPECT_TRUE(agent.SetDestination({5, 0, 3}));
 }
 
 TEST_F(NavFixture, AgentWalksAroundTheWallToItsDestination) {
