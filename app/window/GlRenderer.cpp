@@ -524,7 +524,8 @@ void GlRenderer::RenderFrame(engine::Scene* scene, int width, int height, GLuint
         // One walk over the active objects finds what has no registry of its own.
         particles_.clear();
         terrains_.clear();
-        for (engine::Transform* root : scene->Roots()) CollectUnregistered(*root);
+        for (engine::Transform* root : scene->Roots())
+            CollectUnregistered(*root);
         Gather(*scene, viewProj, lightViewProj);
         GatherParticles(particles_);
         GatherLines(*scene);
@@ -635,7 +636,8 @@ void GlRenderer::CollectUnregistered(const engine::Transform& t) {
         else if (type == typeid(engine::Terrain))
             terrains_.push_back(static_cast<const engine::Terrain*>(c.get()));
     }
-    for (const engine::Transform* child : t.children()) CollectUnregistered(*child);
+    for (const engine::Transform* child : t.children())
+        CollectUnregistered(*child);
 }
 
 void GlRenderer::Purge() {

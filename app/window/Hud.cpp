@@ -56,6 +56,14 @@ ShapeStyle StyleOf(const engine::Sprite* sprite, const engine::Rect& rect) {
 
 } // namespace
 
+std::optional<Vector2> Hud::Map::operator()(Vector2 s) const {
+    if (!world) return s;
+    const Vector3 w = origin + axisX * s.x + axisY * s.y;
+    const engine::Vector4 c = *viewProj * engine::Vector4{w.x, w.y, w.z, 1};
+    if (c.w <= 1e-4f) return std::nullopt;
+    return Vector2((c.x / c.w * 0.5f + 0.5f) * width, (c.y / c.w * 0.5f + 0.5f) * height);
+}
+
 Hud::Hud(UiBatch& batch) : batch_(batch) {
     FontAtlas* font = &batch.font();
     // Wrapping and preferred sizes follow the real glyphs.
@@ -157,28 +165,35 @@ void Hud::Draw(engine::Scene* scene, const CameraView& camera, int width, int he
 
     const float aspect = height > 0 ? static_cast<float>(width) / static_cast<float>(height) : 1;
     const engine::Matrix4x4 viewProj = ViewProjection(camera, aspect);
-    auto project = [&](Vector3 w) -> std::optional<Vector2> {
-        engine::Vector4 c = viewProj * engine::Vector4{w.x, w.y, w.z, 1};
-        if (c.w <= 1e-4f) return std::nullopt;
-        return Vector2((c.x / c.w * 0.5f + 0.5f) * static_cast<float>(width),
-                       (c.y / c.w * 0.5f + 0.5f) * static_cast<float>(height));
-    };
 
-    // World-space canvases first, farthest first.
+    // World-space canvases first, farthest first; those out of view are not laid out at all.
+    const Vector3 forward = camera.rotation * Vector3::Forward();
+    const float tanHalf = std::tan(camera.fieldOfView * 0.5f * engine::kDeg2Rad);
     std::vector<std::pair<float, engine::Canvas*>> world;
-    for (engine::Canvas* c : canvases)
-        if (c->renderMode() == engine::RenderMode::WorldSpace)
-            world.emplace_back((c->transform().position() - camera.position).SqrMagnitude(), c);
+    for (engine::Canvas* c : canvases) {
+        if (c->renderMode() != engine::RenderMode::WorldSpace) continue;
+        const Vector3 offset = c->transform().position() - camera.position;
+        const float depth = Vector3::Dot(offset, forward);
+        if (depth <= camera.nearClip || depth > camera.farClip) continue;
+        const Vector3 lateral = offset - forward * depth;
+        const float reach = depth * tanHalf * std::max(1.0f, aspect) * 1.5f + 3.0f;
+        if (lateral.SqrMagnitude() > reach * reach) continue;
+        world.emplace_back(offset.SqrMagnitude(), c);
+    }
     std::stable_sort(world.begin(), world.end(),
                      [](const auto& a, const auto& b) { return a.first > b.first; });
     for (const auto& [distance, canvas] : world) {
-        const Vector3 origin = canvas->transform().position();
         const Vector3 scale = canvas->transform().lossyScale();
         const engine::Quaternion facing =
             canvas->faceCamera() ? camera.rotation : canvas->transform().rotation();
-        Map map = [&](Vector2 s) {
-            return project(origin + facing * Vector3(s.x * scale.x, s.y * scale.y, 0));
-        };
+        Map map;
+        map.world = true;
+        map.origin = canvas->transform().position();
+        map.axisX = facing * Vector3(scale.x, 0, 0);
+        map.axisY = facing * Vector3(0, scale.y, 0);
+        map.viewProj = &viewProj;
+        map.width = static_cast<float>(width);
+        map.height = static_cast<float>(height);
         std::optional<Vector2> a = map({0, 0}), b = map({1, 0});
         if (!a || !b) continue;
         const float pixelsPerUnit = (*b - *a).Magnitude();
@@ -193,7 +208,7 @@ void Hud::Draw(engine::Scene* scene, const CameraView& camera, int width, int he
     std::stable_sort(screen.begin(), screen.end(), [](engine::Canvas* a, engine::Canvas* b) {
         return a->sortingOrder() < b->sortingOrder();
     });
-    Map identity = [](Vector2 s) -> std::optional<Vector2> { return s; };
+    const Map identity;
     for (engine::Canvas* canvas : screen) {
         const float pixelsPerUnit = canvas->scaleFactor();
         for (const engine::DrawItem& item : canvas->BuildDrawList()) {

@@ -25,7 +25,15 @@ public:
     void Draw(engine::Scene* scene, const CameraView& camera, int width, int height);
 
 private:
-    using Map = std::function<std::optional<engine::Vector2>(engine::Vector2 surface)>;
+    // Surface coordinates of a canvas to screen pixels: the identity on screen-space canvases, the
+    // camera's projection of the (possibly camera-facing) canvas plane on world-space ones.
+    struct Map {
+        bool world = false;
+        engine::Vector3 origin, axisX, axisY;
+        const engine::Matrix4x4* viewProj = nullptr;
+        float width = 0, height = 0;
+        std::optional<engine::Vector2> operator()(engine::Vector2 s) const;
+    };
     void DrawItem(const engine::DrawItem& item, const Map& toScreen, float pixelsPerUnit, bool screenSpace);
 
     UiBatch& batch_;

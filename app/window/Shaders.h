@@ -222,7 +222,7 @@ void main() {
         else d = Star(p, r);
         float aa = max(fwidth(d), 1e-4);
         float inside = clamp(0.5 - d / aa, 0.0, 1.0);
-        if (vShape.z > 0.0) {
+        if (vShape.z > 0.0 && vOutline.a > 0.0) {
             float edge = clamp(0.5 - (d + vShape.z) / aa, 0.0, 1.0);
             color = mix(vOutline, color, edge);
         }

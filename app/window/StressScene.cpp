@@ -1,11 +1,19 @@
 #include "app/window/StressScene.h"
 
+#include "engine/assets/Json.h"
 #include "engine/core/Random.h"
 #include "engine/core/Time.h"
+#include "engine/physics/Terrain.h"
 #include "engine/render/Light.h"
 #include "engine/render/LineRenderer.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/ParticleSystem.h"
+#include "engine/render/PostProcessVolume.h"
+#include "engine/ui/EventSystem.h"
+#include "engine/ui/Sprite.h"
+#include "engine/ui/UiBuilder.h"
+
+#include <nlohmann/json.hpp>
 
 #include <cmath>
 
@@ -91,7 +99,48 @@ GameObject& MakeCreature(engine::Scene& scene, const Kind& kind, const std::shar
 } // namespace
 
 void AddStressScene(engine::Scene& scene, int creatures) {
+    // The HUD as the level shows it, when the level has none of its own.
+    const bool levelHasUi = !engine::EventSystem::Of(scene).Canvases().empty();
     engine::Scene::BuildScope build(scene);
+    if (!levelHasUi && engine::Content::Exists("ui/hud.json")) {
+        engine::JsonNode hud = engine::Content::Load("ui/hud.json");
+        engine::SpriteRegistry::Load(engine::Content::Load(hud.String("sprites")));
+        engine::BuildUi(scene, hud["layout"], nullptr);
+    }
+    if (!engine::SpriteRegistry::Find("white")) {
+        engine::Sprite white;
+        white.name = "white";
+        engine::SpriteRegistry::Register(white);
+    }
+    const nlohmann::json barJson = nlohmann::json::parse(R"({
+        "name": "HealthBar", "canvas": {"mode": "world", "faceCamera": true}, "size": [100, 16], "scale": 0.012,
+        "children": [
+            {"name": "Back", "stretch": true, "image": {"sprite": "white", "color": "#1e1e1ec0"}},
+            {"name": "Fill", "stretch": true, "image": {"sprite": "white", "color": "#e0483a", "type": "filled",
+             "fillMethod": "horizontal", "fillAmount": 0.7}}]})");
+    const engine::JsonNode bar(barJson, "health bar");
+    // Rolling ground outside the walking area, when the level brings no ground of its own.
+    if (!scene.FindObjectOfType<engine::Terrain>(true)) {
+        const int samples = 81;
+        const float cell = 2.0f, half = cell * (samples - 1) * 0.5f;
+        std::vector<float> heights;
+        for (int z = 0; z < samples; ++z)
+            for (int x = 0; x < samples; ++x) {
+                float wx = static_cast<float>(x) * cell - half, wz = static_cast<float>(z) * cell - half;
+                float d = std::sqrt(wx * wx + wz * wz);
+                float hill =
+                    std::sin(wx * 0.08f) * std::cos(wz * 0.07f) * 2.5f + std::sin(wx * 0.21f + wz * 0.13f);
+                heights.push_back(engine::Mathf::Clamp01((d - 32.0f) / 20.0f) * (hill + 1.5f));
+            }
+        GameObject& ground = scene.CreateObject("Ground");
+        ground.transform().SetPosition({-half, 0, -half});
+        ground.AddComponent<engine::Terrain>().SetHeights(samples, samples, cell, std::move(heights));
+    }
+    auto& volume = scene.CreateObject("PostProcess").AddComponent<engine::PostProcessVolume>();
+    volume.profile->vignette.active = true;
+    volume.profile->vignette.intensity.Override(0.3f);
+    volume.profile->vignette.smoothness.Override(0.4f);
+
     GameObject& sun = scene.CreateObject("Sun");
     sun.transform().SetEulerAngles({50, -35, 0});
     sun.AddComponent<engine::Light>();
@@ -113,6 +162,8 @@ void AddStressScene(engine::Scene& scene, int creatures) {
         w->phase = engine::Random::Range(0.0f, 6.283f);
         w->speed = (engine::Random::Range(0, 2) == 0 ? 1.0f : -1.0f) * 1.6f / w->radius;
         w->stride = 7.0f / kinds[k].scale;
+        engine::GameObject& hp = engine::BuildUi(scene, bar, &c.transform());
+        hp.transform().SetLocalPosition({0, 2.1f * kinds[k].scale, 0});
     }
 
     auto bark = Material::Create(Color::Hex(0x7a5535));

@@ -294,7 +294,10 @@ int RunWindowed(const Options& options, const engine::Settings& settings) {
         if (engine::Application::QuitRequested()) break;
 
         engine::Scene* scene = engine::SceneManager::Active();
+        const auto uiStart = std::chrono::steady_clock::now();
         hud.Draw(scene, window::ResolveCamera(scene), width, height);
+        const double uiMs =
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - uiStart).count();
         renderer->RenderFrame(scene, width, height, 0, true);
         const bool lastFrame = fixedRun && frame + 1 == frameLimit;
         if (lastFrame && !options.screenshot.empty() && !WriteScreenshot(options.screenshot, width, height)) {
@@ -305,7 +308,7 @@ int RunWindowed(const Options& options, const engine::Settings& settings) {
         const auto frameEnd = std::chrono::steady_clock::now();
         const window::FrameRenderStats& rs = renderer->lastStats();
         stats.Add(std::chrono::duration<double, std::milli>(frameEnd - frameStart).count(), rs.drawCalls,
-                  rs.cpuMilliseconds, rs.instancesDrawn, rs.renderersCulled);
+                  rs.cpuMilliseconds + uiMs, rs.instancesDrawn, rs.renderersCulled);
 
         const int fps = engine::Application::TargetFrameRate();
         if (!fixedRun && fps > 0) {

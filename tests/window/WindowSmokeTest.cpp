@@ -157,13 +157,37 @@ TEST_F(WindowSmoke, ScreenshotWithoutFramesIsRefused) {
     EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 2);
 }
 
-// Every opaque screen-space image of the level's HUD that nothing covers at its centre shows its own
-// colour there in the screenshot.
+// Where an image's own fill shows: its centre, or beside the glyph drawn over it; rings on their band.
+// Local 0..1 coordinates of the element's rectangle; false when the shape gives no sure point.
+bool SamplePoint(const engine::DrawItem& item, engine::Vector2& local) {
+    const engine::Sprite* sprite = item.sprite;
+    const bool glyph = sprite && !sprite->glyph.empty();
+    if (!sprite || sprite->shape == engine::SpriteShape::Rect ||
+        sprite->shape == engine::SpriteShape::RoundedRect) {
+        local = glyph ? engine::Vector2(0.1f, 0.5f) : engine::Vector2(0.5f, 0.5f);
+        return true;
+    }
+    if (sprite->shape == engine::SpriteShape::Circle) {
+        local = glyph ? engine::Vector2(0.14f, 0.5f) : engine::Vector2(0.5f, 0.5f);
+        return true;
+    }
+    if (sprite->shape == engine::SpriteShape::Ring && !glyph) {
+        const float width = sprite->cornerRadius > 0 ? sprite->cornerRadius : 0.25f;
+        local = {0.5f - 0.5f * (1.0f - 0.5f * width), 0.5f};
+        return true;
+    }
+    return false;
+}
+
+// Each screen-space image of the level's HUD that leaves a point of its fill uncovered shows there its own
+// colour blended over the camera's view (taken by the screenshot key on the same frame).
 TEST_F(WindowSmoke, HudImagesAreDrawnWhereTheLayoutPutsThem) {
     const int frames = 30;
-    ASSERT_EQ(Run(frames, ""), 0) << err_;
+    ASSERT_EQ(Run(frames, std::to_string(frames - 1) + " key Screenshot down\n"), 0) << err_;
     Picture shot = Load(dir_ / "shot.png");
+    Picture view = Load(dir_ / "data" / "holdout" / "screenshot.png");
     ASSERT_EQ(shot.width, kWidth);
+    ASSERT_EQ(view.width, kWidth);
 
     // The same level, stepped the same way, without a window.
     engine::Content::SetRoot(HOLDOUT_CONTENT_DIR);
@@ -182,8 +206,6 @@ TEST_F(WindowSmoke, HudImagesAreDrawnWhereTheLayoutPutsThem) {
     std::vector<engine::DrawItem> items;
     if (engine::EventSystem* es = scene->FindService<engine::EventSystem>()) {
         std::vector<engine::Canvas*> canvases = es->Canvases();
-        std::stable_sort(canvases.begin(), canvases.end(),
-                         [](auto* a, auto* b) { return a->sortingOrder() > b->sortingOrder(); });
         for (auto it = canvases.rbegin(); it != canvases.rend(); ++it)
             if ((*it)->renderMode() == engine::RenderMode::ScreenSpace)
                 for (engine::DrawItem& item : (*it)->BuildDrawList())
@@ -192,39 +214,65 @@ TEST_F(WindowSmoke, HudImagesAreDrawnWhereTheLayoutPutsThem) {
     int checked = 0;
     for (size_t i = 0; i < items.size(); ++i) {
         const engine::DrawItem& item = items[i];
-        if (item.kind != engine::DrawItem::Kind::Image || item.clipped) continue;
-        engine::Color c = item.color * (item.sprite ? item.sprite->color : engine::Color::White());
-        if (c.a < 0.98f || (item.sprite && !item.sprite->glyph.empty())) continue;
-        if (item.sprite && item.sprite->shape != engine::SpriteShape::Rect &&
-            item.sprite->shape != engine::SpriteShape::RoundedRect &&
-            item.sprite->shape != engine::SpriteShape::Circle)
-            continue;
+        engine::Vector2 local;
+        if (item.kind != engine::DrawItem::Kind::Image || item.clipped || !SamplePoint(item, local)) continue;
         if (!item.shape.empty() && item.shape.size() != 4) continue; // partly filled
-        engine::Vector2 centre = item.toSurface.Apply(item.rect.center());
         engine::Vector2 a = item.toSurface.Apply(item.rect.min()), b = item.toSurface.Apply(item.rect.max());
-        if (std::abs(b.x - a.x) < 12 || std::abs(b.y - a.y) < 12) continue;
-        if (centre.x < 2 || centre.y < 2 || centre.x > kWidth - 3 || centre.y > kHeight - 3) continue;
-        bool covered = false;
-        for (size_t j = i + 1; j < items.size() && !covered; ++j) {
-            const auto& k = items[j].corners;
+        if (std::abs(b.x - a.x) < 16 || std::abs(b.y - a.y) < 16) continue;
+        const engine::Vector2 p = item.toSurface.Apply(
+            {item.rect.x + local.x * item.rect.width, item.rect.y + local.y * item.rect.height});
+        if (p.x < 2 || p.y < 2 || p.x > kWidth - 3 || p.y > kHeight - 3) continue;
+        // Later elements must leave the point free; earlier ones under it must be flat fills there, which
+        // then blend in order over the camera's view.
+        auto box = [](const engine::DrawItem& d, float inset) {
+            const auto& k = d.corners;
             float x0 = std::min({k[0].x, k[1].x, k[2].x, k[3].x}),
                   x1 = std::max({k[0].x, k[1].x, k[2].x, k[3].x});
             float y0 = std::min({k[0].y, k[1].y, k[2].y, k[3].y}),
                   y1 = std::max({k[0].y, k[1].y, k[2].y, k[3].y});
-            covered = centre.x >= x0 - 2 && centre.x <= x1 + 2 && centre.y >= y0 - 2 && centre.y <= y1 + 2;
+            float m = inset * std::min(x1 - x0, y1 - y0);
+            return std::array<float, 4>{x0 + m, y0 + m, x1 - m, y1 - m};
+        };
+        auto inside = [&](const std::array<float, 4>& r, float margin) {
+            return p.x >= r[0] - margin && p.x <= r[2] + margin && p.y >= r[1] - margin &&
+                   p.y <= r[3] + margin;
+        };
+        bool sure = true;
+        std::vector<const engine::DrawItem*> under;
+        for (size_t j = 0; j < items.size() && sure; ++j) {
+            if (j == i || !inside(box(items[j], 0), 1)) continue;
+            const engine::DrawItem& d = items[j];
+            const bool flat = d.kind == engine::DrawItem::Kind::Image && d.shape.empty() &&
+                              (!d.sprite || ((d.sprite->shape == engine::SpriteShape::Rect ||
+                                              d.sprite->shape == engine::SpriteShape::RoundedRect) &&
+                                             d.sprite->glyph.empty()));
+            if (j > i || !flat || !inside(box(d, 0.2f), 0))
+                sure = false;
+            else
+                under.push_back(&d);
         }
-        if (covered) continue;
-        std::array<int, 3> px = shot.At(static_cast<int>(centre.x), kHeight - 1 - static_cast<int>(centre.y));
-        const int want[3] = {static_cast<int>(c.r * 255), static_cast<int>(c.g * 255),
-                             static_cast<int>(c.b * 255)};
-        for (int ch = 0; ch < 3; ++ch)
-            EXPECT_NEAR(px[static_cast<size_t>(ch)], want[ch], 12)
-                << "HUD image \"" << (item.object ? item.object->name() : std::string("?")) << "\" at "
-                << centre.x << "," << centre.y;
+        if (!sure) continue;
+        const int x = static_cast<int>(p.x), y = kHeight - 1 - static_cast<int>(p.y);
+        std::array<float, 3> background;
+        for (size_t ch = 0; ch < 3; ++ch)
+            background[ch] = static_cast<float>(view.At(x, y)[ch]);
+        auto blend = [&](engine::Color col) {
+            const float rgb[3] = {col.r, col.g, col.b};
+            for (size_t ch = 0; ch < 3; ++ch)
+                background[ch] = (1 - col.a) * background[ch] + col.a * 255.0f * rgb[ch];
+        };
+        for (const engine::DrawItem* d : under)
+            blend(d->color * (d->sprite ? d->sprite->color : engine::Color::White()));
+        blend(item.color * (item.sprite ? item.sprite->color : engine::Color::White()));
+        const std::array<int, 3> drawn = shot.At(x, y);
+        for (size_t ch = 0; ch < 3; ++ch)
+            EXPECT_NEAR(drawn[ch], background[ch], 14)
+                << "HUD image \"" << (item.object ? item.object->name() : std::string("?")) << "\" at " << p.x
+                << "," << p.y << " channel " << ch;
         ++checked;
     }
     engine::SceneManager::Unload();
-    if (checked == 0) GTEST_SKIP() << "the default level has no opaque screen HUD images to check yet";
+    EXPECT_GE(checked, 3) << "the HUD should show at least the two sticks and the resource strip";
 }
 
 } // namespace
