@@ -102,11 +102,18 @@ int PhysicsWorld::CellCoord(float v) const {
 }
 
 bool PhysicsWorld::Dynamic(const Collider& c) const {
-    if (dynamic_cast<const CharacterController*>(&c)) return true;
-    for (const GameObject* go = &c.gameObject(); go; go = go->parentObject())
+    for (const GameObject* go = &c.gameObject(); go; go = go->parentObject()) {
         for (Rigidbody* body : go->GetComponents<Rigidbody>())
             if (body->isActiveAndEnabled()) return true;
+        for (CharacterController* mover : go->GetComponents<CharacterController>())
+            if (mover->isActiveAndEnabled()) return true;
+    }
     return false;
+}
+
+void PhysicsWorld::RefreshDynamic(GameObject& root) {
+    for (Collider* c : root.GetComponentsInChildren<Collider>(true))
+        if (c->proxy_ >= 0 && c->world_ == this) proxies_[c->proxy_].dynamic = Dynamic(*c);
 }
 
 void PhysicsWorld::Insert(int id) {
@@ -230,6 +237,8 @@ void PhysicsWorld::Add(Collider& c) {
     e = Entry{c.shape_.Bounds(), id, c.shape_.type, c.isTrigger_, c.serial_, &c};
     Insert(id);
     live_.push_back(id);
+    // A character carries its child colliders along: they move with it.
+    if (dynamic_cast<CharacterController*>(&c)) RefreshDynamic(c.gameObject());
     if (c.isTrigger_) {
         auto at = std::lower_bound(triggers_.begin(), triggers_.end(), id,
                                    [&](int a, int b) { return entries_[a].serial < entries_[b].serial; });
@@ -248,6 +257,7 @@ void PhysicsWorld::Remove(Collider& c) {
     proxies_[id] = Proxy{};
     free_.push_back(id);
     c.proxy_ = -1;
+    if (dynamic_cast<CharacterController*>(&c)) RefreshDynamic(c.gameObject());
     // Queries run by the leave reports no longer see it.
     DropPairsOf(c);
 }
@@ -274,14 +284,12 @@ void PhysicsWorld::TriggerFlagChanged(Collider& c) {
 void PhysicsWorld::AddBody(Rigidbody& body) {
     if (std::find(bodies_.begin(), bodies_.end(), Ref<Rigidbody>(body)) == bodies_.end())
         bodies_.emplace_back(body);
-    for (Collider* c : body.gameObject().GetComponentsInChildren<Collider>(true))
-        if (c->proxy_ >= 0) proxies_[c->proxy_].dynamic = Dynamic(*c);
+    RefreshDynamic(body.gameObject());
 }
 
 void PhysicsWorld::RemoveBody(Rigidbody& body) {
     std::erase(bodies_, Ref<Rigidbody>(body));
-    for (Collider* c : body.gameObject().GetComponentsInChildren<Collider>(true))
-        if (c->proxy_ >= 0) proxies_[c->proxy_].dynamic = Dynamic(*c);
+    RefreshDynamic(body.gameObject());
 }
 
 void PhysicsWorld::Sync() {
@@ -311,11 +319,15 @@ int PhysicsWorld::OverlapSphere(Vector3 center, float radius, std::vector<Collid
             // A sphere's bounds are its shape.
             float r = (e.bounds.max.x - e.bounds.min.x) * 0.5f + radius;
             if (((e.bounds.min + e.bounds.max) * 0.5f - center).SqrMagnitude() > r * r) return;
+            if (!Passes(e, mask, triggers)) return;
         } else {
+            // The layer first: it is cheaper than the exact test of a box or the terrain.
             Contact c;
-            if (!SegmentContact(e.collider->shape_, center, center, radius, kTouch, c)) return;
+            if (!Passes(e, mask, triggers) ||
+                !SegmentContact(e.collider->shape_, center, center, radius, kTouch, c))
+                return;
         }
-        if (Passes(e, mask, triggers)) scratch_.push_back({e.serial, e.collider});
+        scratch_.push_back({e.serial, e.collider});
     });
     // Creation order; the lists are short, so insertion sort.
     for (size_t i = 1; i < scratch_.size(); ++i) {

@@ -10,8 +10,8 @@
 // Queries always see the current transforms: moved colliders are re-read before a query runs.
 //
 // Triggers: each fixed step, every trigger volume is tested against the solid colliders it overlaps.
-// A pair counts only when at least one side can move (it has a Rigidbody on its object or a parent, or
-// it is a CharacterController) and neither object is the other or one of its parents; two triggers
+// A pair counts only when at least one side can move (a Rigidbody or a CharacterController is on its
+// object or a parent) and neither object is the other or one of its parents; two triggers
 // never report each other. Enter is reported on the first step of an overlap, Stay on later ones,
 // Exit when it ends. A collider disabled, deactivated or destroyed while inside is reported as leaving
 // at once. Each report goes first to the live components on the trigger's object (with the other
@@ -154,6 +154,7 @@ private:
     void DropPairsOf(Collider& collider);
     void Dispatch(Report report, Collider& trigger, Collider& other);
     bool Dynamic(const Collider& c) const;
+    void RefreshDynamic(GameObject& root);
 
     static constexpr int kGrid = 128; // cells a side; the grid wraps around beyond that
     static constexpr int kLargeCells = 256;

@@ -191,6 +191,12 @@ bool SphereHeightField(const HeightField& f, Vector3 s, float r, float margin, C
         std::clamp(static_cast<int>(std::floor((s.z - reach - f.origin.z) / f.cellSize)), 0, f.samplesZ - 2);
     int j1 =
         std::clamp(static_cast<int>(std::floor((s.z + reach - f.origin.z) / f.cellSize)), 0, f.samplesZ - 2);
+    // Well above every sample under it: nothing to find.
+    float top = -kInfinity;
+    for (int j = j0; j <= j1 + 1; ++j)
+        for (int i = i0; i <= i1 + 1; ++i)
+            top = std::max(top, f.Sample(i, j));
+    if (s.y - f.origin.y - top > reach) return false;
     float best = kInfinity;
     Vector3 bestPoint;
     for (int j = j0; j <= j1; ++j)

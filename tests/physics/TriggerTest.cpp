@@ -86,6 +86,7 @@ TEST_F(TriggerTest, ColliderThatStopsExistingInsideCountsAsLeavingAtOnce) {
         Step(3);
         ASSERT_EQ(CountOf("door enter mover"), 1u);
         const bool moverGoes = std::string(c.name).rfind("mover", 0) == 0;
+        const Ref<GameObject> moverObject(mover.gameObject());
         c.leave(door, mover, scene());
         if (std::string(c.name) == "mover destroyed") Step(); // destruction waits for the end of the frame
         // The side that went away no longer hears anything; the side that stays hears the exit.
@@ -94,7 +95,7 @@ TEST_F(TriggerTest, ColliderThatStopsExistingInsideCountsAsLeavingAtOnce) {
         Step(3);
         EXPECT_TRUE(log.empty()) << log.front();
         scene().Destroy(door.gameObject());
-        if (mover.gameObject().activeSelf()) scene().Destroy(mover.gameObject());
+        if (GameObject* m = moverObject.Get()) scene().Destroy(*m);
         Step();
     }
 }
@@ -134,6 +135,20 @@ TEST_F(TriggerTest, CharacterControllerCountsAsMoving) {
     player.AddComponent<CharacterController>();
     Step(2);
     EXPECT_EQ(CountOf("door enter player"), 1u);
+}
+
+TEST_F(TriggerTest, TriggerCarriedByACharacterHearsStaticColliders) {
+    GameObject& player = Create("player");
+    player.AddComponent<CharacterController>();
+    GameObject& gather = Create("gather", &player.transform());
+    auto& volume = gather.AddComponent<SphereCollider>();
+    volume.SetRadius(2);
+    volume.SetIsTrigger(true);
+    gather.AddComponent<Recorder>().log = &log;
+    Sphere({1.5f, 1, 0}, 0.5f, 0, "node");
+    Step(3); // two fixed steps
+    // The node, but not the character's own capsule.
+    EXPECT_EQ(log, (std::vector<std::string>{"gather enter node", "gather stay node"}));
 }
 
 TEST_F(TriggerTest, ReportsMayDisableOtherColliders) {
