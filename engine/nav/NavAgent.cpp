@@ -66,12 +66,7 @@ bool NavAgent::Warp(Vector3 position) {
     NavWorld* world = world_ ? world_ : scene().FindService<NavWorld>();
     if (!world || !world->IsBuilt()) return false;
     if (NavAgentSlot* s = Slot()) {
-        NavAgentSlot moved = *s;
-        if (!world->Place(moved, position)) return false;
-        s->position = moved.position;
-        s->velocity = Vector3::Zero();
-        s->polyRef = 0;
-        s->onMesh = true;
+        if (!world->Place(*s, position)) return false;
         world->ResetPath(*s);
         world->WriteTransform(*s, true, 0);
         return true;

@@ -67,7 +67,7 @@ float ArrivalSpeed(const NavAgentParams& p, float left, float dt) {
 
 } // namespace
 
-NavWorld::NavWorld(Scene& scene) : scene_(scene) {
+NavWorld::NavWorld(Scene&) {
     hashStart_.assign(kHashSize + 1, 0);
 }
 
@@ -110,8 +110,8 @@ void NavWorld::Build(const NavBuildInput& input, const NavBuildSettings& setting
     for (NavAgentSlot& a : agents_) {
         a.field = -1;
         ResetPath(a);
-        if (!Place(a, a.transform->position())) a.onMesh = false;
-        WriteTransform(a, true, 0);
+        a.onMesh = Place(a, a.transform->position());
+        if (a.onMesh) WriteTransform(a, true, 0);
     }
 }
 
@@ -181,6 +181,7 @@ bool NavWorld::Place(NavAgentSlot& a, Vector3 position) {
     a.velocity = Vector3::Zero();
     a.polyRef = 0;
     a.onMesh = true;
+    a.settled = false;
     return true;
 }
 
@@ -268,7 +269,9 @@ void NavWorld::SyncMovedTransforms() {
         const Vector3 p = a.transform->position();
         if ((p - a.position).SqrMagnitude() < 1e-8f) continue;
         // Moved by someone else: start again from where it was put.
-        if (!Place(a, p)) {
+        if (Place(a, p)) {
+            if (a.mode == NavAgentMode::Path) a.pending = true;
+        } else {
             ResetPath(a);
             a.onMesh = false;
             a.position = p;

@@ -149,7 +149,6 @@ private:
     void ConstrainOnGrid(NavAgentSlot& a, Vector3 wanted);
     void ConstrainOnMesh(NavAgentSlot& a, Vector3 wanted);
 
-    Scene& scene_;
     NavMesh mesh_;
     NavGrid grid_;
     std::function<float(float, float)> ground_;
