@@ -207,4 +207,21 @@ void BM_Raycast50_Bullet(benchmark::State& state) {
 }
 BENCHMARK(BM_Raycast50_Bullet);
 
+// What a query costs when something moved since the last one: every collider's transform is checked
+// before the query runs.
+void BM_OverlapSphereAfterAMove_Grid(benchmark::State& state) {
+    Workload& w = Shared();
+    std::vector<engine::Collider*> found;
+    engine::Transform& mover = w.scene->Roots().front()->gameObject().transform();
+    const Vector3 home = mover.position();
+    size_t i = 0;
+    for (auto _ : state) {
+        mover.SetPosition(home + Vector3{0, 0.001f * static_cast<float>(i & 1), 0});
+        w.world->OverlapSphere(w.overlapCentres[i++ & (kQueries - 1)], kOverlapRadius, found);
+        benchmark::DoNotOptimize(found.data());
+    }
+    mover.SetPosition(home);
+}
+BENCHMARK(BM_OverlapSphereAfterAMove_Grid);
+
 } // namespace

@@ -19,6 +19,7 @@ constexpr bool HasFlag(CollisionFlags flags, CollisionFlags flag) {
 class CharacterController : public Collider {
 public:
     // Offset of the capsule's centre from the object's position; the defaults stand it on the pivot.
+    // Queries see changes to these fields from the next Move or Refresh on.
     Vector3 center{0, 1, 0};
     float radius = 0.5f;
     float height = 2;
@@ -31,6 +32,8 @@ public:
     // Touched walkable ground during the last Move.
     bool isGrounded() const { return grounded_; }
     CollisionFlags collisionFlags() const { return flags_; }
+    // Makes the collision world read the capsule's fields again.
+    void Refresh() { ShapeChanged(); }
     // Movement of the last Move divided by the frame time.
     Vector3 velocity() const { return velocity_; }
 
