@@ -7,11 +7,14 @@
 #include "app/window/Hud.h"
 #include "app/window/ScriptedInput.h"
 #include "app/window/StressScene.h"
+#include "engine/audio/AudioManager.h"
+#include "engine/audio/sdl/SdlAudioBackend.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/core/SceneManager.h"
 #include "engine/core/Time.h"
 #include "engine/input/Input.h"
+#include "engine/render/Camera.h"
 #include "engine/render/Graphics.h"
 #include "game/Ui/ScreenshotHandler.h"
 
@@ -245,6 +248,18 @@ int RunWindowed(const Options& options, const engine::Settings& settings) {
     }
     window::Hud hud(renderer->ui());
 
+    // Sound: the game plays on without it when the machine has no device.
+    std::string audioError;
+    std::shared_ptr<engine::SdlAudioBackend> audio = engine::SdlAudioBackend::Open(audioError);
+    if (audio)
+        engine::AudioManager::SetDefaultBackend(audio);
+    else
+        std::fprintf(stderr, "holdout: no sound: %s\n", audioError.c_str());
+    struct AudioReset {
+        ~AudioReset() { engine::AudioManager::SetDefaultBackend(nullptr); }
+    } audioReset;
+    engine::Scene* audioScene = nullptr;
+
     engine::Time::Reset();
     engine::Random::Seed(options.seed);
     engine::Application::ResetQuit();
@@ -294,6 +309,17 @@ int RunWindowed(const Options& options, const engine::Settings& settings) {
         if (engine::Application::QuitRequested()) break;
 
         engine::Scene* scene = engine::SceneManager::Active();
+        if (scene) {
+            // Positioned sounds are heard from the camera; each new scene takes the player's volumes.
+            engine::AudioManager& sound = scene->Service<engine::AudioManager>();
+            if (scene != audioScene) {
+                sound.SetBusVolume(engine::AudioBus::Effects, settings.soundVolume);
+                sound.SetBusVolume(engine::AudioBus::Music, settings.musicVolume);
+                audioScene = scene;
+            }
+            engine::Camera* camera = engine::Camera::Main();
+            sound.SetListener(camera ? &camera->transform() : nullptr);
+        }
         const auto uiStart = std::chrono::steady_clock::now();
         hud.Draw(scene, window::ResolveCamera(scene), width, height);
         const double uiMs =
