@@ -85,12 +85,6 @@ float Hash01(uint32_t a, uint32_t b) {
     return static_cast<float>(h & 0xffffff) / static_cast<float>(0x1000000);
 }
 
-std::shared_ptr<const engine::Mesh> MakeFallbackGround() {
-    const int cells = 96;
-    std::vector<float> heights(static_cast<size_t>((cells + 1) * (cells + 1)), 0.0f);
-    return engine::Mesh::Terrain(cells, cells, 2.5f, heights, engine::Mesh::GroundColor);
-}
-
 } // namespace
 
 CameraView DefaultCameraView() {
@@ -161,7 +155,6 @@ void GlRenderer::Init() {
     glGenVertexArrays(1, &postVao_);
     glBindVertexArray(0);
 
-    fallbackGround_ = MakeFallbackGround();
     engine::Graphics::SetDevice(this);
 }
 
@@ -309,22 +302,7 @@ void GlRenderer::Gather(engine::Scene& scene, const Matrix4x4& viewProj, const M
         if (!visible) ++stats_.renderersCulled;
         if (visible || caster) AddInstance(*r, r->mesh, world, visible, caster);
     }
-    if (!haveTerrain && !terrains_.empty()) {
-        GatherTerrains(terrains_);
-        haveTerrain = true;
-    }
-    if (!haveTerrain) {
-        Bucket& b = buckets_[fallbackGround_->id()];
-        b.keep = fallbackGround_;
-        b.mesh = fallbackGround_.get();
-        Instance inst{};
-        std::memcpy(inst.model, Matrix4x4::Identity().m, sizeof(inst.model));
-        SetColor(inst.color, Color::White());
-        SetColor(inst.emission, Color::Black());
-        inst.params[0] = 1e9f;
-        inst.params[1] = 1;
-        b.opaque.push_back(inst);
-    }
+    if (!haveTerrain) GatherTerrains(terrains_);
 }
 
 void GlRenderer::GatherTerrains(const std::vector<const engine::Terrain*>& terrains) {

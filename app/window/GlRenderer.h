@@ -117,7 +117,6 @@ private:
     std::unordered_map<uint64_t, Bucket> buckets_;
     std::vector<Instance> upload_;
     std::vector<UnlitVertex> unlitVertices_;
-    std::shared_ptr<const engine::Mesh> fallbackGround_;
     struct TerrainMesh {
         int samplesX = 0, samplesZ = 0;
         float cellSize = 0;

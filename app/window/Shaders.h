@@ -262,6 +262,10 @@ void main() {
     } else {
         color = texture(uScene, vUv).rgb;
     }
+    // Soft shoulder: keeps sunlit grass from clipping and takes the edge off saturated colours.
+    color = color / (1.0 + 0.25 * color) * 1.15;
+    float grey = dot(color, vec3(0.299, 0.587, 0.114));
+    color = mix(vec3(grey), color, 0.9);
     if (uVignetteIntensity > 0.001) {
         vec2 d = (vUv - uVignetteCenter) * vec2(uAspect, 1.0) * uVignetteIntensity * 1.6;
         float v = pow(clamp(1.0 - dot(d, d), 0.0, 1.0), uVignetteSmoothness * 5.0 + 0.1);
