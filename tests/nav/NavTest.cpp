@@ -124,6 +124,36 @@ TEST_F(NavFixture, ObstaclesAreCarvedOverTheFollowingFrames) {
     EXPECT_TRUE(World().SamplePosition({4.2f, meshY, 0}, 0.1f, hit));
 }
 
+TEST_F(NavFixture, ManyObstaclesAddedAtOnceAreAllCarved) {
+    World().Build(OpenField());
+    std::vector<NavObstacleId> ids;
+    // More than the tile cache takes between two updates.
+    for (int i = 0; i < 100; ++i)
+        ids.push_back(World().AddCylinderObstacle(
+            {-18.0f + static_cast<float>(i % 10) * 4, 0, -18.0f + static_cast<float>(i / 10) * 4}, 0.5f, 2));
+    for (NavObstacleId id : ids)
+        EXPECT_NE(id, 0u);
+    World().FlushObstacles();
+    EXPECT_EQ(World().Mesh().ObstacleCount(), 100);
+    NavMeshHit hit;
+    for (int i = 0; i < 100; i += 9) {
+        Vector3 c{-18.0f + static_cast<float>(i % 10) * 4, 0, -18.0f + static_cast<float>(i / 10) * 4};
+        EXPECT_FALSE(World().SamplePosition(c, 0.5f, hit)) << i;
+    }
+}
+
+TEST_F(NavFixture, ObstaclesBeyondTheLimitOrOfNoSizeAreRefused) {
+    NavBuildSettings settings;
+    settings.maxObstacles = 3;
+    World().Build(OpenField(), settings);
+    EXPECT_EQ(World().AddBoxObstacle({0, 1, 0}, {1, 0, 1}), 0u);
+    EXPECT_EQ(World().AddCylinderObstacle({0, 0, 0}, -1, 2), 0u);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_NE(World().AddCylinderObstacle({static_cast<float>(i) * 5, 0, 0}, 1, 2), 0u);
+    EXPECT_EQ(World().AddCylinderObstacle({0, 0, 10}, 1, 2), 0u);
+    EXPECT_FALSE(World().RemoveObstacle(12345));
+}
+
 struct YawCase {
     float yaw;
     bool blocksPathAlongX;
