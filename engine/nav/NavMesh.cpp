@@ -502,9 +502,15 @@ void NavMesh::Build(const NavBuildInput& input, const NavBuildSettings& s) {
             }
         }
     }
-    for (int tz = 0; tz < m.tilesZ; ++tz)
-        for (int tx = 0; tx < m.tilesX; ++tx)
-            m.cache->buildNavMeshTilesAt(tx, tz, m.nav);
+    for (int tz = 0; tz < m.tilesZ; ++tz) {
+        for (int tx = 0; tx < m.tilesX; ++tx) {
+            if (dtStatusSucceed(m.cache->buildNavMeshTilesAt(tx, tz, m.nav))) continue;
+            m.Free();
+            throw std::runtime_error("navigation build: tile (" + std::to_string(tx) + ", " +
+                                     std::to_string(tz) +
+                                     ") has more polygons than the mesh can hold; use a smaller tileSize");
+        }
+    }
 }
 
 bool NavMesh::SamplePosition(Vector3 position, float maxDistance, NavMeshHit& hit) const {

@@ -2,6 +2,9 @@
 // The scene's navigation: the mesh built at level load and kept for the scene's life, its run-time
 // obstacles, its queries, and the agents it moves once per frame after Update.
 //
+// The level builds it once, from the terrain's height and the static colliders marked as navigation
+// geometry: scene.Service<NavWorld>().Build(input). Buildings then come and go as obstacles.
+//
 // Hordes: agents whose destinations lie within `shareRadius` of one another share one distance map
 // over the navigation grid once at least `minAgentsForField` of them do. The map follows the latest
 // destination any of them asked for and is refreshed every `fieldRefreshInterval` seconds, computed in
