@@ -134,8 +134,8 @@ void PhysicsWorld::Insert(int id) {
         return;
     }
     k.cx0 = cx0, k.cx1 = cx1, k.cz0 = cz0, k.cz1 = cz1;
-    entries_[id].cx0 = cx0;
-    entries_[id].cz0 = cz0;
+    entries_[id].cx0 = static_cast<uint8_t>(cx0 & (kGrid - 1));
+    entries_[id].cz0 = static_cast<uint8_t>(cz0 & (kGrid - 1));
     ++insertionsSinceCompact_;
     for (int cz = cz0; cz <= cz1; ++cz)
         for (int cx = cx0; cx <= cx1; ++cx)
@@ -152,7 +152,8 @@ void PhysicsWorld::Erase(int id) {
     for (int cz = k.cz0; cz <= k.cz1; ++cz)
         for (int cx = k.cx0; cx <= k.cx1; ++cx) {
             std::vector<Entry>& cell = cells_[Cell(cx, cz)];
-            auto it = std::find_if(cell.begin(), cell.end(), [id](const Entry& e) { return e.id == id; });
+            const Collider* c = entries_[id].collider;
+            auto it = std::find_if(cell.begin(), cell.end(), [c](const Entry& e) { return e.collider == c; });
             if (it != cell.end()) {
                 *it = cell.back();
                 cell.pop_back();
@@ -166,7 +167,7 @@ void PhysicsWorld::RewriteEntries(int id) {
     for (int cz = k.cz0; cz <= k.cz1; ++cz)
         for (int cx = k.cx0; cx <= k.cx1; ++cx)
             for (Entry& e : cells_[Cell(cx, cz)])
-                if (e.id == id) e = entries_[id];
+                if (e.collider == entries_[id].collider) e = entries_[id];
 }
 
 void PhysicsWorld::Update(int id) {
@@ -207,7 +208,8 @@ template <class Visit> void PhysicsWorld::VisitBox(const Aabb& box, Visit&& visi
                 // covers.
                 bool visitHere = (b.min.x <= box.max.x) & (b.max.x >= box.min.x) & (b.min.z <= box.max.z) &
                                  (b.max.z >= box.min.z) & (b.min.y <= box.max.y) & (b.max.y >= box.min.y) &
-                                 ((cx == cx0) | (e.cx0 == cx)) & ((cz == cz0) | (e.cz0 == cz));
+                                 ((cx == cx0) | (e.cx0 == (cx & (kGrid - 1)))) &
+                                 ((cz == cz0) | (e.cz0 == (cz & (kGrid - 1))));
                 if (visitHere) visit(e);
             }
     for (int id : large_)
@@ -234,7 +236,7 @@ void PhysicsWorld::Add(Collider& c) {
     k.version = k.transform->Version();
     k.dynamic = Dynamic(c);
     Entry& e = entries_[id];
-    e = Entry{c.shape_.Bounds(), id, c.shape_.type, c.isTrigger_, c.serial_, &c};
+    e = Entry{c.shape_.Bounds(), &c, static_cast<uint32_t>(c.serial_), c.shape_.type, c.isTrigger_};
     Insert(id);
     live_.push_back(id);
     // A character carries its child colliders along: they move with it.
@@ -382,7 +384,7 @@ bool PhysicsWorld::RayClosest(Vector3 origin, Vector3 dir, float maxDistance, fl
         const float limit = all ? t1 : best;
         if (!(radius > 0 ? Grown(e.bounds, radius) : e.bounds).RayHits(origin, inv, limit)) return;
         if (!Passes(e, mask, triggers)) return;
-        uint32_t& seen = proxies_[e.id].stamp;
+        uint32_t& seen = proxies_[e.collider->proxy_].stamp;
         if (seen == stamp) return;
         seen = stamp;
         float t;
@@ -580,11 +582,11 @@ void PhysicsWorld::UpdateTriggers() {
         if (!Finite(box)) continue;
         const size_t first = now.size();
         VisitBox(box, [&](const Entry& e) {
-            if (e.id == tid || e.trigger) return;
-            if (!triggerMoves && !proxies_[e.id].dynamic) return;
+            if (e.collider == &trig || e.trigger) return;
+            if (!triggerMoves && !proxies_[e.collider->proxy_].dynamic) return;
             if (Related(trig, *e.collider)) return;
             if (!ShapesOverlap(trig.shape_, e.collider->shape_)) return;
-            now.push_back(Pair{te.serial, e.serial, &trig, e.collider});
+            now.push_back(Pair{trig.serial_, e.collider->serial_, &trig, e.collider});
         });
         std::sort(now.begin() + static_cast<std::ptrdiff_t>(first), now.end());
     }

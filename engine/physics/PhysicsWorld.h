@@ -110,12 +110,12 @@ private:
     // query mostly reads memory in a row.
     struct Entry {
         Aabb bounds; // for spheres, also the exact shape
-        int id = -1;
+        Collider* collider = nullptr;
+        // Creation order; the low 32 bits of the collider's serial are plenty within one game.
+        uint32_t serial = 0;
         ShapeType type = ShapeType::Sphere;
         bool trigger = false;
-        uint64_t serial = 0;
-        Collider* collider = nullptr;
-        int cx0 = 0, cz0 = 0; // first cell it is registered in
+        uint8_t cx0 = 0, cz0 = 0; // first cell it is registered in, wrapped to the grid
     };
     // Bookkeeping of a collider in the world.
     struct Proxy {
@@ -174,7 +174,7 @@ private:
     uint64_t syncedVersion_ = 0;
     uint32_t stamp_ = 0;
     size_t insertionsSinceCompact_ = 0;
-    std::vector<std::pair<uint64_t, Collider*>> scratch_;
+    std::vector<std::pair<uint32_t, Collider*>> scratch_;
 };
 
 } // namespace engine
