@@ -32,6 +32,8 @@ constexpr int kMaxCandidates = 64;
 constexpr float kMapMargin = 8.0f;
 // A first map gets this many times a refresh's share of the frame, so its agents do not wait long.
 constexpr int kFirstMapShare = 2;
+// A settled agent holds back the agents within this many body widths of it.
+constexpr float kReachSettled = 1.15f;
 // An agent this close past its stopping distance has arrived.
 constexpr float kArrived = 0.05f;
 
@@ -424,7 +426,8 @@ void NavWorld::BuildHash() {
     maxRadius_ = 0.1f;
     for (const NavAgentSlot& a : agents_)
         maxRadius_ = std::max(maxRadius_, a.params.radius);
-    hashCell_ = std::max(1.0f, 2.0f * maxRadius_);
+    // Wide enough that every body near enough to matter lies in the 3 × 3 cells round an agent.
+    hashCell_ = std::max(1.0f, 2.0f * maxRadius_ * kReachSettled);
     const float inv = 1.0f / hashCell_;
     std::fill(hashStart_.begin(), hashStart_.end(), 0);
     hashBucket_.resize(agents_.size());
@@ -453,7 +456,7 @@ Vector3 NavWorld::Separation(int index, Vector3& velocity, bool& besideSettled) 
     const float inv = 1.0f / hashCell_;
     const int cx = static_cast<int>(std::floor(a.position.x * inv));
     const int cz = static_cast<int>(std::floor(a.position.z * inv));
-    const int reach = static_cast<int>(std::ceil((a.params.radius + maxRadius_) * inv));
+    const int reach = static_cast<int>(std::ceil((a.params.radius + maxRadius_) * kReachSettled * inv));
     uint32_t seen[25];
     int nseen = 0;
     Vector3 push;
@@ -471,7 +474,7 @@ Vector3 NavWorld::Separation(int index, Vector3& velocity, bool& besideSettled) 
                 const float minD = a.params.radius + o.params.radius;
                 const float d2 = ox * ox + oz * oz;
                 // Near enough to be held back by a settled agent ahead.
-                const float reachSettled = minD * 1.15f;
+                const float reachSettled = minD * kReachSettled;
                 if (d2 >= reachSettled * reachSettled ||
                     std::fabs(a.position.y - o.position.y) > kSeparationHeight)
                     continue;
@@ -648,6 +651,7 @@ void NavWorld::Move(float dt) {
         a.velocity.y = 0;
         bool besideSettled = false;
         const Vector3 push = Separation(static_cast<int>(i), a.velocity, besideSettled);
+        a.velocity = Vector3::ClampMagnitude(a.velocity, a.params.speed);
         // Once arrived, an agent stays put until it is a body's width off, so that the crowd
         // jostling it does not set the whole crowd pressing on again.
         const float arrivedWithin = a.params.stoppingDistance + (a.settled ? 2 * a.params.radius : kArrived);

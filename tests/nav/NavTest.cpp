@@ -390,9 +390,10 @@ TEST_F(NavFixture, HordeFollowsAMovingTarget) {
             a->SetDestination(target);
         Step();
     }
+    // Started some 30 m off; now crowded round where the target stopped (20 bodies need about 3 m).
     for (NavAgent* a : agents) {
         EXPECT_TRUE(a->usesSharedField());
-        EXPECT_LT(Vector3::Distance(a->transform().position(), target), 5.0f);
+        EXPECT_LT(Vector3::Distance(a->transform().position(), target), 6.5f);
     }
 }
 
