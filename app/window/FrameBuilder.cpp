@@ -1,0 +1,372 @@
+#include "app/window/FrameBuilder.h"
+
+#include "engine/core/Scene.h"
+#include "engine/physics/Terrain.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Light.h"
+#include "engine/render/LineRenderer.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/ParticleSystem.h"
+#include "engine/render/RenderRegistry.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstring>
+#include <typeinfo>
+
+namespace holdout::window {
+namespace {
+
+using engine::Color;
+using engine::Matrix4x4;
+using engine::Quaternion;
+using engine::Vector3;
+
+struct Plane {
+    Vector3 n;
+    float d;
+};
+
+struct Frustum {
+    Plane planes[6];
+
+    explicit Frustum(const Matrix4x4& m) {
+        // Rows of the clip matrix: plane i is row 3 plus or minus row i / 2.
+        for (int i = 0; i < 6; ++i) {
+            const int r = i / 2;
+            const float sign = (i % 2 == 0) ? 1.0f : -1.0f;
+            Vector3 n(m.At(3, 0) + sign * m.At(r, 0), m.At(3, 1) + sign * m.At(r, 1),
+                      m.At(3, 2) + sign * m.At(r, 2));
+            float d = m.At(3, 3) + sign * m.At(r, 3);
+            float len = n.Magnitude();
+            planes[i] = {n / len, d / len};
+        }
+    }
+    bool Contains(Vector3 c, float radius) const {
+        for (const Plane& p : planes)
+            if (Vector3::Dot(p.n, c) + p.d < -radius) return false;
+        return true;
+    }
+};
+
+float MaxAxisScale(const Matrix4x4& m) {
+    float s = 0;
+    for (int c = 0; c < 3; ++c)
+        s = std::max(s, m.m[c * 4] * m.m[c * 4] + m.m[c * 4 + 1] * m.m[c * 4 + 1] +
+                            m.m[c * 4 + 2] * m.m[c * 4 + 2]);
+    return std::sqrt(s);
+}
+
+void SetColor(float out[4], Color c) {
+    out[0] = c.r;
+    out[1] = c.g;
+    out[2] = c.b;
+    out[3] = c.a;
+}
+
+// A stable pseudo-random value in [0, 1) per particle.
+float Hash01(uint32_t a, uint32_t b) {
+    uint32_t h = a * 0x9E3779B1u ^ (b + 0x7F4A7C15u) * 0x85EBCA77u;
+    h ^= h >> 15;
+    h *= 0x2C1B3C6Du;
+    h ^= h >> 12;
+    return static_cast<float>(h & 0xffffff) / static_cast<float>(0x1000000);
+}
+
+} // namespace
+
+CameraView DefaultCameraView() {
+    CameraView v;
+    v.rotation = Quaternion::Euler(55, 0, 0);
+    v.position = Vector3(0, 0, 0) - v.rotation * Vector3::Forward() * 30.0f;
+    return v;
+}
+
+CameraView ResolveCamera(engine::Scene* scene) {
+    const engine::Camera* camera = scene ? engine::Camera::Main() : nullptr;
+    if (!camera) return DefaultCameraView();
+    CameraView v;
+    v.position = camera->transform().position();
+    v.rotation = camera->transform().rotation();
+    v.fieldOfView = camera->fieldOfView;
+    v.nearClip = camera->nearClipPlane;
+    v.farClip = camera->farClipPlane;
+    return v;
+}
+
+Matrix4x4 ViewProjection(const CameraView& camera, float aspect) {
+    const Matrix4x4 proj =
+        Matrix4x4::Perspective(camera.fieldOfView, aspect, camera.nearClip, camera.farClip);
+    return proj * Matrix4x4::TRS(camera.position, camera.rotation, Vector3::One()).Inverse();
+}
+
+void FrameBuilder::Build(engine::Scene* scene, int width, int height) {
+    const auto cpuStart = std::chrono::steady_clock::now();
+    instancesDrawn_ = 0;
+    renderersCulled_ = 0;
+    setup_.camera = ResolveCamera(scene);
+    camera_ = setup_.camera;
+    const float aspect = static_cast<float>(width) / static_cast<float>(height);
+    const Matrix4x4 viewProj = ViewProjection(camera_, aspect);
+    setup_.viewProj = viewProj;
+    setup_.aspect = aspect;
+
+    // The sun: the first enabled directional light, else a soft afternoon sun.
+    sunDirection_ = (Quaternion::Euler(50, -35, 0) * Vector3::Forward()).Normalized();
+    Color sunColor = Color::Hex(0xfff1dc) * 0.8f;
+    bool shadows = true;
+    if (scene)
+        for (const engine::Light* l : scene->Service<engine::RenderRegistry>().lights()) {
+            if (l->type != engine::LightType::Directional) continue;
+            sunDirection_ = l->transform().forward().Normalized();
+            sunColor = l->color * l->intensity;
+            shadows = l->shadows;
+            break;
+        }
+
+    // The shadow box follows the point the camera looks at on the ground.
+    Vector3 forward = camera_.rotation * Vector3::Forward();
+    Vector3 focus = camera_.position + forward * 30.0f;
+    if (forward.y < -0.05f) focus = camera_.position + forward * (-camera_.position.y / forward.y);
+    const Quaternion lightRotation = Quaternion::LookRotation(
+        sunDirection_, std::abs(sunDirection_.y) > 0.99f ? Vector3::Forward() : Vector3::Up());
+    const Matrix4x4 lightView =
+        Matrix4x4::TRS(focus - sunDirection_ * (kShadowDepth * 0.5f), lightRotation, Vector3::One())
+            .Inverse();
+    const Matrix4x4 lightProj = Matrix4x4::Orthographic(
+        -kShadowHalfExtent, kShadowHalfExtent, -kShadowHalfExtent, kShadowHalfExtent, 0.5f, kShadowDepth);
+    // Snap to whole shadow texels so that edges do not crawl as the camera moves.
+    Matrix4x4 snap;
+    {
+        engine::Vector4 o = (lightProj * lightView) * engine::Vector4{0, 0, 0, 1};
+        const float texels = kShadowSize * 0.5f;
+        snap.At(0, 3) = std::round(o.x * texels) / texels - o.x;
+        snap.At(1, 3) = std::round(o.y * texels) / texels - o.y;
+    }
+    const Matrix4x4 lightViewProj = snap * lightProj * lightView;
+    setup_.lightViewProj = lightViewProj;
+    setup_.sunDirection = sunDirection_;
+    setup_.sunColor = sunColor;
+    setup_.shadows = shadows;
+
+    unlitVertices_.clear();
+    if (scene) {
+        // One walk over the active objects finds what has no registry of its own.
+        particles_.clear();
+        terrains_.clear();
+        for (engine::Transform* root : scene->Roots())
+            CollectUnregistered(*root);
+        Gather(*scene, viewProj, lightViewProj);
+        GatherParticles(particles_);
+        GatherLines(*scene);
+    }
+    setup_.post = scene ? engine::PostProcessVolume::Evaluate(*scene) : engine::PostProcessState{};
+    cpuMilliseconds_ =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - cpuStart).count();
+}
+
+void FrameBuilder::AddInstance(const engine::MeshRenderer& r, const std::shared_ptr<const engine::Mesh>& mesh,
+                               const Matrix4x4& world, bool visible, bool caster) {
+    Bucket& b = buckets_[mesh->id()];
+    if (!b.mesh) b.mesh = mesh;
+    Instance inst;
+    std::memcpy(inst.model, world.m, sizeof(inst.model));
+    const engine::Material* m = r.material();
+    Color color = Color::Hex(0xc8c8c8);
+    Color emission = Color::Black();
+    float cut = 1e9f;
+    if (m) {
+        const engine::Material::Appearance& look = m->appearance();
+        color = look.color;
+        emission = look.emission;
+        if (look.hasCut) {
+            // Positive: a cut that far above the object's origin; zero or negative: lowered from the
+            // object's top by that much (0 leaves it whole).
+            float top = world.MultiplyPoint3x4(mesh->boundsMax()).y;
+            float baseY = world.m[13];
+            cut = look.cut > 0 ? baseY + look.cut : std::max(top, baseY) + look.cut + 1e-3f;
+        }
+    }
+    SetColor(inst.color, color);
+    SetColor(inst.emission, emission);
+    inst.params[0] = cut;
+    inst.params[1] = r.receiveShadows ? 1.0f : 0.0f;
+    inst.params[2] = inst.params[3] = 0;
+    if (visible) (color.a < 0.999f ? b.transparent : b.opaque).push_back(inst);
+    if (caster && r.castShadows && color.a >= 0.5f) b.shadow.push_back(inst);
+    if (visible) ++instancesDrawn_;
+}
+
+void FrameBuilder::Gather(engine::Scene& scene, const Matrix4x4& viewProj, const Matrix4x4& lightViewProj) {
+    for (auto& [id, b] : buckets_) {
+        b.opaque.clear();
+        b.transparent.clear();
+        b.shadow.clear();
+    }
+    Frustum view(viewProj), light(lightViewProj);
+    bool haveTerrain = false;
+    for (const engine::MeshRenderer* r : scene.Service<engine::RenderRegistry>().meshRenderers()) {
+        if (!r->mesh) continue;
+        const Matrix4x4& world = r->WorldMatrix();
+        if (r->isTerrain) {
+            haveTerrain = true;
+            AddInstance(*r, r->mesh, world, true, true);
+            continue;
+        }
+        Vector3 c = world.MultiplyPoint3x4(r->mesh->boundsCenter());
+        float radius = r->mesh->boundsRadius() * MaxAxisScale(world);
+        bool visible = view.Contains(c, radius);
+        bool caster = r->castShadows && light.Contains(c, radius);
+        if (!visible) ++renderersCulled_;
+        if (visible || caster) AddInstance(*r, r->mesh, world, visible, caster);
+    }
+    if (!haveTerrain) GatherTerrains(terrains_);
+}
+
+void FrameBuilder::GatherTerrains(const std::vector<const engine::Terrain*>& terrains) {
+    for (auto& [id, t] : terrainMeshes_)
+        t.used = false;
+    for (const engine::Terrain* terrain : terrains) {
+        if (terrain->samplesX() < 2 || terrain->samplesZ() < 2) continue;
+        const uint64_t key = (static_cast<uint64_t>(terrain->Id().generation) << 32) | terrain->Id().index;
+        TerrainMesh& t = terrainMeshes_[key];
+        t.used = true;
+        const Vector3 origin = terrain->transform().position();
+        if (!t.mesh || t.samplesX != terrain->samplesX() || t.samplesZ != terrain->samplesZ() ||
+            t.cellSize != terrain->cellSize() || !(t.origin == origin)) {
+            t.samplesX = terrain->samplesX();
+            t.samplesZ = terrain->samplesZ();
+            t.cellSize = terrain->cellSize();
+            t.origin = origin;
+            std::vector<float> heights;
+            heights.reserve(static_cast<size_t>(t.samplesX) * static_cast<size_t>(t.samplesZ));
+            for (int z = 0; z < t.samplesZ; ++z)
+                for (int x = 0; x < t.samplesX; ++x)
+                    heights.push_back(
+                        terrain->SampleHeight(origin + Vector3(static_cast<float>(x) * t.cellSize, 0,
+                                                               static_cast<float>(z) * t.cellSize)) -
+                        origin.y);
+            t.mesh = engine::Mesh::Terrain(t.samplesX - 1, t.samplesZ - 1, t.cellSize, heights,
+                                           engine::Mesh::GroundColor);
+        }
+        // The mesh is centred; the height map starts at the object's position.
+        const Vector3 centre = origin + Vector3(0.5f * t.cellSize * static_cast<float>(t.samplesX - 1), 0,
+                                                0.5f * t.cellSize * static_cast<float>(t.samplesZ - 1));
+        Bucket& b = buckets_[t.mesh->id()];
+        b.mesh = t.mesh;
+
+        Instance inst{};
+        std::memcpy(inst.model, Matrix4x4::TRS(centre, Quaternion::Identity(), Vector3::One()).m,
+                    sizeof(inst.model));
+        SetColor(inst.color, Color::White());
+        SetColor(inst.emission, Color::Black());
+        inst.params[0] = 1e9f;
+        inst.params[1] = 1;
+        b.opaque.push_back(inst);
+        b.shadow.push_back(inst);
+    }
+    std::erase_if(terrainMeshes_, [](const auto& entry) { return !entry.second.used; });
+}
+
+void FrameBuilder::GatherParticles(const std::vector<const engine::ParticleSystem*>& systems) {
+    const Vector3 right = camera_.rotation * Vector3::Right(), up = camera_.rotation * Vector3::Up();
+    for (const engine::ParticleSystem* ps : systems) {
+        if (!ps->isActiveAndEnabled()) continue;
+        const engine::ParticleSettings& s = ps->settings;
+        const float t = ps->time();
+        if (!ps->isPlaying() && t > s.duration + s.startLifetime) continue;
+        if (ps->playCount() == 0) continue;
+        const Vector3 origin = ps->transform().position();
+        const float scale = ps->transform().lossyScale().x;
+        auto emit = [&](uint32_t seed, float born) {
+            float age = t - born;
+            if (age < 0 || age >= s.startLifetime) return;
+            float life = age / s.startLifetime;
+            float yaw = Hash01(seed, 1) * 2.0f * engine::kPi;
+            float lift = 0.15f + 0.85f * Hash01(seed, 2);
+            Vector3 dir = Vector3(std::cos(yaw) * (1 - lift * 0.5f), lift, std::sin(yaw) * (1 - lift * 0.5f))
+                              .Normalized();
+            float speed = s.startSpeed * (0.5f + Hash01(seed, 3)) * scale;
+            Vector3 p = origin + dir * (speed * age * (1.0f - 0.45f * life)) +
+                        Vector3(0, -1.5f * age * age * scale, 0);
+            float size = s.startSize * scale * (1.0f - 0.5f * life) * 0.5f;
+            Color c = s.startColor.WithAlpha(s.startColor.a * (1.0f - life * life));
+            Vector3 rx = right * size, uy = up * size;
+            Vector3 q[4] = {p - rx - uy, p + rx - uy, p + rx + uy, p - rx + uy};
+            const float uv[4][2] = {{0, 0}, {1, 0}, {1, -1}, {0, -1}};
+            for (int k : {0, 1, 2, 0, 2, 3})
+                unlitVertices_.push_back({q[k].x, q[k].y, q[k].z, uv[k][0], uv[k][1] == 0 ? -1e-4f : uv[k][1],
+                                          c.r, c.g, c.b, c.a});
+        };
+        const uint32_t play = static_cast<uint32_t>(ps->playCount()) * 7919u + ps->Id().index;
+        const int cycle = s.looping && s.duration > 0 ? static_cast<int>(t / s.duration) : 0;
+        for (int c = std::max(0, cycle - 1); c <= cycle; ++c) {
+            float start = static_cast<float>(c) * s.duration;
+            if (c == 0 || s.looping)
+                for (int i = 0; i < s.burstCount; ++i)
+                    emit(play + static_cast<uint32_t>(c * 4096 + i), start);
+        }
+        if (s.rate > 0) {
+            float first = std::max(0.0f, t - s.startLifetime);
+            float end = s.looping ? t : std::min(t, s.duration);
+            for (int k = static_cast<int>(std::ceil(first * s.rate)); static_cast<float>(k) / s.rate <= end;
+                 ++k)
+                emit(play + 100000u + static_cast<uint32_t>(k), static_cast<float>(k) / s.rate);
+        }
+    }
+}
+
+void FrameBuilder::GatherLines(engine::Scene& scene) {
+    for (const engine::LineRenderer* line : scene.Service<engine::RenderRegistry>().lineRenderers()) {
+        std::vector<Vector3> points = line->WorldPositions();
+        if (points.size() < 2) continue;
+        Color tint = line->material ? line->material->color() : Color::White();
+        if (line->material && line->material->HasProperty("_fColor"))
+            tint = tint * line->material->GetColor("_fColor");
+        const float n = static_cast<float>(points.size() - 1);
+        for (size_t i = 0; i + 1 < points.size(); ++i) {
+            Vector3 a = points[i], b = points[i + 1];
+            Vector3 dir = b - a;
+            if (dir.SqrMagnitude() < 1e-10f) continue;
+            float t0 = static_cast<float>(i) / n, t1 = static_cast<float>(i + 1) / n;
+            Vector3 toCamA = camera_.position - a;
+            Vector3 side = Vector3::Cross(dir, toCamA).Normalized();
+            float w0 = engine::Mathf::Lerp(line->startWidth, line->endWidth, t0) * 0.5f;
+            float w1 = engine::Mathf::Lerp(line->startWidth, line->endWidth, t1) * 0.5f;
+            Color c0 = Color::Lerp(line->startColor, line->endColor, t0) * tint;
+            Color c1 = Color::Lerp(line->startColor, line->endColor, t1) * tint;
+            Vector3 q[4] = {a - side * w0, a + side * w0, b + side * w1, b - side * w1};
+            const float u[4] = {0, 1, 1, 0};
+            const Color* col[4] = {&c0, &c0, &c1, &c1};
+            for (int k : {0, 1, 2, 0, 2, 3})
+                unlitVertices_.push_back(
+                    {q[k].x, q[k].y, q[k].z, u[k], 0.5f, col[k]->r, col[k]->g, col[k]->b, col[k]->a});
+        }
+    }
+}
+
+void FrameBuilder::CollectUnregistered(const engine::Transform& t) {
+    const engine::GameObject& go = t.gameObject();
+    if (!go.activeInHierarchy()) return;
+    // Exact type checks: far cheaper than casts over thousands of model parts.
+    for (const auto& c : go.components()) {
+        const std::type_info& type = typeid(*c);
+        if (type == typeid(engine::ParticleSystem))
+            particles_.push_back(static_cast<const engine::ParticleSystem*>(c.get()));
+        else if (type == typeid(engine::Terrain))
+            terrains_.push_back(static_cast<const engine::Terrain*>(c.get()));
+    }
+    for (const engine::Transform* child : t.children())
+        CollectUnregistered(*child);
+}
+
+void FrameBuilder::Purge() {
+    for (auto it = buckets_.begin(); it != buckets_.end();) {
+        Bucket& b = it->second;
+        b.idleFrames = b.opaque.empty() && b.transparent.empty() && b.shadow.empty() ? b.idleFrames + 1 : 0;
+        it = b.idleFrames > 120 ? buckets_.erase(it) : std::next(it);
+    }
+}
+
+} // namespace holdout::window
