@@ -35,12 +35,29 @@ struct FrameStats {
             worst,
             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
     }
-    void Report(benchmark::State& state, int count, double meanDistance) const {
+    // The share of bodies (radius 0.5) that another overlaps by more than a fifth of a width.
+    static double Overlapping(const std::vector<engine::Vector3>& p) {
+        int count = 0;
+        for (size_t i = 0; i < p.size(); ++i)
+            for (size_t j = 0; j < p.size(); ++j)
+                if (i != j && engine::Vector3::Distance(p[i], p[j]) < 0.8f) {
+                    ++count;
+                    break;
+                }
+        return static_cast<double>(count) / static_cast<double>(p.size());
+    }
+    void Report(benchmark::State& state, const std::vector<engine::Vector3>& positions,
+                engine::Vector3 target) const {
+        const int count = static_cast<int>(positions.size());
+        double meanDistance = 0;
+        for (const engine::Vector3& p : positions)
+            meanDistance += engine::Vector3::Distance(p, target) / count;
         state.counters["per_agent"] =
             benchmark::Counter(static_cast<double>(count),
                                benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
         state.counters["worst_frame_ms"] = worst;
         state.counters["mean_distance_m"] = meanDistance;
+        state.counters["overlapping"] = Overlapping(positions);
     }
 };
 
@@ -126,10 +143,10 @@ void BM_HordeChase(benchmark::State& state) {
     FrameStats stats;
     for (auto _ : state)
         stats.Time(step);
-    double mean = 0;
+    std::vector<engine::Vector3> positions;
     for (engine::NavAgent* a : agents)
-        mean += engine::Vector3::Distance(a->transform().position(), TargetAt(frame)) / count;
-    stats.Report(state, count, mean);
+        positions.push_back(a->transform().position());
+    stats.Report(state, positions, TargetAt(frame));
     state.counters["shared_maps"] = world.FieldCount();
 }
 // Second argument: seconds of chase before timing (2: the horde still spread; 30: packed round the player).
@@ -182,18 +199,19 @@ void BM_DetourCrowdChase(benchmark::State& state) {
     FrameStats stats;
     for (auto _ : state)
         stats.Time(step);
-    double mean = 0;
+    std::vector<engine::Vector3> positions;
     for (int i = 0; i < count; ++i) {
         const float* p = crowd->getAgent(i)->npos;
-        mean += engine::Vector3::Distance({p[0], p[1], p[2]}, TargetAt(frame)) / count;
+        positions.push_back({p[0], p[1], p[2]});
     }
-    stats.Report(state, count, mean);
+    stats.Report(state, positions, TargetAt(frame));
 }
 BENCHMARK(BM_DetourCrowdChase)
     ->ArgNames({"agents", "avoidance", "after_s"})
     ->Args({100, 1, 2})
     ->Args({1000, 1, 2})
     ->Args({1000, 0, 2})
+    ->Args({100, 1, 30})
     ->Args({1000, 1, 30})
     ->Iterations(kTimedFrames)
     ->Unit(benchmark::kMillisecond);
