@@ -6,6 +6,8 @@
 #include "game/Level/TemplateKinds.h"
 #include "game/Level/WorldBuilder.h"
 #include "game/Ui/Hud.h"
+#include "engine/audio/AudioManager.h"
+#include "engine/audio/SoundBank.h"
 #include "engine/tween/Tween.h"
 #include "game/Manager/GameManager.h"
 #include "game/Manager/PoolManager.h"
@@ -138,6 +140,11 @@ void BuildLevel(engine::Scene& scene, const engine::JsonNode& level) {
         pools.objectPools.emplace_back(p);
     if (level.Has("poolFields")) AssignPoolFields(pools, level["poolFields"]);
 
+    if (level.Has("sounds")) {
+        auto bank = std::make_shared<engine::SoundBank>();
+        bank->LoadContentFolder(level.String("sounds"));
+        scene.Service<engine::AudioManager>().SetBank(bank);
+    }
     if (level.Has("world")) BuildWorld(scene, level["world"]);
     engine::TweenManager::Of(scene);
     if (level.Has("hud")) {

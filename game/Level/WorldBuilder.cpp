@@ -1,5 +1,6 @@
 #include "game/Level/WorldBuilder.h"
 
+#include "engine/audio/AudioManager.h"
 #include "engine/core/Layers.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Terrain.h"
@@ -77,6 +78,8 @@ void BuildCamera(engine::Scene& scene, const engine::JsonNode& j, engine::Transf
     virtualCamera.SetLookAt(&focus);
     auto& manager = rig.AddComponent<Camera::CameraManager>();
     manager.mainCamera = &virtualCamera;
+    // Sounds at a position are heard from the camera.
+    scene.Service<engine::AudioManager>().SetListener(&main.transform());
 }
 
 // Static props: models of a few primitive parts with one solid box, tagged with their surface.
