@@ -89,15 +89,19 @@ void Hud::DrawItem(const engine::DrawItem& item, const Map& toScreen, float pixe
     auto screenOf = [&](Vector2 local) { return toScreen(item.toSurface.Apply(local)); };
 
     if (item.kind == engine::DrawItem::Kind::Image) {
-        std::vector<Vector2> shape = item.shape;
-        if (shape.empty())
-            shape = {rect.min(), {rect.x + rect.width, rect.y}, rect.max(), {rect.x, rect.y + rect.height}};
-        std::vector<Vector2> screen, local;
-        for (Vector2 p : shape) {
-            std::optional<Vector2> s = screenOf(p);
+        const Vector2 corners[4] = {
+            rect.min(), {rect.x + rect.width, rect.y}, rect.max(), {rect.x, rect.y + rect.height}};
+        const Vector2* shape = item.shape.empty() ? corners : item.shape.data();
+        const size_t count = item.shape.empty() ? 4 : item.shape.size();
+        std::vector<Vector2>& screen = screenScratch_;
+        std::vector<Vector2>& local = localScratch_;
+        screen.clear();
+        local.clear();
+        for (size_t k = 0; k < count; ++k) {
+            std::optional<Vector2> s = screenOf(shape[k]);
             if (!s) return;
             screen.push_back(*s);
-            local.push_back(local01(p));
+            local.push_back(local01(shape[k]));
         }
         engine::Color color = item.color;
         if (item.sprite) color = color * item.sprite->color;
@@ -175,9 +179,16 @@ void Hud::Draw(engine::Scene* scene, const CameraView& camera, int width, int he
         const Vector3 offset = c->transform().position() - camera.position;
         const float depth = Vector3::Dot(offset, forward);
         if (depth <= camera.nearClip || depth > camera.farClip) continue;
-        const Vector3 lateral = offset - forward * depth;
-        const float reach = depth * tanHalf * std::max(1.0f, aspect) * 1.5f + 3.0f;
-        if (lateral.SqrMagnitude() > reach * reach) continue;
+        // Out of view by more than the canvas's own extent (in world units): not laid out at all.
+        const Vector3 scale = c->transform().lossyScale();
+        const Vector2 size = c->size();
+        const float extent = std::max(std::abs(size.x * scale.x), std::abs(size.y * scale.y));
+        const Vector3 at = c->transform().position();
+        const engine::Vector4 clip = viewProj * engine::Vector4{at.x, at.y, at.z, 1};
+        if (clip.w <= 0) continue;
+        const float ndcX = clip.x / clip.w, ndcY = clip.y / clip.w;
+        const float reachY = extent / (depth * tanHalf);
+        if (std::abs(ndcX) > 1 + reachY / aspect || std::abs(ndcY) > 1 + reachY) continue;
         world.emplace_back(offset.SqrMagnitude(), c);
     }
     std::stable_sort(world.begin(), world.end(),

@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <optional>
+#include <vector>
 
 namespace engine {
 class Scene;
@@ -37,6 +38,7 @@ private:
     void DrawItem(const engine::DrawItem& item, const Map& toScreen, float pixelsPerUnit, bool screenSpace);
 
     UiBatch& batch_;
+    std::vector<engine::Vector2> screenScratch_, localScratch_;
 };
 
 } // namespace holdout::window

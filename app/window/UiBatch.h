@@ -50,6 +50,7 @@ public:
     // Draws and clears what was gathered; returns the number of draw calls made (0 or 1).
     int Flush(int screenWidth, int screenHeight);
     size_t vertexCount() const { return vertices_.size(); }
+    void Clear() { vertices_.clear(); }
 
 private:
     struct Vertex {
