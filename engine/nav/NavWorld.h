@@ -15,7 +15,6 @@
 #include "engine/nav/NavGrid.h"
 #include "engine/nav/NavMesh.h"
 
-#include <memory>
 #include <vector>
 
 namespace engine {
