@@ -136,7 +136,6 @@ void PhysicsWorld::Insert(int id) {
     k.cx0 = cx0, k.cx1 = cx1, k.cz0 = cz0, k.cz1 = cz1;
     entries_[id].cx0 = static_cast<uint8_t>(cx0 & (kGrid - 1));
     entries_[id].cz0 = static_cast<uint8_t>(cz0 & (kGrid - 1));
-    ++insertionsSinceCompact_;
     for (int cz = cz0; cz <= cz1; ++cz)
         for (int cx = cx0; cx <= cx1; ++cx)
             cells_[Cell(cx, cz)].push_back(entries_[id]);
@@ -238,6 +237,7 @@ void PhysicsWorld::Add(Collider& c) {
     Entry& e = entries_[id];
     e = Entry{c.shape_.Bounds(), &c, static_cast<uint32_t>(c.serial_), c.shape_.type, c.isTrigger_};
     Insert(id);
+    ++addsSinceCompact_;
     live_.push_back(id);
     // A character carries its child colliders along: they move with it.
     if (dynamic_cast<CharacterController*>(&c)) RefreshDynamic(c.gameObject());
@@ -630,12 +630,12 @@ void PhysicsWorld::UpdateTriggers() {
 
 void PhysicsWorld::EndFrame() {
     // Cells that grew while objects were being created sit scattered among those objects; queries read
-    // them faster side by side.
-    if (insertionsSinceCompact_ > 256 && insertionsSinceCompact_ > live_.size() / 4) Compact();
+    // them faster side by side. Colliders moving from cell to cell do not scatter them much.
+    if (addsSinceCompact_ > 256 && addsSinceCompact_ > live_.size() / 4) Compact();
 }
 
 void PhysicsWorld::Compact() {
-    insertionsSinceCompact_ = 0;
+    addsSinceCompact_ = 0;
     std::vector<std::vector<Entry>> fresh(cells_.size());
     for (size_t i = 0; i < cells_.size(); ++i)
         if (!cells_[i].empty()) fresh[i].assign(cells_[i].begin(), cells_[i].end());

@@ -89,7 +89,8 @@ public:
 
     void FixedStep(float fixedDt) override;
     void EndFrame() override;
-    // Lays the grid's cells out again side by side in memory (done by itself after many insertions).
+    // Lays the grid's cells out again side by side in memory (done by itself after many colliders were
+    // added).
     void Compact();
 
     // Re-reads the colliders whose transforms moved since the last sync.
@@ -173,7 +174,7 @@ private:
     Aabb worldBounds_{{kInfinity, kInfinity, kInfinity}, {-kInfinity, -kInfinity, -kInfinity}};
     uint64_t syncedVersion_ = 0;
     uint32_t stamp_ = 0;
-    size_t insertionsSinceCompact_ = 0;
+    size_t addsSinceCompact_ = 0;
     std::vector<std::pair<uint32_t, Collider*>> scratch_;
 };
 
