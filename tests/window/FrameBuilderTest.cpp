@@ -1,0 +1,166 @@
+// The renderer's CPU half: what gets drawn, in how many batches, and with which per-instance values.
+#include "app/window/FrameBuilder.h"
+#include "engine/input/Input.h"
+#include "engine/physics/Terrain.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Light.h"
+#include "engine/render/LineRenderer.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/ParticleSystem.h"
+#include "tests/support/SceneFixture.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using engine::Color;
+using engine::Material;
+using engine::PrimitiveType;
+using engine::Vector3;
+using holdout::window::Bucket;
+using holdout::window::FrameBuilder;
+
+class FrameBuilderTest : public testing_support::SceneFixture {
+protected:
+    FrameBuilderTest() {
+        engine::Input::SetScreenSize({1280, 720});
+        engine::GameObject& cam = Create("Camera");
+        cam.SetTag("MainCamera");
+        cam.transform().SetPosition({0, 20, -12});
+        cam.transform().SetEulerAngles({60, 0, 0});
+        cam.AddComponent<engine::Camera>().fieldOfView = 40;
+    }
+    engine::GameObject& Part(Vector3 at, PrimitiveType type, std::shared_ptr<Material> m) {
+        engine::GameObject& root = Create("Model");
+        root.transform().SetPosition(at);
+        return engine::AddPrimitivePart(root, "Part", type, Vector3::Zero(), Vector3::One(), std::move(m));
+    }
+    const Bucket* BucketOf(PrimitiveType type) {
+        auto it = builder.buckets().find(engine::Mesh::Primitive(type)->id());
+        return it == builder.buckets().end() ? nullptr : &it->second;
+    }
+    void Build() { builder.Build(&scene(), 1280, 720); }
+    FrameBuilder builder;
+};
+
+TEST_F(FrameBuilderTest, OneBatchPerMeshWhateverTheNumberOfCreatures) {
+    auto skin = Material::Create(Color::Green());
+    for (int i = 0; i < 200; ++i)
+        Part({static_cast<float>(i % 20) - 10, 0, static_cast<float>(i / 20)}, PrimitiveType::Sphere, skin);
+    for (int i = 0; i < 50; ++i)
+        Part({static_cast<float>(i % 10) - 5, 0, 2}, PrimitiveType::Cube, Material::Create(Color::Red()));
+    Build();
+    ASSERT_NE(BucketOf(PrimitiveType::Sphere), nullptr);
+    EXPECT_EQ(BucketOf(PrimitiveType::Sphere)->opaque.size(), 200u);
+    EXPECT_EQ(BucketOf(PrimitiveType::Cube)->opaque.size(), 50u)
+        << "own materials still share the mesh's batch";
+    size_t batches = 0;
+    for (auto& [id, b] : builder.buckets())
+        batches += !b.opaque.empty();
+    EXPECT_EQ(batches, 2u);
+    EXPECT_EQ(builder.instancesDrawn(), 250);
+}
+
+TEST_F(FrameBuilderTest, ObjectsOutsideTheViewAreNotDrawnButMayStillCastShadows) {
+    Part({0, 0, 0}, PrimitiveType::Cube, Material::Create(Color::White()));
+    Part({0, 0, -200}, PrimitiveType::Cube, Material::Create(Color::White())); // behind the camera, far
+    Part({300, 0, 10}, PrimitiveType::Cube, Material::Create(Color::White())); // far to the right
+    Build();
+    const Bucket* cubes = BucketOf(PrimitiveType::Cube);
+    ASSERT_NE(cubes, nullptr);
+    EXPECT_EQ(cubes->opaque.size(), 1u);
+    EXPECT_EQ(builder.renderersCulled(), 2);
+    EXPECT_NEAR(cubes->opaque[0].model[12], 0.0f, 1e-5f);
+    EXPECT_EQ(cubes->shadow.size(), 1u) << "only what lies in the shadow box casts";
+}
+
+TEST_F(FrameBuilderTest, MaterialValuesReachTheInstance) {
+    auto tinted = Material::Create(Color(1, 1, 1));
+    tinted->SetColor("_fColor", Color(1, 0, 0));
+    auto glowing = Material::Create(Color::Hex(0x204060));
+    glowing->EnableKeyword(Material::kEmission);
+    glowing->SetColor("_EmissionColor", Color(0, 0, 1));
+    auto glass = Material::Create(Color(1, 1, 1, 0.4f));
+    auto cut = Material::Create(Color::White());
+    cut->SetFloat("_Height", 2.5f);
+    Part({0, 0, 0}, PrimitiveType::Cube, tinted);
+    Part({1, 0, 0}, PrimitiveType::Sphere, glowing);
+    Part({2, 0, 0}, PrimitiveType::Cylinder, glass).GetComponent<engine::MeshRenderer>()->castShadows = false;
+    Part({3, 1, 0}, PrimitiveType::Cone, cut);
+    Build();
+    const auto& red = BucketOf(PrimitiveType::Cube)->opaque.at(0);
+    EXPECT_EQ(red.color[1], 0.0f);
+    EXPECT_EQ(red.color[0], 1.0f);
+    EXPECT_EQ(red.params[0], 1e9f) << "no \"_Height\": never cut";
+    const auto& glow = BucketOf(PrimitiveType::Sphere)->opaque.at(0);
+    EXPECT_EQ(glow.emission[2], 1.0f);
+    const Bucket* cylinders = BucketOf(PrimitiveType::Cylinder);
+    EXPECT_TRUE(cylinders->opaque.empty());
+    ASSERT_EQ(cylinders->transparent.size(), 1u);
+    EXPECT_TRUE(cylinders->shadow.empty());
+    EXPECT_NEAR(BucketOf(PrimitiveType::Cone)->opaque.at(0).params[0], 3.5f, 1e-5f)
+        << "2.5 above the origin at y 1";
+    cut->SetFloat("_Height", 0.0f);
+    Build();
+    EXPECT_GT(BucketOf(PrimitiveType::Cone)->opaque.at(0).params[0], 1.5f) << "0 leaves the object whole";
+}
+
+TEST_F(FrameBuilderTest, SunComesFromTheFirstDirectionalLight) {
+    engine::GameObject& sun = Create("Sun");
+    sun.transform().SetEulerAngles({90, 0, 0});
+    auto& light = sun.AddComponent<engine::Light>();
+    light.intensity = 0.5f;
+    light.color = Color::White();
+    Build();
+    EXPECT_NEAR(builder.setup().sunDirection.y, -1.0f, 1e-4f);
+    EXPECT_NEAR(builder.setup().sunColor.r, 0.5f, 1e-5f);
+    light.SetEnabled(false);
+    Build();
+    EXPECT_NEAR(builder.setup().sunColor.r, Color::Hex(0xfff1dc).r * 0.8f, 1e-5f) << "the default sun";
+}
+
+TEST_F(FrameBuilderTest, PhysicsTerrainIsTheGroundAndIsBuiltOnce) {
+    engine::GameObject& ground = Create("Terrain");
+    ground.transform().SetPosition({-20, 0, -20});
+    ground.AddComponent<engine::Terrain>().SetFlat(40, 40, 2);
+    Build();
+    const Bucket* terrain = nullptr;
+    for (auto& [id, b] : builder.buckets())
+        if (!b.opaque.empty()) terrain = &b;
+    ASSERT_NE(terrain, nullptr);
+    ASSERT_EQ(terrain->opaque.size(), 1u);
+    EXPECT_NEAR(terrain->opaque[0].model[12], 0.0f, 1e-4f) << "the centred mesh sits over the height map";
+    EXPECT_NEAR(terrain->mesh->boundsMax().x, 20.0f, 1e-4f);
+    const engine::Mesh* first = terrain->mesh.get();
+    Build();
+    size_t withGround = 0;
+    for (auto& [id, b] : builder.buckets())
+        if (!b.opaque.empty()) {
+            ++withGround;
+            EXPECT_EQ(b.mesh.get(), first) << "an unchanged terrain keeps its mesh";
+        }
+    EXPECT_EQ(withGround, 1u);
+}
+
+TEST_F(FrameBuilderTest, ParticlesAndLinesBecomeUnlitGeometry) {
+    auto& line = Create("Beam").AddComponent<engine::LineRenderer>();
+    line.SetPositions({{0, 1, 0}, {2, 1, 0}, {4, 1, 0}});
+    Build();
+    EXPECT_EQ(builder.unlit().size(), 2u * 6u) << "two segments, two triangles each";
+
+    engine::GameObject& fx = Create("Fx");
+    auto& ps = fx.AddComponent<engine::ParticleSystem>();
+    ps.settings.burstCount = 5;
+    ps.settings.startLifetime = 1;
+    Build();
+    EXPECT_EQ(builder.unlit().size(), 12u) << "not played yet";
+    ps.Play();
+    Step(2);
+    Build();
+    EXPECT_EQ(builder.unlit().size(), 12u + 5u * 6u);
+    fx.SetActive(false);
+    Build();
+    EXPECT_EQ(builder.unlit().size(), 12u);
+}
+
+} // namespace
