@@ -389,12 +389,7 @@ bool PhysicsWorld::RayClosest(Vector3 origin, Vector3 dir, float maxDistance, fl
         seen = stamp;
         float t;
         Vector3 n, p;
-        if (radius == 0 && e.type == ShapeType::Sphere) {
-            if (!RaySphere(origin, d, (e.bounds.min + e.bounds.max) * 0.5f,
-                           (e.bounds.max.x - e.bounds.min.x) * 0.5f, limit, t, n))
-                return;
-            p = origin + d * t;
-        } else if (radius > 0) {
+        if (radius > 0) {
             if (!SweepSphere(e.collider->shape_, origin, d, radius, limit, t, n, p)) return;
         } else {
             if (!RayShape(e.collider->shape_, origin, d, limit, t, n)) return;

@@ -110,7 +110,13 @@ TEST_F(TerrainTest, GridAnswersMatchALoopOverEveryCollider) {
         all.push_back(c);
     }
     const LayerMask mask = LayerMask::Of(0) | LayerMask::Of(2);
-    for (int q = 0; q < 300; ++q) {
+    // The second half runs after a frame, whose end lays the grid out anew, and after some moves.
+    for (int q = 0; q < 600; ++q) {
+        if (q == 300) {
+            Step();
+            for (size_t i = 0; i < all.size(); i += 5)
+                all[i]->transform().SetPosition(all[i]->transform().position() + Vector3{7, 0, -3});
+        }
         Vector3 center{pos(rng), unit(rng) * 2, pos(rng)};
         float radius = size(rng) * 2;
         QueryTriggers triggers = q % 2 ? QueryTriggers::Ignore : QueryTriggers::Collide;
@@ -142,7 +148,8 @@ TEST_F(TerrainTest, GridAnswersMatchALoopOverEveryCollider) {
         ASSERT_EQ(found, nearest != nullptr) << "ray " << q;
         if (found) {
             EXPECT_EQ(hit.collider.Get(), nearest) << "ray " << q;
-            EXPECT_NEAR(hit.distance, best, 1e-4f);
+            // Grazing rays turn the rounding of a normalised direction into visible distance differences.
+            EXPECT_NEAR(hit.distance, best, 1e-2f);
         }
     }
 }
