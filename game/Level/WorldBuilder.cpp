@@ -2,6 +2,7 @@
 
 #include "engine/audio/AudioManager.h"
 #include "engine/core/Layers.h"
+#include "engine/nav/NavWorld.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Terrain.h"
 #include "engine/render/Camera.h"
@@ -110,6 +111,31 @@ void BuildProps(engine::Scene& scene, const engine::JsonNode& list, const engine
     }
 }
 
+// The navigation mesh over the ground and around the solid props.
+void BuildNavigation(engine::Scene& scene, const engine::Terrain& ground, const engine::JsonNode& j) {
+    engine::NavBuildInput input;
+    const engine::Vector3 origin = ground.transform().position();
+    input.areaMin = {origin.x, origin.z};
+    input.areaMax = {origin.x + (ground.samplesX() - 1) * ground.cellSize(),
+                     origin.z + (ground.samplesZ() - 1) * ground.cellSize()};
+    input.height = [&ground](float x, float z) { return ground.SampleHeight({x, 0, z}); };
+    input.sampleSpacing = ground.cellSize();
+    for (engine::BoxCollider* box : scene.FindObjectsOfType<engine::BoxCollider>()) {
+        if (!box->navigationStatic) continue;
+        const engine::Transform& t = box->transform();
+        input.boxes.push_back({t.TransformPoint(box->center()), engine::Vector3::Scale(box->size(), t.lossyScale()) * 0.5f,
+                               t.rotation()});
+    }
+    engine::NavBuildSettings settings;
+    settings.agentRadius = j.FloatOr("agentRadius", settings.agentRadius, 0.1f, 5.0f);
+    settings.cellSize = j.FloatOr("cellSize", settings.cellSize, 0.1f, 2.0f);
+    try {
+        scene.Service<engine::NavWorld>().Build(input, settings);
+    } catch (const std::invalid_argument& e) {
+        j.Fail(std::string("the navigation mesh cannot be built: ") + e.what());
+    }
+}
+
 } // namespace
 
 void BuildWorld(engine::Scene& scene, const engine::JsonNode& world) {
@@ -126,6 +152,7 @@ void BuildWorld(engine::Scene& scene, const engine::JsonNode& world) {
 
     BuildCamera(scene, world.Has("camera") ? world["camera"] : world, start.transform());
     if (world.Has("props")) BuildProps(scene, world["props"], *ground.GetComponent<engine::Terrain>());
+    if (world.Has("navigation")) BuildNavigation(scene, *ground.GetComponent<engine::Terrain>(), world["navigation"]);
 }
 
 } // namespace Quarn::Level

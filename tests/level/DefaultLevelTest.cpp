@@ -1,0 +1,48 @@
+#include "engine/assets/Json.h"
+#include "engine/input/Input.h"
+#include "engine/nav/NavWorld.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/physics/Terrain.h"
+#include "engine/render/Camera.h"
+#include "game/Level/LevelBuilder.h"
+#include "game/Manager/GameManager.h"
+#include "game/Manager/PoolManager.h"
+#include "tests/support/SceneFixture.h"
+
+using namespace engine;
+
+namespace {
+
+class DefaultLevel : public testing_support::SceneFixture {
+protected:
+    DefaultLevel() {
+        Content::SetRoot(HOLDOUT_CONTENT_DIR);
+        Scene::BuildScope scope(scene());
+        Quarn::Level::BuildLevelFile(scene());
+    }
+};
+
+TEST_F(DefaultLevel, HasItsManagersGroundCameraAndNavigation) {
+    Step(2);
+    auto* game = Quarn::Manager::GameManager::Instance;
+    ASSERT_NE(game, nullptr);
+    ASSERT_TRUE(game->CurTerrain);
+    auto* ground = game->CurTerrain->GetComponent<Terrain>();
+    ASSERT_NE(ground, nullptr);
+    EXPECT_NE(Quarn::Manager::PoolManager::Instace->GetPoolgByName("BloodImpact"), nullptr);
+    ASSERT_NE(Camera::Main(), nullptr);
+    // The camera looks down on where the player starts.
+    Vector3 start = scene().Find("PlayerStart")->transform().position();
+    Vector3 onScreen = Camera::Main()->WorldToScreenPoint(start);
+    EXPECT_NEAR(onScreen.x, Input::screenSize().x / 2, 2.0f);
+    EXPECT_GT(onScreen.z, 0.0f);
+
+    NavMeshHit hit;
+    EXPECT_TRUE(scene().Service<NavWorld>().SamplePosition(start, 2.0f, hit));
+    // The ground is solid: a ray from above lands on it.
+    RaycastHit rayHit;
+    ASSERT_TRUE(scene().Service<PhysicsWorld>().Raycast({10, 50, 10}, Vector3::Down(), rayHit, 100.0f));
+    EXPECT_NEAR(rayHit.point.y, ground->SampleHeight({10, 0, 10}), 0.05f);
+}
+
+} // namespace
