@@ -211,7 +211,7 @@ void FrameBuilder::Gather(engine::Scene& scene, const Matrix4x4& viewProj, const
         const Matrix4x4& world = r->WorldMatrix();
         if (r->isTerrain) {
             haveTerrain = true;
-            AddInstance(*r, r->mesh, world, true, true);
+            AddInstance(*r, r->mesh, world, true, false);
             continue;
         }
         Vector3 c = world.MultiplyPoint3x4(r->mesh->boundsCenter());
@@ -263,8 +263,8 @@ void FrameBuilder::GatherTerrains(const std::vector<const engine::Terrain*>& ter
         SetColor(inst.emission, Color::Black());
         inst.params[0] = 1e9f;
         inst.params[1] = 1;
+        // The ground receives shadows; seen from above, what it would cast on itself is not worth a pass.
         b.opaque.push_back(inst);
-        b.shadow.push_back(inst);
     }
     std::erase_if(terrainMeshes_, [](const auto& entry) { return !entry.second.used; });
 }
