@@ -111,19 +111,38 @@ TTF_Font* FontAtlas::FontOfSize(int pixelSize) {
     return f;
 }
 
-int FontAtlas::LineHeight(int pixelSize) {
-    return TTF_FontHeight(FontOfSize(std::clamp(pixelSize, 6, 160)));
+int FontAtlas::RasterSize(int pixelSize) {
+    pixelSize = std::clamp(pixelSize, 6, 160);
+    if (pixelSize <= 24) return pixelSize;
+    const int step = pixelSize <= 48 ? 4 : 8;
+    return (pixelSize + step / 2) / step * step;
 }
 
-const FontAtlas::Glyph& FontAtlas::Get(char32_t codepoint, int pixelSize) {
-    pixelSize = std::clamp(pixelSize, 6, 160);
+float FontAtlas::LineHeight(int pixelSize) {
+    const int raster = RasterSize(pixelSize);
+    const float scale = static_cast<float>(std::clamp(pixelSize, 6, 160)) / static_cast<float>(raster);
+    return static_cast<float>(TTF_FontHeight(FontOfSize(raster))) * scale;
+}
+
+FontAtlas::Glyph FontAtlas::Get(char32_t codepoint, int pixelSize) {
+    const int raster = RasterSize(pixelSize);
+    Glyph g = Raster(codepoint, raster);
+    const float scale = static_cast<float>(std::clamp(pixelSize, 6, 160)) / static_cast<float>(raster);
+    g.width *= scale;
+    g.height *= scale;
+    g.advance *= scale;
+    return g;
+}
+
+const FontAtlas::Glyph& FontAtlas::Raster(char32_t codepoint, int pixelSize) {
     const uint64_t key = (static_cast<uint64_t>(pixelSize) << 32) | codepoint;
     if (auto it = glyphs_.find(key); it != glyphs_.end()) return it->second;
 
     TTF_Font* font = FontOfSize(pixelSize);
     Glyph g;
     int minx = 0, maxx = 0, miny = 0, maxy = 0, advance = 0;
-    if (TTF_GlyphMetrics32(font, codepoint, &minx, &maxx, &miny, &maxy, &advance) == 0) g.advance = advance;
+    if (TTF_GlyphMetrics32(font, codepoint, &minx, &maxx, &miny, &maxy, &advance) == 0)
+        g.advance = static_cast<float>(advance);
     SDL_Surface* surface =
         codepoint > 32 ? TTF_RenderGlyph32_Blended(font, codepoint, SDL_Color{255, 255, 255, 255}) : nullptr;
     if (surface) {
@@ -140,7 +159,7 @@ const FontAtlas::Glyph& FontAtlas::Get(char32_t codepoint, int pixelSize) {
                 // Full: start over; glyphs still in use come back on demand.
                 SDL_FreeSurface(rgba);
                 Clear();
-                return Get(codepoint, pixelSize);
+                return Raster(codepoint, pixelSize);
             }
             SDL_LockSurface(rgba);
             for (int y = 0; y < h; ++y) {
@@ -157,8 +176,8 @@ const FontAtlas::Glyph& FontAtlas::Get(char32_t codepoint, int pixelSize) {
             g.v0 = static_cast<float>(penY_) / kSize;
             g.u1 = static_cast<float>(penX_ + w) / kSize;
             g.v1 = static_cast<float>(penY_ + h) / kSize;
-            g.width = w;
-            g.height = h;
+            g.width = static_cast<float>(w);
+            g.height = static_cast<float>(h);
             penX_ += w + 2;
             rowHeight_ = std::max(rowHeight_, h);
             dirty_ = true;
@@ -170,7 +189,7 @@ const FontAtlas::Glyph& FontAtlas::Get(char32_t codepoint, int pixelSize) {
 float FontAtlas::Measure(std::string_view utf8, int pixelSize) {
     float w = 0;
     for (char32_t c : DecodeUtf8(utf8))
-        w += static_cast<float>(Get(c, pixelSize).advance);
+        w += Get(c, pixelSize).advance;
     return w;
 }
 

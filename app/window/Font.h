@@ -37,8 +37,11 @@ public:
 
     // Throws std::runtime_error naming the file when it is not a usable font.
     void Open(const std::string& path);
-    const Glyph& Get(char32_t codepoint, int pixelSize);
-    int LineHeight(int pixelSize);
+    // Sizes are rasterised in steps (every pixel up to 24, then coarser) and scaled to the size asked,
+    // so that zooming world labels does not fill the atlas with near-identical sizes.
+    Glyph Get(char32_t codepoint, int pixelSize);
+    float LineHeight(int pixelSize);
+    static int RasterSize(int pixelSize);
     float Measure(std::string_view utf8, int pixelSize);
     // Uploads new glyphs; call before drawing.
     GLuint Texture();
@@ -47,6 +50,7 @@ public:
 
 private:
     TTF_Font* FontOfSize(int pixelSize);
+    const Glyph& Raster(char32_t codepoint, int rasterSize);
     void Clear();
 
     std::string path_;

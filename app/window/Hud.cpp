@@ -112,7 +112,7 @@ void Hud::DrawItem(const engine::DrawItem& item, const Map& toScreen, float pixe
             const float size = rect.height * item.sprite->glyphScale;
             const int px = std::max(6, static_cast<int>(std::lround(size * pixelsPerUnit)));
             const float unitsPerPixel = size / static_cast<float>(px);
-            const float cell = static_cast<float>(batch_.font().LineHeight(px)) * unitsPerPixel;
+            const float cell = batch_.font().LineHeight(px) * unitsPerPixel;
             const float width = batch_.font().Measure(item.sprite->glyph, px) * unitsPerPixel;
             Vector2 origin(rect.center().x - width * 0.5f, rect.center().y - cell * 0.5f);
             engine::Color gc = item.sprite->glyphColor.WithAlpha(item.sprite->glyphColor.a * item.color.a);
@@ -126,7 +126,7 @@ void Hud::DrawItem(const engine::DrawItem& item, const Map& toScreen, float pixe
     if (item.lines.empty() || item.fontSize <= 0) return;
     const int px = std::max(6, static_cast<int>(std::lround(item.fontSize * pixelsPerUnit)));
     const float unitsPerPixel = item.fontSize / static_cast<float>(px);
-    const float cell = static_cast<float>(batch_.font().LineHeight(px)) * unitsPerPixel;
+    const float cell = batch_.font().LineHeight(px) * unitsPerPixel;
     const float lineHeight = item.lineHeight > 0 ? item.lineHeight : cell;
     const float total = lineHeight * static_cast<float>(item.lines.size());
     const int a = static_cast<int>(item.alignment);

@@ -66,9 +66,9 @@ void UiBatch::TextLine(std::string_view utf8, int pixelSize, engine::Color color
     const ShapeStyle plain;
     float pen = 0;
     for (char32_t ch : DecodeUtf8(utf8)) {
-        const FontAtlas::Glyph& g = font_.Get(ch, pixelSize);
+        const FontAtlas::Glyph g = font_.Get(ch, pixelSize);
         if (g.width > 0) {
-            const float w = static_cast<float>(g.width), h = static_cast<float>(g.height);
+            const float w = g.width, h = g.height;
             engine::Vector2 p0 = place({pen, 0}), p1 = place({pen + w, 0}), p2 = place({pen + w, h}),
                             p3 = place({pen, h});
             // The glyph cell spans the full line; v0 is its top row.
@@ -79,7 +79,7 @@ void UiBatch::TextLine(std::string_view utf8, int pixelSize, engine::Color color
             Push(p2, g.u1, g.v0, color, {}, plain, clip);
             Push(p3, g.u0, g.v0, color, {}, plain, clip);
         }
-        pen += static_cast<float>(g.advance);
+        pen += g.advance;
     }
 }
 
