@@ -1,0 +1,19 @@
+#include "game/Tasks/QCheckAiActive.h"
+
+#include "game/Tasks/TaskAgent.h"
+
+using engine::bt::TaskStatus;
+
+void QCheckAiActive::Bind(engine::bt::TaskBinder& b) {
+    b.Field("Self", Self);
+}
+
+void QCheckAiActive::OnStart() {
+    Task::OnStart();
+    aIBase = AgentOf(Self);
+}
+
+TaskStatus QCheckAiActive::OnUpdate() {
+    const Quarn::Ai::QAIBase* agent = aIBase.Get();
+    return agent && agent->ActiveAI ? TaskStatus::Success : TaskStatus::Failure;
+}

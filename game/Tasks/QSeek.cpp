@@ -1,0 +1,63 @@
+#include "game/Tasks/QSeek.h"
+
+#include "engine/core/Scene.h"
+#include "engine/nav/NavWorld.h"
+#include "game/Tasks/TaskAgent.h"
+
+using engine::bt::TaskStatus;
+
+void QSeek::Bind(engine::bt::TaskBinder& b) {
+    NavMovementTask::Bind(b);
+    b.Field("Self", Self);
+}
+
+void QSeek::OnAwake() {
+    NavMovementTask::OnAwake();
+    qAIBase = AgentOf(Self);
+}
+
+void QSeek::OnStart() {
+    if (!qAIBase) qAIBase = AgentOf(Self);
+    engine::GameObject* self = Self.Value().Get();
+    agent = self ? self->GetComponent<engine::NavAgent>() : nullptr;
+    // The movement base drives the mover of the object in "Self", which may not be the tree's own.
+    if (self)
+        if (auto* mover = self->GetComponent<engine::bt::IMover>()) SetMover(mover);
+    NavMovementTask::OnStart();
+    path.Clear();
+    SetDestination(TargetPoint());
+}
+
+engine::Vector3 QSeek::TargetPoint() const {
+    const Quarn::Ai::QAIBase* ai = qAIBase.Get();
+    const engine::GameObject* target = ai ? ai->CurTarget.Get() : nullptr;
+    return target ? target->transform().position() : engine::Vector3{};
+}
+
+TaskStatus QSeek::OnUpdate() {
+    if (HasArrived()) return TaskStatus::Success;
+    SetDestination(TargetPoint());
+    return TaskStatus::Running;
+}
+
+void QSeek::OnReset() {
+    NavMovementTask::OnReset();
+    if (Quarn::Ai::QAIBase* ai = qAIBase.Get()) ai->CurTarget = nullptr;
+}
+
+bool QSeek::CanReachTarget(engine::Vector3 targetPosition) {
+    const engine::NavAgent* a = agent.Get();
+    const engine::NavWorld* world = a ? a->scene().FindService<engine::NavWorld>() : nullptr;
+    if (!world) return false;
+    engine::NavMeshHit hit;
+    if (!world->SamplePosition(targetPosition, 1.0f, hit)) return false;
+    return a->CalculatePath(hit.position, path) && path.status == engine::NavPathStatus::Complete;
+}
+
+bool QSeek::CheckClearTarget() {
+    const Quarn::Ai::QAIBase* ai = qAIBase.Get();
+    const engine::GameObject* target = ai ? ai->CurTarget.Get() : nullptr;
+    const engine::NavWorld* world = gameObject().scene().FindService<engine::NavWorld>();
+    if (!target || !world) return true;
+    return !world->CalculatePath(transform().position(), target->transform().position(), path);
+}
