@@ -5,6 +5,7 @@
 #include "app/window/FrameStats.h"
 #include "app/window/GlRenderer.h"
 #include "app/window/Hud.h"
+#include "app/window/KeyboardStick.h"
 #include "app/window/ScriptedInput.h"
 #include "app/window/StressScene.h"
 #include "engine/audio/AudioManager.h"
@@ -200,6 +201,23 @@ bool WriteScreenshot(const std::string& path, int width, int height) {
 } // namespace
 
 int RunWindowed(const Options& options, const engine::Settings& settings) {
+    if (!options.screenshot.empty() && (!options.frames || *options.frames < 1)) {
+        std::fprintf(stderr, "holdout: --screenshot needs --frames N with N of at least 1\n");
+        return 2;
+    }
+    int stressCreatures = -1;
+    if (const char* stress = std::getenv("HOLDOUT_RENDER_STRESS"); stress && *stress) {
+        char* end = nullptr;
+        long n = std::strtol(stress, &end, 10);
+        if (*end != '\0' || n < 0 || n > 100000) {
+            std::fprintf(
+                stderr,
+                "holdout: HOLDOUT_RENDER_STRESS expects a number of creatures from 0 to 100000, got \"%s\"\n",
+                stress);
+            return 2;
+        }
+        stressCreatures = static_cast<int>(n);
+    }
     std::optional<window::ScriptedInput> script;
     try {
         if (const char* path = std::getenv("HOLDOUT_INPUT_SCRIPT"); path && *path)
@@ -266,30 +284,20 @@ int RunWindowed(const Options& options, const engine::Settings& settings) {
     engine::Application::SetTargetFrameRate(settings.frameLimit);
     RegisterScenes();
     engine::SceneManager::LoadScene(0);
+    // Every way out leaves with the scene unloaded, while the services it talks to still exist.
+    struct SceneUnload {
+        ~SceneUnload() { engine::SceneManager::Unload(); }
+    } sceneUnload;
     // The desktop's screenshot key, when the level does not bring its own handler.
     if (engine::Scene* scene = engine::SceneManager::Active();
         scene && !scene->FindObjectOfType<ScreenshotHandler>(true))
         scene->CreateObject("ScreenshotHandler").AddComponent<ScreenshotHandler>();
-    if (const char* stress = std::getenv("HOLDOUT_RENDER_STRESS"); stress && *stress) {
-        char* end = nullptr;
-        long n = std::strtol(stress, &end, 10);
-        if (*end != '\0' || n < 0 || n > 100000) {
-            std::fprintf(
-                stderr,
-                "holdout: HOLDOUT_RENDER_STRESS expects a number of creatures from 0 to 100000, got \"%s\"\n",
-                stress);
-            return 2;
-        }
-        window::AddStressScene(*engine::SceneManager::Active(), static_cast<int>(n));
-    }
+    if (stressCreatures >= 0) window::AddStressScene(*engine::SceneManager::Active(), stressCreatures);
 
     const bool fixedRun = options.frames.has_value();
-    if (!options.screenshot.empty() && (!fixedRun || *options.frames < 1)) {
-        std::fprintf(stderr, "holdout: --screenshot needs --frames N with N of at least 1\n");
-        return 2;
-    }
     const int64_t frameLimit = fixedRun ? *options.frames : -1;
     EventPump events(sdl.window);
+    window::KeyboardStick keyboardStick;
     window::FrameStats stats;
     auto last = std::chrono::steady_clock::now();
     int width = 0, height = 0;
@@ -301,6 +309,7 @@ int RunWindowed(const Options& options, const engine::Settings& settings) {
         engine::Input::SetScreenSize({static_cast<float>(width), static_cast<float>(height)});
         if (!events.Poll()) break;
         if (script) script->Feed(frame, engine::Input::screenSize());
+        keyboardStick.Feed(engine::SceneManager::Active());
 
         float dt = 1.0f / 60.0f;
         if (!fixedRun) dt = std::min(0.1f, std::chrono::duration<float>(frameStart - last).count());
@@ -349,8 +358,6 @@ int RunWindowed(const Options& options, const engine::Settings& settings) {
         exitCode = 1;
     }
     if (options.stats) std::fputs(stats.Report().c_str(), stdout);
-    engine::SceneManager::Unload();
-    renderer.reset();
     return exitCode;
 }
 
