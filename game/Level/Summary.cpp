@@ -1,6 +1,8 @@
 #include "game/Level/Summary.h"
 
 #include "engine/core/Time.h"
+#include "game/Level/PlayerSummary.h"
+#include "game/Spawn/Summary.h"
 
 #include <cmath>
 
@@ -13,6 +15,8 @@ nlohmann::ordered_json Summarize(const engine::Scene& scene, uint64_t seed) {
     // Rounded so that the text is the same on every run.
     j["gameSeconds"] = std::round(engine::Time::GameTime() * 1000.0) / 1000.0;
     j["objects"] = scene.ObjectCount();
+    AddPlayerSummary(scene, j);
+    Spawn::AddWaveSummary(scene, j);
     return j;
 }
 

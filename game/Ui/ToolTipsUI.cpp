@@ -14,6 +14,8 @@ ToolTipsUI::~ToolTipsUI() {
 }
 
 void ToolTipsUI::ShowWarningUi(const std::string& Info) {
+    ++ShownCount;
+    LastInfo = Info;
     engine::GameObject* panel = WarningUi.Get();
     if (panel) panel->SetActive(true);
     if (engine::Text* t = WarningText.Get()) t->SetText(Info);

@@ -16,6 +16,9 @@ public:
     engine::Ref<engine::Text> WarningText;
     // The tip panel; its AnimatorUi fades the panel and the text and hides the panel.
     engine::Ref<engine::GameObject> WarningUi;
+    // How many tips were shown and the last one, for the game's summary.
+    int ShownCount = 0;
+    std::string LastInfo;
 
     // Shows `Info` at once, replacing any tip still on screen, and starts the fade again.
     void ShowWarningUi(const std::string& Info);

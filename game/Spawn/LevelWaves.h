@@ -1,0 +1,23 @@
+#pragma once
+// The level's waves, pickups and automatic shooter, built from content (content/waves/*.json):
+//   "creatures" creature templates (a folder or files under content/, see game/Ai/Creatures.h).
+//   "pickups"   file (under content/) of pickup and projectile templates: {"templates": {...}}.
+//   "pools"     [{"name", "template", "capacity", "prewarm"}]: joined to the PoolManager.
+//   "spawner"   the SpawnManager's settings, with "map" for the objects scattered at start.
+//   "waves"     [{"at": seconds, "biologys": [{"pool", "number"}]}]: the wave table in order of play.
+//   "warningLead", "rescueMinutes", "shooter", "loot" {pool: [{"pool", "weight"}]}, "ui".
+// Template kinds it adds: "pickup", "weaponPickup" and "projectile".
+#include "engine/assets/Json.h"
+#include "engine/core/Scene.h"
+
+namespace Quarn::Spawn {
+
+class WaveDirector;
+
+// `waves` is the content file's name, or the description itself. Wrong content is a ContentError
+// naming the file and path. Needs the PoolManager, GameManager and factions' layers built first.
+WaveDirector& BuildWaves(engine::Scene& scene, const engine::JsonNode& waves);
+
+void RegisterPickupKinds();
+
+} // namespace Quarn::Spawn
