@@ -234,7 +234,8 @@ std::shared_ptr<CreatureSpec> ReadCreature(const engine::JsonNode& j) {
     return spec;
 }
 
-engine::GameObject& BuildCreature(engine::Scene& scene, const CreatureSpec& s) {
+// The label and bar templates, added to the scene the first time a creature needs them.
+void AddLabelTemplates(engine::Scene& scene, const CreatureSpec& s) {
     engine::TemplateLibrary& library = scene.Templates();
     if (!library.Find(kNameLabelTemplate)) {
         auto json = s.nameLabel;
@@ -257,7 +258,11 @@ engine::GameObject& BuildCreature(engine::Scene& scene, const CreatureSpec& s) {
             return bar;
         });
     }
+}
 
+engine::GameObject& BuildCreature(engine::Scene& scene, const CreatureSpec& s) {
+    AddLabelTemplates(scene, s);
+    engine::TemplateLibrary& library = scene.Templates();
     engine::GameObject& root = scene.CreateObject("Creature");
     engine::GameObject& model = scene.CreateObject("Model", &root.transform());
     for (const Part& p : s.model)
@@ -331,7 +336,10 @@ engine::GameObject& BuildCreature(engine::Scene& scene, const CreatureSpec& s) {
 void AddCreature(engine::Scene& scene, const engine::JsonNode& description) {
     const std::string name = description.String("name");
     if (name.empty()) description["name"].Fail("a creature needs a template name");
-    auto build = MakeCreature(description);
+    RegisterAiContent();
+    std::shared_ptr<const CreatureSpec> spec = ReadCreature(description);
+    AddLabelTemplates(scene, *spec);
+    auto build = [spec](engine::Scene& sc) -> engine::GameObject& { return BuildCreature(sc, *spec); };
     scene.Templates().Add(name, [name, build](engine::Scene& s) -> engine::GameObject& {
         engine::GameObject& root = build(s);
         root.SetName(name);
