@@ -3,6 +3,7 @@
 #include "engine/core/Layers.h"
 #include "engine/pool/ObjectPool.h"
 #include "game/Factions/FactionsManager.h"
+#include "game/Level/PlayerBuilder.h"
 #include "game/Level/TemplateKinds.h"
 #include "game/Level/WorldBuilder.h"
 #include "game/Ui/Hud.h"
@@ -146,6 +147,7 @@ void BuildLevel(engine::Scene& scene, const engine::JsonNode& level) {
         scene.Service<engine::AudioManager>().SetBank(bank);
     }
     if (level.Has("world")) BuildWorld(scene, level["world"]);
+    if (level.Has("player")) BuildPlayer(scene, level["player"]);
     engine::TweenManager::Of(scene);
     if (level.Has("hud")) {
         const engine::JsonNode hudFile = level["hud"];

@@ -1,0 +1,86 @@
+#pragma once
+#include "engine/core/Layers.h"
+#include "engine/math/Vector.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "game/Controller/CharacterMotor.h"
+
+namespace engine {
+class Animator;
+}
+namespace Quarn::Footstep {
+class Footstep;
+}
+namespace Quarn::Inventory {
+class QInventory;
+}
+
+namespace Quarn::Controller {
+
+class TopDownShooter;
+class EquipController;
+
+// Moves a character over the ground from the move stick: walking, running and aiming from the input,
+// a ground ray, the stick turned by the camera's heading, a character capsule, a constant fall off
+// ledges, the body turned toward travel, and the animation parameters.
+//
+// From CharacterMotor: ActiveController (input and motion only while on), RunSpeed (lowered by the
+// vitals while limping), isMove, isWalk, isRun, isDead (set by the vitals) and the capsule.
+class TopDownController : public CharacterMotor {
+public:
+    TopDownController() = default;
+
+    float WalkSpeed = 0;
+    float smoothTime = 0.3f;
+    float RotateSpeed = 0;
+    bool OpenGravity = false;
+    bool OpenGroundCheck = false;
+    bool OpenShowRay = false;
+    float GravitySpeed = 0;
+    engine::LayerMask GroundLayer;
+    // Origin of the ground ray; this object when unset.
+    engine::Ref<engine::Transform> GroundCheckPointer;
+    engine::Vector3 GroundCheckOffest;
+    float GroundCheckDistance = 0;
+    // Tilt of the move direction on slopes, degrees.
+    float SlopeAngle = 0;
+    float CurSlopeAngle = 0;
+
+    bool isGround = false;
+    bool isAim = false;
+    // On while the hit reaction plays: the body does not turn.
+    bool isBeAttack = false;
+    bool isSlope = false;
+    // On while the fire animation plays: "Aim" and "WeanponId" are left alone.
+    bool BlockUpdateAim = false;
+
+    // Smoothed speed, for the animation only; the motion uses TargetSpeed.
+    float CurSpeed = 0;
+    float TargetSpeed = 0;
+    engine::Vector3 InitDirection;
+    // The world move direction in the character's own frame.
+    engine::Vector3 StrafeDirection;
+    engine::Ref<Footstep::Footstep> footstep;
+    float yVelocity = 0;
+    engine::Vector3 DirectionInput;
+    engine::Vector3 MoveDirection;
+    engine::Ref<TopDownShooter> topDownShooter;
+    engine::Ref<engine::Animator> animator;
+    engine::RaycastHit GroundRaycastHit;
+    engine::Ref<Inventory::QInventory> qInventory;
+    engine::Ref<EquipController> equipController;
+
+    void UpdateAnimator();
+
+protected:
+    void Awake() override;
+    void Update() override;
+
+private:
+    void ReadInput();
+    void CheckGround();
+    void UpdateDirection();
+    void Move(float dt);
+    void Rotate(float dt);
+};
+
+} // namespace Quarn::Controller
