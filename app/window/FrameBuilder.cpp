@@ -1,6 +1,8 @@
 #include "app/window/FrameBuilder.h"
 
+#include "engine/anim/Animator.h"
 #include "engine/core/Scene.h"
+#include "engine/core/Time.h"
 #include "engine/physics/Terrain.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Light.h"
@@ -155,8 +157,10 @@ void FrameBuilder::Build(engine::Scene* scene, int width, int height) {
         // One walk over the active objects finds what has no registry of its own.
         particles_.clear();
         terrains_.clear();
+        animators_.clear();
         for (engine::Transform* root : scene->Roots())
             CollectUnregistered(*root);
+        poser_.Pose(animators_, engine::Time::GameTime());
         Gather(*scene, viewProj, lightViewProj);
         GatherParticles(particles_);
         GatherLines(*scene);
@@ -356,6 +360,8 @@ void FrameBuilder::CollectUnregistered(const engine::Transform& t) {
             particles_.push_back(static_cast<const engine::ParticleSystem*>(c.get()));
         else if (type == typeid(engine::Terrain))
             terrains_.push_back(static_cast<const engine::Terrain*>(c.get()));
+        else if (type == typeid(engine::Animator))
+            animators_.push_back(static_cast<const engine::Animator*>(c.get()));
     }
     for (const engine::Transform* child : t.children())
         CollectUnregistered(*child);

@@ -3,6 +3,7 @@
 // against the view and the shadow box, and fills per-mesh instance lists, particle billboards and
 // line ribbons for the GL half to upload. Instances of one mesh share one draw call per pass, so the
 // number of draw calls follows the number of distinct meshes, not the number of creatures.
+#include "app/window/ModelPoser.h"
 #include "engine/math/Color.h"
 #include "engine/math/Quaternion.h"
 #include "engine/render/PostProcessVolume.h"
@@ -12,6 +13,7 @@
 #include <vector>
 
 namespace engine {
+class Animator;
 class Scene;
 class Mesh;
 class MeshRenderer;
@@ -91,7 +93,7 @@ private:
     void GatherParticles(const std::vector<const engine::ParticleSystem*>& systems);
     void GatherTerrains(const std::vector<const engine::Terrain*>& terrains);
     void GatherLines(engine::Scene& scene);
-    // Particle systems and physics terrains: found by walking the active objects.
+    // Particle systems, physics terrains and animators: found by walking the active objects.
     void CollectUnregistered(const engine::Transform& t);
 
     struct TerrainMesh {
@@ -109,6 +111,8 @@ private:
     std::unordered_map<uint64_t, TerrainMesh> terrainMeshes_;
     std::vector<const engine::ParticleSystem*> particles_;
     std::vector<const engine::Terrain*> terrains_;
+    std::vector<const engine::Animator*> animators_;
+    ModelPoser poser_;
     std::vector<UnlitVertex> unlitVertices_;
     int instancesDrawn_ = 0, renderersCulled_ = 0;
     double cpuMilliseconds_ = 0;
