@@ -6,6 +6,7 @@
 #include "game/Level/PlayerBuilder.h"
 #include "game/Level/TemplateKinds.h"
 #include "game/Level/WorldBuilder.h"
+#include "game/Spawn/LevelWaves.h"
 #include "game/Ui/Hud.h"
 #include "engine/audio/AudioManager.h"
 #include "engine/audio/SoundBank.h"
@@ -148,6 +149,7 @@ void BuildLevel(engine::Scene& scene, const engine::JsonNode& level) {
     }
     if (level.Has("world")) BuildWorld(scene, level["world"]);
     if (level.Has("player")) BuildPlayer(scene, level["player"]);
+    if (level.Has("waves")) Spawn::BuildWaves(scene, level["waves"]);
     engine::TweenManager::Of(scene);
     if (level.Has("hud")) {
         const engine::JsonNode hudFile = level["hud"];
