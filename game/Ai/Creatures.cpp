@@ -351,7 +351,13 @@ void AddCreature(engine::Scene& scene, const engine::JsonNode& description) {
 
 std::function<engine::GameObject&(engine::Scene&)> MakeCreature(const engine::JsonNode& description) {
     RegisterAiContent();
-    std::shared_ptr<const CreatureSpec> spec = ReadCreature(description);
+    std::shared_ptr<const CreatureSpec> spec;
+    if (description.Has("file")) {
+        RejectUnknown(description, {"kind", "file"});
+        spec = ReadCreature(engine::Content::Load(description.String("file")));
+    } else {
+        spec = ReadCreature(description);
+    }
     return [spec](engine::Scene& scene) -> engine::GameObject& { return BuildCreature(scene, *spec); };
 }
 

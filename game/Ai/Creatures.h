@@ -19,7 +19,8 @@ void RegisterAiContent();
 // root. Throws engine::ContentError naming the file and path of the first problem.
 void LoadCreatures(engine::Scene& scene, const engine::JsonNode& creatures);
 
-// The builder for one description (what the "creature" template kind makes of its parameters).
+// The builder for one description: what the "creature" template kind makes of its parameters, which are
+// either a whole description or { "kind": "creature", "file": "creatures/raptor.json" }.
 std::function<engine::GameObject&(engine::Scene&)> MakeCreature(const engine::JsonNode& description);
 
 } // namespace Quarn::Ai

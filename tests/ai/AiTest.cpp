@@ -4,6 +4,7 @@
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
 #include "game/Ai/BloodBarUi.h"
+#include "game/Level/TemplateKinds.h"
 #include "game/LevelManager/LevelManager.h"
 #include "game/Loots/AiLoot.h"
 #include "tests/ai/AiFixture.h"
@@ -357,6 +358,18 @@ TEST_F(Creatures, EveryCreatureOfTheContentBuilds) {
     ASSERT_TRUE(merc);
     EXPECT_EQ(merc->aIMission, AIMission::Follow);
     EXPECT_EQ(merc->gameObject().layer(), Layers::NameToLayer("Companion"));
+}
+
+TEST_F(Creatures, LevelTemplatesCanBeCreatures) {
+    const nlohmann::json templates = {
+        {"Rex", {{"kind", "creature"}, {"file", "creatures/tyrannosaurus.json"}}}};
+    Quarn::Level::LoadTemplates(scene(), JsonNode(templates, "level.json", "$.templates"));
+    const Template* rex = scene().Templates().Find("Rex");
+    ASSERT_TRUE(rex);
+    GameObject& go = Instantiate(scene(), *rex, {0, 0, 0}, Quaternion::Identity());
+    EXPECT_EQ(go.name(), "Rex");
+    ASSERT_TRUE(go.GetComponent<QAIBase>());
+    EXPECT_EQ(go.GetComponent<QAIBase>()->AIname, "霸王龙");
 }
 
 TEST_F(Creatures, BadDescriptionsNameTheFileAndPlace) {
