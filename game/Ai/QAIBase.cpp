@@ -48,6 +48,12 @@ engine::Slider* QAIBase::bloodSlide() const {
 }
 
 void QAIBase::Awake() {
+    FindParts();
+}
+
+// The parts the scene did not wire, from this object. Also run by InitAi, which a spawner may call
+// before the agent has ever been awake.
+void QAIBase::FindParts() {
     if (!animator) animator = GetComponent<engine::Animator>();
     if (!behaviorTree) behaviorTree = GetComponent<engine::bt::BehaviorTree>();
     if (!navMeshAgent) navMeshAgent = GetComponent<engine::NavAgent>();
@@ -120,6 +126,7 @@ void QAIBase::Update() {
 }
 
 void QAIBase::InitAi(engine::Vector3 SpawnPosition) {
+    FindParts();
     engine::bt::BehaviorTree* tree = behaviorTree.Get();
     if (tree) tree->SetEnabled(false);
     bool placed = true;
@@ -228,7 +235,7 @@ bool QAIBase::IsTargetDead(const engine::GameObject& target) {
 }
 
 void QAIBase::AttackAnimationEvent() {
-    scene().Service<engine::AudioManager>().PlayAt(AttackSound, transform().position(), 1);
+    PlaySound(AttackSound);
     // Without a chosen attack there is nothing to strike with.
     if (RandomAttackIndex < 0 || attackTypes.empty()) return;
     if (RandomAttackIndex >= static_cast<int>(attackTypes.size())) RandomAttackIndex = 0;
@@ -265,12 +272,16 @@ void QAIBase::AttackAnimationEvent() {
     RandomAttackIndex = -1;
 }
 
+void QAIBase::PlaySound(const std::string& group) {
+    if (!group.empty()) scene().Service<engine::AudioManager>().PlayAt(group, transform().position(), 1);
+}
+
 void QAIBase::PlayFootstepSound() {
-    scene().Service<engine::AudioManager>().PlayAt(FootstepSound, transform().position(), 1);
+    PlaySound(FootstepSound);
 }
 
 void QAIBase::PlayRoarSound() {
-    scene().Service<engine::AudioManager>().PlayAt(RoarSound, transform().position(), 1);
+    PlaySound(RoarSound);
 }
 
 void QAIBase::CheckClearTarget() {

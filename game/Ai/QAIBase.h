@@ -149,6 +149,8 @@ protected:
     void Update() override;
 
 private:
+    void FindParts();
+    void PlaySound(const std::string& group);
     void WriteTreeVariables();
     void BuildUi();
     void SetBarColor(engine::Color color);
