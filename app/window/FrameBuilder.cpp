@@ -154,12 +154,13 @@ void FrameBuilder::Build(engine::Scene* scene, int width, int height) {
 
     unlitVertices_.clear();
     if (scene) {
-        // One walk over the active objects finds what has no registry of its own.
-        particles_.clear();
-        terrains_.clear();
+        const auto& registry = scene->Service<engine::RenderRegistry>();
+        particles_.assign(registry.particleSystems().begin(), registry.particleSystems().end());
+        terrains_.assign(registry.terrains().begin(), registry.terrains().end());
         animators_.clear();
-        for (engine::Transform* root : scene->Roots())
-            CollectUnregistered(*root);
+        if (const auto* animation = scene->FindService<engine::AnimatorService>())
+            for (const auto& a : animation->animators())
+                if (const engine::Animator* animator = a.Get()) animators_.push_back(animator);
         poser_.Pose(animators_, engine::Time::GameTime());
         Gather(*scene, viewProj, lightViewProj);
         GatherParticles(particles_);
@@ -348,23 +349,6 @@ void FrameBuilder::GatherLines(engine::Scene& scene) {
                     {q[k].x, q[k].y, q[k].z, u[k], 0.5f, col[k]->r, col[k]->g, col[k]->b, col[k]->a});
         }
     }
-}
-
-void FrameBuilder::CollectUnregistered(const engine::Transform& t) {
-    const engine::GameObject& go = t.gameObject();
-    if (!go.activeInHierarchy()) return;
-    // Exact type checks: far cheaper than casts over thousands of model parts.
-    for (const auto& c : go.components()) {
-        const std::type_info& type = typeid(*c);
-        if (type == typeid(engine::ParticleSystem))
-            particles_.push_back(static_cast<const engine::ParticleSystem*>(c.get()));
-        else if (type == typeid(engine::Terrain))
-            terrains_.push_back(static_cast<const engine::Terrain*>(c.get()));
-        else if (type == typeid(engine::Animator))
-            animators_.push_back(static_cast<const engine::Animator*>(c.get()));
-    }
-    for (const engine::Transform* child : t.children())
-        CollectUnregistered(*child);
 }
 
 void FrameBuilder::Purge() {

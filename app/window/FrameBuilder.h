@@ -94,7 +94,6 @@ private:
     void GatherTerrains(const std::vector<const engine::Terrain*>& terrains);
     void GatherLines(engine::Scene& scene);
     // Particle systems, physics terrains and animators: found by walking the active objects.
-    void CollectUnregistered(const engine::Transform& t);
 
     struct TerrainMesh {
         int samplesX = 0, samplesZ = 0;

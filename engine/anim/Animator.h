@@ -115,6 +115,8 @@ public:
     void Animate(float dt) override;
     void Add(Animator& animator);
     void Remove(Animator& animator);
+    // The enabled animators, in the order they were enabled.
+    const std::vector<Ref<Animator>>& animators() const { return animators_; }
 
 private:
     std::vector<Ref<Animator>> animators_;

@@ -1,5 +1,7 @@
 #include "engine/physics/Terrain.h"
 
+#include "engine/render/RenderRegistry.h"
+
 #include "engine/core/GameObject.h"
 
 #include <algorithm>
@@ -66,6 +68,13 @@ Vector3 Terrain::SampleNormal(Vector3 worldPosition) const {
 void Terrain::Notify() {
     for (auto* c : gameObject().GetComponents<TerrainCollider>())
         c->TerrainChanged();
+}
+
+// The renderer finds the ground through the scene's render registry.
+void Terrain::OnEnable() { scene().Service<RenderRegistry>().Add(*this); }
+
+void Terrain::OnDisable() {
+    if (RenderRegistry* r = scene().FindService<RenderRegistry>()) r->Remove(*this);
 }
 
 void Terrain::OnDestroy() {

@@ -27,6 +27,8 @@ public:
     float cellSize() const { return cellSize_; }
 
 protected:
+    void OnEnable() override;
+    void OnDisable() override;
     void OnDestroy() override;
 
 private:

@@ -1,6 +1,7 @@
 #include "engine/render/ParticleSystem.h"
 
 #include "engine/core/Time.h"
+#include "engine/render/RenderRegistry.h"
 
 namespace engine {
 
@@ -11,6 +12,12 @@ void ParticleSystem::Play() {
 }
 
 void ParticleSystem::Stop() { playing_ = false; }
+
+void ParticleSystem::OnEnable() { scene().Service<RenderRegistry>().Add(*this); }
+
+void ParticleSystem::OnDisable() {
+    if (RenderRegistry* r = scene().FindService<RenderRegistry>()) r->Remove(*this);
+}
 
 void ParticleSystem::Update() {
     if (!playing_) return;

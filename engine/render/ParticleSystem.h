@@ -31,6 +31,8 @@ public:
 
 protected:
     void Update() override;
+    void OnEnable() override;
+    void OnDisable() override;
 
 private:
     bool playing_ = false;

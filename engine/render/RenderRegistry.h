@@ -11,6 +11,8 @@ class MeshRenderer;
 class LineRenderer;
 class Light;
 class PostProcessVolume;
+class ParticleSystem;
+class Terrain;
 
 class RenderRegistry : public SceneService {
 public:
@@ -20,6 +22,8 @@ public:
     const std::vector<LineRenderer*>& lineRenderers() const { return lines_; }
     const std::vector<Light*>& lights() const { return lights_; }
     const std::vector<PostProcessVolume*>& volumes() const { return volumes_; }
+    const std::vector<ParticleSystem*>& particleSystems() const { return particles_; }
+    const std::vector<Terrain*>& terrains() const { return terrains_; }
 
     template <class T> void Add(T& item) { List<T>().push_back(&item); }
     template <class T> void Remove(T& item) {
@@ -39,6 +43,8 @@ private:
     std::vector<LineRenderer*> lines_;
     std::vector<Light*> lights_;
     std::vector<PostProcessVolume*> volumes_;
+    std::vector<ParticleSystem*> particles_;
+    std::vector<Terrain*> terrains_;
 };
 
 template <> inline std::vector<MeshRenderer*>& RenderRegistry::List<MeshRenderer>() {
@@ -52,6 +58,12 @@ template <> inline std::vector<Light*>& RenderRegistry::List<Light>() {
 }
 template <> inline std::vector<PostProcessVolume*>& RenderRegistry::List<PostProcessVolume>() {
     return volumes_;
+}
+template <> inline std::vector<ParticleSystem*>& RenderRegistry::List<ParticleSystem>() {
+    return particles_;
+}
+template <> inline std::vector<Terrain*>& RenderRegistry::List<Terrain>() {
+    return terrains_;
 }
 
 } // namespace engine
