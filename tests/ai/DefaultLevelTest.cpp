@@ -1,0 +1,69 @@
+// Creatures in the default level: its layers, factions, navigation mesh and player.
+#include "engine/assets/Json.h"
+#include "engine/core/Template.h"
+#include "game/Ai/Creatures.h"
+#include "game/Ai/QAIBase.h"
+#include "game/Controller/QCharacterController.h"
+#include "game/Level/LevelBuilder.h"
+#include "game/Manager/GameManager.h"
+#include "tests/support/SceneFixture.h"
+
+#include <nlohmann/json.hpp>
+
+using namespace engine;
+using Quarn::Ai::QAIBase;
+
+namespace {
+
+class CreaturesInTheLevel : public testing_support::SceneFixture {
+protected:
+    CreaturesInTheLevel() {
+        Content::SetRoot(HOLDOUT_CONTENT_DIR);
+        Scene::BuildScope scope(scene());
+        Quarn::Level::BuildLevelFile(scene());
+        Quarn::Ai::LoadCreatures(scene(), JsonNode(nlohmann::json("creatures"), "level.json", "$.creatures"));
+    }
+    QAIBase& Spawn(const char* kind, Vector3 at) {
+        GameObject& go = Instantiate(scene(), *scene().Templates().Find(kind), at, Quaternion::Identity());
+        QAIBase& ai = *go.GetComponent<QAIBase>();
+        ai.InitAi(at);
+        return ai;
+    }
+};
+
+TEST_F(CreaturesInTheLevel, RaptorChasesAndBitesThePlayer) {
+    Step(2);
+    GameObject* player = Quarn::Manager::GameManager::Instance->Player.Get();
+    ASSERT_TRUE(player);
+    auto* vitals = player->GetComponent<Quarn::Controller::QCharacterController>();
+    ASSERT_TRUE(vitals);
+    int bites = 0;
+    float last = vitals->CurHealth;
+    vitals->UpdateHealthEvent.AddListener([&](Quarn::Controller::QCharacterController& v) {
+        if (v.CurHealth < last) ++bites;
+        last = v.CurHealth;
+    });
+
+    QAIBase& raptor = Spawn("Raptor", player->transform().position() + Vector3{18, 0, 6});
+    raptor.MaxHealth = raptor.CurHealth = 100000; // outlives anything the player fires back
+    raptor.SetTarget(player, Quarn::Ai::AIMission::AttackToTarget);
+    RunFor(15);
+    EXPECT_EQ(raptor.gameObject().layer(), Layers::NameToLayer("Enemy"));
+    EXPECT_GT(bites, 0) << "raptor ended "
+                        << Vector3::Distance(raptor.transform().position(), player->transform().position())
+                        << " m from the player";
+}
+
+TEST_F(CreaturesInTheLevel, MercenaryJoinsThePlayersSide) {
+    Step(2);
+    GameObject* player = Quarn::Manager::GameManager::Instance->Player.Get();
+    ASSERT_TRUE(player);
+    QAIBase& merc = Spawn("Mercenary", player->transform().position() + Vector3{12, 0, 0});
+    RunFor(8);
+    EXPECT_EQ(merc.gameObject().layer(), Layers::NameToLayer("Companion"));
+    EXPECT_EQ(merc.FollowTarget.Get(), player);
+    EXPECT_LT(Vector3::Distance(merc.transform().position(), player->transform().position()),
+              merc.StartFollowDistance + 1);
+}
+
+} // namespace
