@@ -1,10 +1,10 @@
 #include "game/Controller/TopDownController.h"
 
 #include "engine/anim/Animator.h"
-#include "engine/core/Log.h"
 #include "engine/core/Time.h"
 #include "engine/math/Mathf.h"
 #include "engine/physics/CharacterController.h"
+#include "engine/render/LineRenderer.h"
 #include "game/Controller/EquipController.h"
 #include "game/Controller/QCharacterController.h"
 #include "game/Controller/TopDownCamaraController.h"
@@ -16,7 +16,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 
 namespace Quarn::Controller {
 
@@ -70,12 +69,24 @@ void TopDownController::CheckGround() {
     } else {
         isGround = false;
     }
-    if (OpenShowRay) {
-        char line[160];
-        std::snprintf(line, sizeof line, "ground ray from (%.2f, %.2f, %.2f) down %.2f: %s", origin.x,
-                      origin.y, origin.z, GroundCheckDistance, isGround ? "hit" : "miss");
-        engine::Log::Debug(line);
+    ShowGroundRay(origin);
+}
+
+void TopDownController::ShowGroundRay(engine::Vector3 origin) {
+    engine::LineRenderer* line = groundRay_.Get();
+    if (!OpenShowRay) {
+        if (line) line->gameObject().SetActive(false);
+        return;
     }
+    if (!line) {
+        line = &scene().CreateObject("GroundRay", &transform()).AddComponent<engine::LineRenderer>();
+        line->startWidth = line->endWidth = 0.03f;
+        groundRay_ = line;
+    }
+    line->gameObject().SetActive(true);
+    const engine::Color color = isGround ? engine::Color{0.2f, 1, 0.2f, 1} : engine::Color{1, 0.2f, 0.2f, 1};
+    line->startColor = line->endColor = color;
+    line->SetPositions({origin, origin + engine::Vector3::Down() * GroundCheckDistance});
 }
 
 void TopDownController::UpdateDirection() {

@@ -6,7 +6,8 @@
 
 namespace engine {
 class Animator;
-}
+class LineRenderer;
+} // namespace engine
 namespace Quarn::Footstep {
 class Footstep;
 }
@@ -81,6 +82,10 @@ private:
     void UpdateDirection();
     void Move(float dt);
     void Rotate(float dt);
+    // The ground ray as a debug line while OpenShowRay is on.
+    void ShowGroundRay(engine::Vector3 origin);
+
+    engine::Ref<engine::LineRenderer> groundRay_;
 };
 
 } // namespace Quarn::Controller

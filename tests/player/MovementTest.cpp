@@ -3,6 +3,7 @@
 #include "engine/audio/AudioManager.h"
 #include "engine/physics/CharacterController.h"
 #include "engine/physics/Collider.h"
+#include "engine/render/LineRenderer.h"
 #include "engine/render/VirtualCamera.h"
 #include "game/Controller/PlayerAnimation.h"
 #include "game/Controller/QCharacterController.h"
@@ -253,6 +254,20 @@ TEST_F(Movement, DeadOrSwitchedOffControllersStayPut) {
     vitals->Revive();
     Step(10);
     EXPECT_GT(At().x - before.x, 0.3f);
+}
+
+TEST_F(Movement, TheGroundRayCanBeShownAsADebugLine) {
+    controller->OpenShowRay = true;
+    Step();
+    Transform* ray = player->transform().Find("GroundRay");
+    ASSERT_NE(ray, nullptr);
+    auto* line = ray->gameObject().GetComponent<LineRenderer>();
+    ASSERT_EQ(line->positionCount(), 2);
+    EXPECT_NEAR(Vector3::Distance(line->GetPosition(0), At() + Vector3{0, 0.3f, 0}), 0, 1e-4f);
+    EXPECT_NEAR(Vector3::Distance(line->GetPosition(1), At() + Vector3{0, -0.1f, 0}), 0, 1e-4f);
+    controller->OpenShowRay = false;
+    Step();
+    EXPECT_FALSE(ray->gameObject().activeSelf());
 }
 
 // Footsteps by the surface under the character.
