@@ -19,6 +19,12 @@ void BulletShows::Start() {
         gameObject().SetActive(true);
         CurBulletAmount = MagazineRounds();
     }
+    Gather();
+}
+
+// The row may be refreshed by the equipment before its own first frame, so the icons are gathered on
+// first need as well.
+void BulletShows::Gather() {
     Bullets.clear();
     for (engine::Image* icon : gameObject().GetComponentsInChildren<engine::Image>(true))
         if (&icon->gameObject() != &gameObject()) Bullets.emplace_back(icon);
@@ -35,6 +41,7 @@ void BulletShows::HideBulletAmount() {
 
 void BulletShows::UpdateBullet() {
     ShowBulletAmount();
+    if (Bullets.empty()) Gather();
     for (size_t i = 0; i < Bullets.size(); ++i)
         if (engine::Image* icon = Bullets[i].Get())
             icon->gameObject().SetActive(static_cast<int>(i) < CurBulletAmount);
@@ -42,6 +49,7 @@ void BulletShows::UpdateBullet() {
 
 void BulletShows::FireUpdateBullet() {
     ShowBulletAmount();
+    if (Bullets.empty()) Gather();
     if (CurBulletAmount >= 0 && CurBulletAmount < static_cast<int>(Bullets.size()))
         if (engine::Image* icon = Bullets[static_cast<size_t>(CurBulletAmount)].Get())
             icon->gameObject().SetActive(false);

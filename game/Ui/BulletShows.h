@@ -31,6 +31,7 @@ protected:
 
 private:
     int MagazineRounds() const;
+    void Gather();
 };
 
 } // namespace Quarn::Ui

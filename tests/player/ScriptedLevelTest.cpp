@@ -3,6 +3,7 @@
 #include "engine/audio/AudioManager.h"
 #include "engine/input/Input.h"
 #include "engine/render/Camera.h"
+#include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "game/Ai/Destructible.h"
@@ -131,6 +132,10 @@ TEST_F(ScriptedLevel, ThePlayerStandsAtTheStartWithTheStartingKitAndTheCameraOnI
     // The magazine row shows the full magazine.
     auto* row = scene().Find("PlayerHud/BulletShows")->GetComponent<Quarn::Ui::BulletShows>();
     EXPECT_EQ(row->CurBulletAmount, 15);
+    int lit = 0;
+    for (const auto& icon : row->Bullets)
+        lit += icon->gameObject().activeSelf();
+    EXPECT_EQ(lit, 15);
     // The camera looks down on the player.
     Frames(30);
     EXPECT_NEAR(Camera::Main()->WorldToScreenPoint(At()).x, Input::screenSize().x / 2, 3.0f);
