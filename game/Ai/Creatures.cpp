@@ -366,7 +366,7 @@ void RegisterAiContent() {
     if (registered) return;
     registered = true;
     RegisterQTasks();
-    for (const char* event : {"AttackAnimationEvent", "PlayFootstepSound", "PlayRoarSound"})
+    for (const char* event : {"AttackAnimationEvent", "PlayFootstepSound", "PlayRoarSound", "QPlayFootsteps"})
         engine::AnimatorRegistry::Global().RegisterEvent(event);
     Level::RegisterTemplateKind("creature", MakeCreature);
 }

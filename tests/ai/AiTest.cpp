@@ -4,6 +4,7 @@
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
 #include "game/Ai/BloodBarUi.h"
+#include "game/Ai/FootstepAI.h"
 #include "game/Level/TemplateKinds.h"
 #include "game/LevelManager/LevelManager.h"
 #include "game/Loots/AiLoot.h"
@@ -328,6 +329,26 @@ TEST_F(Agent, LevelFindsTheActiveAgents) {
     ASSERT_TRUE(Quarn::LevelManager::LevelManager::FindActiveAgents);
     auto found = Quarn::LevelManager::LevelManager::FindActiveAgents(scene());
     EXPECT_EQ(found, std::vector<GameObject*>{&a.gameObject()});
+}
+
+TEST_F(Agent, FootstepsPlayOneOfTheCreaturesClips) {
+    auto bank = std::make_shared<SoundBank>();
+    bank->Load(JsonNode(nlohmann::json::parse(R"({
+        "clips": { "stepA": { "length": 0.1, "parts": [ { "wave": "sine", "freq": 200 } ] },
+                   "stepB": { "length": 0.1, "parts": [ { "wave": "sine", "freq": 300 } ] } },
+        "groups": {} })"),
+                        "steps.json"));
+    GameObject& go = Create("Wolf");
+    auto& steps = go.AddComponent<Quarn::Footstep::FootstepAI>();
+    steps.FootstepAudioSource = &go.AddComponent<AudioSource>();
+    steps.QPlayFootsteps();
+    EXPECT_TRUE(backend->Plays().empty()) << "no clips, no sound";
+    steps.Footsteps = {bank->FindClip("stepA"), bank->FindClip("stepB")};
+    Step();
+    Random::Script({1});
+    EXPECT_TRUE(go.SendMessage("QPlayFootsteps"));
+    ASSERT_EQ(backend->Plays().size(), 1u);
+    EXPECT_EQ(backend->Plays()[0].voice.clip, steps.Footsteps[1]);
 }
 
 class Creatures : public AiFixture {};
