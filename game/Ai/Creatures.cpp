@@ -18,6 +18,8 @@
 #include "game/Tasks/QTasks.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdint>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -287,6 +289,12 @@ engine::GameObject& BuildCreature(engine::Scene& scene, const CreatureSpec& s) {
 
     auto& animator = root.AddComponent<engine::Animator>(s.controller);
     auto& tree = root.AddComponent<engine::bt::BehaviorTree>(s.tree);
+    // A wave's creatures all start thinking on the same frame; pauses of slightly different lengths
+    // spread their searches over the frames instead of piling them onto one. No random draw is spent,
+    // so building creatures never shifts the game's random sequence.
+    static uint32_t built = 0;
+    const float spread = std::fmod(static_cast<float>(built++) * 0.618034f, 1.0f);
+    if (tree.GetVariable("ThinkTime")) tree.SetVariableValue("ThinkTime", 0.2f + 0.1f * spread);
     auto& loot = root.AddComponent<Loots::AiLoot>();
     loot.AiRandoms = s.loot;
 

@@ -358,6 +358,7 @@ TEST_F(Creatures, EveryCreatureOfTheContentBuilds) {
     LoadCreatures(scene(), JsonNode(nlohmann::json("creatures"), "level.json", "$.creatures"));
     const char* names[] = {"Raptor", "Tyrannosaurus", "Dilophosaurus", "Bandit", "Wolf", "Mercenary"};
     std::set<Quarn::Ai::AICharacterType> kinds;
+    std::set<float> thinkTimes;
     for (const char* name : names) {
         const Template* t = scene().Templates().Find(name);
         ASSERT_TRUE(t) << name;
@@ -370,7 +371,12 @@ TEST_F(Creatures, EveryCreatureOfTheContentBuilds) {
         EXPECT_TRUE(go.GetComponent<Quarn::Loots::AiLoot>()) << name;
         EXPECT_GE(ai->animator->controller()->layers()[0].FindState("NormalAttack"), 0);
         kinds.insert(ai->aICharacterType);
+        const float think = std::get<float>(ai->behaviorTree->GetVariable("ThinkTime")->value);
+        EXPECT_GE(think, 0.2f);
+        EXPECT_LE(think, 0.3f);
+        thinkTimes.insert(think);
     }
+    EXPECT_GT(thinkTimes.size(), 1u) << "creatures built together pause for different lengths";
     EXPECT_EQ(kinds.size(), 3u) << "dinosaurs, humans and animals";
     Step();
     QAIBase* merc = nullptr;
