@@ -190,6 +190,8 @@ void QAIBase::Dead() {
     if (engine::GameObject* bar = BloodBar.Get()) bar->SetActive(false);
     if (engine::NavAgent* agent = navMeshAgent.Get()) agent->ResetPath();
     if (engine::Slider* slide = BloodSlide.Get()) slide->SetValue(0);
+    // A running chase would otherwise keep steering the body; from the root the tree sees the death.
+    if (engine::bt::BehaviorTree* tree = behaviorTree.Get()) tree->Restart();
 
     DeadEvent.Invoke();
     StartCoroutine(DeadHide(), "DeadHide");

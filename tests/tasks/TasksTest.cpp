@@ -233,6 +233,27 @@ TEST_F(Tasks, RaptorSentAfterThePlayerBitesIt) {
     EXPECT_GT(PlaysOf("AiAttack"), 0u);
 }
 
+TEST_F(Tasks, CreatureKilledMidChaseStopsWhereItFell) {
+    BuildField();
+    Quarn::Ai::LoadCreatures(scene(), JsonNode(nlohmann::json("creatures"), "level.json"));
+    auto& player = MakePlayer({0, 0, 0});
+    GameObject& raptor =
+        Instantiate(scene(), *scene().Templates().Find("Raptor"), {6, 0, 0}, Quaternion::Identity());
+    auto* ai = raptor.GetComponent<QAIBase>();
+    ai->InitAi({6, 0, 0});
+    ai->SetTarget(&player.gameObject(), AIMission::AttackToTarget);
+    RunFor(0.3f);
+    ASSERT_TRUE(ai->CurTarget) << "the raptor saw the player";
+    player.transform().SetPosition({-25, 0, 0});
+    RunFor(0.5f);
+    ASSERT_GT(Vector3::Distance(raptor.transform().position(), player.transform().position()), 5.0f);
+    ai->BeAttack(nullptr, 1000);
+    Step(20);
+    const Vector3 fell = raptor.transform().position();
+    Step(60);
+    EXPECT_LT(Vector3::Distance(raptor.transform().position(), fell), 0.3f) << "the body does not slide on";
+}
+
 TEST_F(Tasks, MercenaryFollowsFightsAndHoldsWhenToldToDefend) {
     BuildField();
     Quarn::Ai::LoadCreatures(scene(), JsonNode(nlohmann::json("creatures"), "level.json"));
