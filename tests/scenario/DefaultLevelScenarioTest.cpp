@@ -2,7 +2,9 @@
 // creatures chase and bite, the automatic shooter kills them with damage numbers, their loot is
 // collected into gold and wood, and a player kept alive is rescued when the countdown ends.
 #include "engine/assets/Json.h"
+#include "engine/audio/AudioManager.h"
 #include "engine/core/Time.h"
+
 #include "engine/ui/Text.h"
 #include "game/Ai/QAIBase.h"
 #include "game/Controller/QCharacterController.h"
@@ -10,6 +12,7 @@
 #include "game/Item/GunDB.h"
 #include "game/Level/LevelBuilder.h"
 #include "game/Level/Summary.h"
+#include "game/LevelManager/LevelManager.h"
 #include "game/Loots/TDLoot.h"
 #include "game/Manager/GameManager.h"
 #include "game/Manager/PoolManager.h"
@@ -18,10 +21,14 @@
 #include "game/Spawn/WaveDirector.h"
 #include "game/Ui/CombatText.h"
 #include "tests/support/SceneFixture.h"
+#include <map>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <fstream>
 #include <set>
+#include <unistd.h>
 
 using namespace engine;
 using Quarn::Controller::QCharacterController;
@@ -88,6 +95,7 @@ TEST_F(DefaultLevelScenario, WavesArriveBiteDieToTheShooterAndLeaveLootThatIsCol
     ASSERT_TRUE(shooter);
     ASSERT_TRUE(shooter->CurGun);
     const float startHealth = vitals->CurHealth;
+    const float startGold = stocks->PlayeGold, startWood = stocks->PlayeWood;
 
     Play(130);
     EXPECT_EQ(director->wavesStarted, 3);
@@ -108,19 +116,24 @@ TEST_F(DefaultLevelScenario, WavesArriveBiteDieToTheShooterAndLeaveLootThatIsCol
     // number per stretch of shooting.
     EXPECT_GT(damageNumbers, 5);
 
-    // Walk over the loot lying on the ground.
+    // Creatures die at the player's feet, so most of their loot is collected where it falls.
+    const Quarn::Manager::PoolManager& pools = *Quarn::Manager::PoolManager::Instace;
+    EXPECT_GE(pools.GetPoolgByName("GoldLoot")->Count() + pools.GetPoolgByName("WoodLoot")->Count(), 1);
+    EXPECT_GT(stocks->PlayeGold + stocks->PlayeWood, startGold + startWood) << "no loot was collected";
+
+    // Then walk over what lies further off: loot and the pickups scattered over the map.
     const float gold = stocks->PlayeGold, wood = stocks->PlayeWood;
     float goldOnGround = 0, woodOnGround = 0;
     std::vector<Quarn::Loots::TDLoot*> lying;
-    for (const char* pool : {"GoldLoot", "WoodLoot"})
-        for (auto* loot : Quarn::Manager::PoolManager::Instace->GetPoolgByName(pool)
-                              ->gameObject()
-                              .GetComponentsInChildren<Quarn::Loots::TDLoot>()) {
+    for (const char* pool : {"GoldLoot", "WoodLoot", "MapPickup"})
+        for (auto* loot :
+             pools.GetPoolgByName(pool)->gameObject().GetComponentsInChildren<Quarn::Loots::TDLoot>()) {
+            if (lying.size() == 8) break;
             lying.push_back(loot);
             (loot->CurPickupItem.itemDB->ItemName == "金币" ? goldOnGround : woodOnGround) +=
                 static_cast<float>(loot->CurPickupItem.ItemAmount);
         }
-    ASSERT_FALSE(lying.empty()) << "no loot dropped";
+    ASSERT_FALSE(lying.empty());
     for (Quarn::Loots::TDLoot* loot : lying) {
         player->transform().SetPosition(loot->transform().position());
         Step(3);
@@ -128,7 +141,6 @@ TEST_F(DefaultLevelScenario, WavesArriveBiteDieToTheShooterAndLeaveLootThatIsCol
     }
     EXPECT_GE(stocks->PlayeGold, gold + goldOnGround);
     EXPECT_GE(stocks->PlayeWood, wood + woodOnGround);
-    EXPECT_GT(stocks->PlayeGold + stocks->PlayeWood, gold + wood);
 }
 
 TEST_F(DefaultLevelScenario, APlayerKeptAliveIsRescuedWhenTheCountdownEnds) {
@@ -154,6 +166,64 @@ TEST_F(DefaultLevelScenario, APlayerKeptAliveIsRescuedWhenTheCountdownEnds) {
     // Rescue stands every agent down.
     for (const auto& [kind, tally] : summary["agents"].items())
         EXPECT_EQ(tally["alive"], 0) << kind;
+}
+
+} // namespace
+
+namespace {
+
+size_t ResidentKilobytes() {
+    std::ifstream statm("/proc/self/statm");
+    size_t pages = 0, resident = 0;
+    statm >> pages >> resident;
+    return resident * static_cast<size_t>(sysconf(_SC_PAGESIZE)) / 1024;
+}
+
+// Plays nothing and keeps no record, so that a long game's memory is the game's own.
+class SilentAudio final : public AudioBackend {
+public:
+    void Start(const VoiceStart&, float, float) override {}
+    void SetGain(VoiceId, float, float) override {}
+    void Stop(VoiceId) override {}
+};
+
+struct QuietAudio {
+    QuietAudio() { AudioManager::SetDefaultBackend(std::make_shared<SilentAudio>()); }
+    ~QuietAudio() { AudioManager::SetDefaultBackend(nullptr); }
+};
+
+class LongGame : private QuietAudio, public DefaultLevelScenario {};
+
+size_t CountTree(const Transform& t) {
+    size_t n = 1;
+    for (int i = 0; i < t.childCount(); ++i)
+        n += CountTree(*t.GetChild(i));
+    return n;
+}
+
+// Pools are bounded and nothing else piles up: the biggest wave again and again adds no objects
+// outside the pools and no memory to speak of once the pools are warm.
+TEST_F(LongGame, TheBiggestWaveRepeatedAddsNothingOncePoolsAreWarm) {
+    ASSERT_TRUE(player && vitals && director);
+    vitals->OpenInvincible = true;
+    director->levelManager->RescueTime = 100;
+    auto* spawner = scene().FindObjectOfType<Quarn::Spawn::SpawnManager>();
+    Play(400);
+    ASSERT_EQ(director->wavesStarted, 10);
+    const int biggest = static_cast<int>(spawner->spawnSteps.size()) - 1;
+    std::vector<size_t> objects, resident;
+    for (int repeat = 0; repeat < 6; ++repeat) {
+        spawner->Spawn(biggest);
+        Play(40);
+        objects.push_back(scene().ObjectCount() -
+                          CountTree(Quarn::Manager::PoolManager::Instace->transform()));
+        resident.push_back(ResidentKilobytes());
+    }
+    for (size_t i = 0; i < objects.size(); ++i)
+        std::printf("biggest wave again #%zu: %zu objects outside the pools, %zu KB resident\n", i + 1,
+                    objects[i], resident[i]);
+    EXPECT_EQ(objects[5], objects[2]);
+    EXPECT_LT(resident[5], resident[2] + 1024);
 }
 
 } // namespace
