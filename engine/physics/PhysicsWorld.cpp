@@ -136,9 +136,26 @@ void PhysicsWorld::Insert(int id) {
     k.cx0 = cx0, k.cx1 = cx1, k.cz0 = cz0, k.cz1 = cz1;
     entries_[id].cx0 = static_cast<uint8_t>(cx0 & (kGrid - 1));
     entries_[id].cz0 = static_cast<uint8_t>(cz0 & (kGrid - 1));
+    const Slot slot = MakeSlot(id);
     for (int cz = cz0; cz <= cz1; ++cz)
         for (int cx = cx0; cx <= cx1; ++cx)
-            cells_[Cell(cx, cz)].push_back(entries_[id]);
+            cells_[Cell(cx, cz)].push_back(slot);
+}
+
+PhysicsWorld::Slot PhysicsWorld::MakeSlot(int id) const {
+    const Entry& e = entries_[id];
+    const uint8_t flags = static_cast<uint8_t>((e.type == ShapeType::Sphere ? kSlotSphere : 0) |
+                                               (e.trigger ? kSlotTrigger : 0));
+    return Slot{e.bounds.min.x,
+                e.bounds.max.x,
+                e.bounds.min.z,
+                e.bounds.max.z,
+                e.bounds.min.y,
+                e.bounds.max.y,
+                static_cast<uint32_t>(id),
+                e.cx0,
+                e.cz0,
+                flags};
 }
 
 void PhysicsWorld::Erase(int id) {
@@ -150,9 +167,9 @@ void PhysicsWorld::Erase(int id) {
     }
     for (int cz = k.cz0; cz <= k.cz1; ++cz)
         for (int cx = k.cx0; cx <= k.cx1; ++cx) {
-            std::vector<Entry>& cell = cells_[Cell(cx, cz)];
-            const Collider* c = entries_[id].collider;
-            auto it = std::find_if(cell.begin(), cell.end(), [c](const Entry& e) { return e.collider == c; });
+            std::vector<Slot>& cell = cells_[Cell(cx, cz)];
+            const uint32_t key = static_cast<uint32_t>(id);
+            auto it = std::find_if(cell.begin(), cell.end(), [key](const Slot& s) { return s.id == key; });
             if (it != cell.end()) {
                 *it = cell.back();
                 cell.pop_back();
@@ -163,10 +180,11 @@ void PhysicsWorld::Erase(int id) {
 
 void PhysicsWorld::RewriteEntries(int id) {
     const Proxy& k = proxies_[id];
+    const Slot slot = MakeSlot(id);
     for (int cz = k.cz0; cz <= k.cz1; ++cz)
         for (int cx = k.cx0; cx <= k.cx1; ++cx)
-            for (Entry& e : cells_[Cell(cx, cz)])
-                if (e.collider == entries_[id].collider) e = entries_[id];
+            for (Slot& s : cells_[Cell(cx, cz)])
+                if (s.id == slot.id) s = slot;
 }
 
 void PhysicsWorld::Update(int id) {
@@ -201,15 +219,14 @@ template <class Visit> void PhysicsWorld::VisitBox(const Aabb& box, Visit&& visi
     }
     for (int cz = cz0; cz <= cz1; ++cz)
         for (int cx = cx0; cx <= cx1; ++cx)
-            for (const Entry& e : cells_[Cell(cx, cz)]) {
-                const Aabb& b = e.bounds;
+            for (const Slot& s : cells_[Cell(cx, cz)]) {
                 // A collider over several cells is visited only in the first of its cells that the box
                 // covers.
-                bool visitHere = (b.min.x <= box.max.x) & (b.max.x >= box.min.x) & (b.min.z <= box.max.z) &
-                                 (b.max.z >= box.min.z) & (b.min.y <= box.max.y) & (b.max.y >= box.min.y) &
-                                 ((cx == cx0) | (e.cx0 == (cx & (kGrid - 1)))) &
-                                 ((cz == cz0) | (e.cz0 == (cz & (kGrid - 1))));
-                if (visitHere) visit(e);
+                bool visitHere = (s.minX <= box.max.x) & (s.maxX >= box.min.x) & (s.minZ <= box.max.z) &
+                                 (s.maxZ >= box.min.z) & (s.minY <= box.max.y) & (s.maxY >= box.min.y) &
+                                 ((cx == cx0) | (s.cx0 == (cx & (kGrid - 1)))) &
+                                 ((cz == cz0) | (s.cz0 == (cz & (kGrid - 1))));
+                if (visitHere) visit(entries_[s.id]);
             }
     for (int id : large_)
         if (entries_[id].bounds.Overlaps(box)) visit(entries_[id]);
@@ -312,25 +329,79 @@ int PhysicsWorld::OverlapSphere(Vector3 center, float radius, std::vector<Collid
     out.clear();
     if (live_.empty() || !(radius >= 0)) return 0;
     Sync();
-    Aabb q{center - Vector3{radius, radius, radius}, center + Vector3{radius, radius, radius}};
+    const Aabb q{center - Vector3{radius, radius, radius}, center + Vector3{radius, radius, radius}};
     if (!Finite(q) || !q.Overlaps(worldBounds_)) return 0;
+    const bool anyLayer = mask.value == LayerMask::All().value;
     scratch_.clear();
-    VisitBox(q, [&](const Entry& e) {
+    // Exact test of one collider whose bounds touch the query box.
+    auto exact = [&](const Entry& e) {
         if (e.trigger && triggers == QueryTriggers::Ignore) return;
         if (e.type == ShapeType::Sphere) {
             // A sphere's bounds are its shape.
             float r = (e.bounds.max.x - e.bounds.min.x) * 0.5f + radius;
             if (((e.bounds.min + e.bounds.max) * 0.5f - center).SqrMagnitude() > r * r) return;
-            if (!Passes(e, mask, triggers)) return;
+            if (!anyLayer && !Passes(e, mask, triggers)) return;
         } else {
             // The layer first: it is cheaper than the exact test of a box or the terrain.
             Contact c;
-            if (!Passes(e, mask, triggers) ||
+            if ((!anyLayer && !Passes(e, mask, triggers)) ||
                 !SegmentContact(e.collider->shape_, center, center, radius, kTouch, c))
                 return;
         }
         scratch_.push_back({e.serial, e.collider});
-    });
+    };
+
+    const int cx0 = CellCoord(q.min.x), cx1 = CellCoord(q.max.x);
+    const int cz0 = CellCoord(q.min.z), cz1 = CellCoord(q.max.z);
+    const int64_t w = static_cast<int64_t>(cx1) - cx0 + 1, h = static_cast<int64_t>(cz1) - cz0 + 1;
+    if (w > kGrid || h > kGrid || w * h > static_cast<int64_t>(live_.size())) {
+        for (int id : live_)
+            if (entries_[id].bounds.Overlaps(q)) exact(entries_[id]);
+    } else {
+        // The cells' slots, without branches: a sphere is kept when it touches the query, any other
+        // shape when its bounds do (its exact test follows, marked by the top bit).
+        constexpr uint32_t kNeedsExact = 0x80000000u;
+        const uint8_t skip = triggers == QueryTriggers::Ignore ? kSlotTrigger : 0;
+        size_t n = 0;
+        for (int cz = cz0; cz <= cz1; ++cz) {
+            const bool firstZ = cz == cz0;
+            const uint8_t wz = static_cast<uint8_t>(cz & (kGrid - 1));
+            for (int cx = cx0; cx <= cx1; ++cx) {
+                const std::vector<Slot>& cell = cells_[Cell(cx, cz)];
+                if (cell.empty()) continue;
+                if (candidates_.size() < n + cell.size()) candidates_.resize(2 * (n + cell.size()));
+                const bool firstX = cx == cx0;
+                const uint8_t wx = static_cast<uint8_t>(cx & (kGrid - 1));
+                uint32_t* found = candidates_.data() + n;
+                const uint32_t* start = found;
+                for (const Slot& s : cell) {
+                    const bool touch = (s.minX <= q.max.x) & (s.maxX >= q.min.x) & (s.minZ <= q.max.z) &
+                                       (s.maxZ >= q.min.z) & (s.minY <= q.max.y) & (s.maxY >= q.min.y) &
+                                       (firstX | (s.cx0 == wx)) & (firstZ | (s.cz0 == wz)) &
+                                       ((s.flags & skip) == 0);
+                    const float r = (s.maxX - s.minX) * 0.5f + radius;
+                    const float dx = (s.minX + s.maxX) * 0.5f - center.x;
+                    const float dy = (s.minY + s.maxY) * 0.5f - center.y;
+                    const float dz = (s.minZ + s.maxZ) * 0.5f - center.z;
+                    const bool sphere = (s.flags & kSlotSphere) != 0;
+                    const bool inside = dx * dx + dy * dy + dz * dz <= r * r;
+                    *found = s.id | (sphere ? 0u : kNeedsExact);
+                    found += touch & (inside | !sphere);
+                }
+                n += static_cast<size_t>(found - start);
+            }
+        }
+        for (size_t k = 0; k < n; ++k) {
+            const uint32_t c = candidates_[k];
+            const Entry& e = entries_[c & ~kNeedsExact];
+            if (c & kNeedsExact)
+                exact(e);
+            else if (anyLayer || Passes(e, mask, triggers))
+                scratch_.push_back({e.serial, e.collider});
+        }
+        for (int id : large_)
+            if (entries_[id].bounds.Overlaps(q)) exact(entries_[id]);
+    }
     // Creation order; the lists are short, so insertion sort.
     for (size_t i = 1; i < scratch_.size(); ++i) {
         const auto found = scratch_[i];
@@ -339,6 +410,7 @@ int PhysicsWorld::OverlapSphere(Vector3 center, float radius, std::vector<Collid
             scratch_[j] = scratch_[j - 1];
         scratch_[j] = found;
     }
+    out.reserve(scratch_.size());
     for (const auto& found : scratch_)
         out.push_back(found.second);
     return static_cast<int>(out.size());
@@ -428,8 +500,10 @@ bool PhysicsWorld::RayClosest(Vector3 origin, Vector3 dir, float maxDistance, fl
             std::abs(static_cast<int64_t>(ex) - cx) + std::abs(static_cast<int64_t>(ez) - cz) + 1;
         for (int64_t n = 0; n < maxCells; ++n) {
             if (found && !all && enter > best) break;
-            for (const Entry& entry : cells_[Cell(cx, cz)])
-                test(entry);
+            for (const Slot& s : cells_[Cell(cx, cz)]) {
+                const Aabb b{{s.minX, s.minY, s.minZ}, {s.maxX, s.maxY, s.maxZ}};
+                if (b.RayHits(origin, inv, all ? t1 : best)) test(entries_[s.id]);
+            }
             if (cx == ex && cz == ez) break;
             if (tMaxX < tMaxZ) {
                 enter = tMaxX;
@@ -631,7 +705,7 @@ void PhysicsWorld::EndFrame() {
 
 void PhysicsWorld::Compact() {
     addsSinceCompact_ = 0;
-    std::vector<std::vector<Entry>> fresh(cells_.size());
+    std::vector<std::vector<Slot>> fresh(cells_.size());
     for (size_t i = 0; i < cells_.size(); ++i)
         if (!cells_[i].empty()) fresh[i].assign(cells_[i].begin(), cells_[i].end());
     cells_.swap(fresh);

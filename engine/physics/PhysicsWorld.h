@@ -107,8 +107,7 @@ public:
     void RemoveBody(Rigidbody& body);
 
 private:
-    // What a query reads of a collider; each grid cell holds copies of the entries over it, so that a
-    // query mostly reads memory in a row.
+    // What the world keeps of a collider.
     struct Entry {
         Aabb bounds; // for spheres, also the exact shape
         Collider* collider = nullptr;
@@ -118,6 +117,16 @@ private:
         bool trigger = false;
         uint8_t cx0 = 0, cz0 = 0; // first cell it is registered in, wrapped to the grid
     };
+    // What a query reads first: each grid cell holds a copy of this for every collider over it, two to
+    // a cache line, so that the broad test reads memory in a row and needs no pointer.
+    struct Slot {
+        float minX, maxX, minZ, maxZ, minY, maxY; // the bounds
+        uint32_t id;                              // proxy id
+        uint8_t cx0, cz0;                         // first cell it is registered in, wrapped to the grid
+        uint8_t flags;                            // kSlotSphere, kSlotTrigger
+        uint8_t unused = 0;
+    };
+    static constexpr uint8_t kSlotSphere = 1, kSlotTrigger = 2;
     // Bookkeeping of a collider in the world.
     struct Proxy {
         const Transform* transform = nullptr;
@@ -146,6 +155,7 @@ private:
     void Erase(int id);
     void Update(int id);
     void RewriteEntries(int id);
+    Slot MakeSlot(int id) const;
     // Calls visit(entry) once for every collider whose bounds touch `box`.
     template <class Visit> void VisitBox(const Aabb& box, Visit&& visit);
     bool Passes(const Entry& e, LayerMask mask, QueryTriggers triggers) const;
@@ -166,7 +176,7 @@ private:
     std::vector<Proxy> proxies_;
     std::vector<int> free_;
     std::vector<int> live_; // proxy ids of registered colliders
-    std::vector<std::vector<Entry>> cells_;
+    std::vector<std::vector<Slot>> cells_;
     std::vector<int> large_; // proxies too big for the grid, tested by every query
     std::vector<int> triggers_;
     std::vector<Pair> pairs_; // current trigger overlaps, sorted
@@ -176,6 +186,7 @@ private:
     uint32_t stamp_ = 0;
     size_t addsSinceCompact_ = 0;
     std::vector<std::pair<uint32_t, Collider*>> scratch_;
+    std::vector<uint32_t> candidates_;
 };
 
 } // namespace engine
