@@ -209,7 +209,8 @@ void Hud::Draw(engine::Scene* scene, const CameraView& camera, int width, int he
         if (!a || !b) continue;
         const float pixelsPerUnit = (*b - *a).Magnitude();
         if (pixelsPerUnit <= 0.01f) continue;
-        for (const engine::DrawItem& item : canvas->BuildDrawList())
+        canvas->BuildDrawList(items_);
+        for (const engine::DrawItem& item : items_)
             DrawItem(item, map, pixelsPerUnit, false);
     }
 
@@ -222,7 +223,8 @@ void Hud::Draw(engine::Scene* scene, const CameraView& camera, int width, int he
     const Map identity;
     for (engine::Canvas* canvas : screen) {
         const float pixelsPerUnit = canvas->scaleFactor();
-        for (const engine::DrawItem& item : canvas->BuildDrawList()) {
+        canvas->BuildDrawList(items_);
+        for (const engine::DrawItem& item : items_) {
             const float det = std::sqrt(std::abs(item.toSurface.Determinant()));
             DrawItem(item, identity, det > 0 ? det : pixelsPerUnit, true);
         }

@@ -3,6 +3,7 @@
 // projected from the camera, under the screen-space ones in their sorting order.
 #include "app/window/GlRenderer.h"
 #include "app/window/UiBatch.h"
+#include "engine/ui/DrawList.h"
 
 #include <functional>
 #include <optional>
@@ -10,7 +11,6 @@
 
 namespace engine {
 class Scene;
-struct DrawItem;
 class Canvas;
 } // namespace engine
 
@@ -39,6 +39,7 @@ private:
 
     UiBatch& batch_;
     std::vector<engine::Vector2> screenScratch_, localScratch_;
+    std::vector<engine::DrawItem> items_; // reused by every canvas
 };
 
 } // namespace holdout::window

@@ -34,6 +34,8 @@ public:
     void SetEnabled(bool enabled);
     // Active in the hierarchy, enabled and not destroyed.
     bool isActiveAndEnabled() const { return live_; }
+    // Destroy() has been called on this component; it goes at the end of the frame.
+    bool IsDestroying() const { return destroying_; }
 
     template <class T>
     T* GetComponent() const;

@@ -10,6 +10,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <type_traits>
+#include <typeinfo>
 
 namespace engine {
 
@@ -106,76 +108,162 @@ void Canvas::OnDisable() {
     if (EventSystem* es = scene().FindService<EventSystem>()) es->UnregisterCanvas(*this);
 }
 
-void Canvas::Walk(const std::function<void(const Visit&)>& visit) const {
-    struct Walker {
-        const std::function<void(const Visit&)>& visit;
-        void Go(const GameObject& go, const RectLayout& layout, float alpha, bool blocks, bool clipped,
-                Rect clip) const {
-            for (const CanvasGroup* g : go.GetComponents<CanvasGroup>()) {
-                if (!g->enabled()) continue;
-                alpha *= g->alpha();
-                blocks = blocks && g->blocksRaycasts();
+namespace {
+
+// What a component is to the walk. The UI's own classes are told apart by their exact type; any other
+// type is cast once and remembered, so a walk never runs a chain of dynamic casts per component.
+enum class UiRole : uint8_t { Other, Rect, Group, Mask, Canvas, Image, Text, Graphic };
+
+UiRole RoleOf(const Component& c) {
+    const std::type_info* type = &typeid(c);
+    if (type == &typeid(Transform)) return UiRole::Other;
+    if (type == &typeid(RectTransform)) return UiRole::Rect;
+    if (type == &typeid(Image)) return UiRole::Image;
+    if (type == &typeid(Text)) return UiRole::Text;
+    if (type == &typeid(Canvas)) return UiRole::Canvas;
+    if (type == &typeid(CanvasGroup)) return UiRole::Group;
+    if (type == &typeid(RectMask)) return UiRole::Mask;
+    static thread_local std::vector<std::pair<const std::type_info*, UiRole>> known;
+    for (const auto& [t, role] : known)
+        if (t == type) return role;
+    UiRole role = dynamic_cast<const Image*>(&c)           ? UiRole::Image
+                  : dynamic_cast<const Text*>(&c)          ? UiRole::Text
+                  : dynamic_cast<const Graphic*>(&c)       ? UiRole::Graphic
+                  : dynamic_cast<const Canvas*>(&c)        ? UiRole::Canvas
+                  : dynamic_cast<const CanvasGroup*>(&c)   ? UiRole::Group
+                  : dynamic_cast<const RectMask*>(&c)      ? UiRole::Mask
+                  : dynamic_cast<const RectTransform*>(&c) ? UiRole::Rect
+                                                           : UiRole::Other;
+    known.emplace_back(type, role);
+    return role;
+}
+
+// The parts of one object the walk needs, from one pass over its components.
+struct NodeParts {
+    const RectTransform* rect = nullptr;
+    bool canvas = false, mask = false, blocks = true;
+    float alpha = 1;
+};
+
+NodeParts PartsOf(const GameObject& go) {
+    NodeParts p;
+    for (const auto& owned : go.components()) {
+        const Component& c = *owned;
+        if (c.IsDestroying()) continue;
+        switch (RoleOf(c)) {
+        case UiRole::Rect:
+            if (!p.rect) p.rect = static_cast<const RectTransform*>(&c);
+            break;
+        case UiRole::Canvas:
+            p.canvas = true;
+            break;
+        case UiRole::Mask:
+            p.mask = true;
+            break;
+        case UiRole::Group:
+            if (const auto& g = static_cast<const CanvasGroup&>(c); g.enabled()) {
+                p.alpha *= g.alpha();
+                p.blocks = p.blocks && g.blocksRaycasts();
             }
-            visit(Visit{&go, &layout, alpha, blocks, clipped, clip});
-            if (go.GetComponent<RectMask>()) {
-                Rect bounds = SurfaceBounds(layout);
-                clip = clipped ? Intersect(clip, bounds) : bounds;
-                clipped = true;
-            }
-            for (Transform* child : go.transform().children()) {
-                const GameObject& c = child->gameObject();
-                if (!c.activeSelf() || c.IsDestroying() || c.GetComponent<Canvas>()) continue;
-                const RectTransform* r = c.GetComponent<RectTransform>();
-                if (!r) continue;
-                RectLayout cl = r->LayoutIn(layout);
-                Go(c, cl, alpha, blocks, clipped, clip);
-            }
+            break;
+        default:
+            break;
         }
-    };
+    }
+    return p;
+}
+
+template <class F> struct Walker {
+    F& visit;
+    template <class V>
+    void Go(const GameObject& go, const NodeParts& parts, const RectLayout& layout, float alpha, bool blocks,
+            bool clipped, Rect clip) const {
+        alpha *= parts.alpha;
+        blocks = blocks && parts.blocks;
+        visit(V{&go, &layout, alpha, blocks, clipped, clip});
+        if (parts.mask) {
+            Rect bounds = SurfaceBounds(layout);
+            clip = clipped ? Intersect(clip, bounds) : bounds;
+            clipped = true;
+        }
+        for (Transform* child : go.transform().children()) {
+            const GameObject& c = child->gameObject();
+            if (!c.activeSelf() || c.IsDestroying()) continue;
+            const NodeParts childParts = PartsOf(c);
+            if (childParts.canvas || !childParts.rect) continue;
+            const RectLayout cl = childParts.rect->LayoutIn(layout);
+            Go<V>(c, childParts, cl, alpha, blocks, clipped, clip);
+        }
+    }
+};
+
+} // namespace
+
+template <class F> void Canvas::Walk(F&& visit) const {
     if (!gameObject().activeInHierarchy()) return;
-    RectLayout root = RootLayout();
-    Walker{visit}.Go(gameObject(), root, 1.0f, true, false, Rect{});
+    const RectLayout root = RootLayout();
+    NodeParts parts = PartsOf(gameObject());
+    Walker<std::remove_reference_t<F>>{visit}.template Go<Visit>(gameObject(), parts, root, 1.0f, true, false,
+                                                                 Rect{});
 }
 
 std::vector<DrawItem> Canvas::BuildDrawList() const {
     std::vector<DrawItem> out;
+    BuildDrawList(out);
+    return out;
+}
+
+void Canvas::BuildDrawList(std::vector<DrawItem>& out) const {
+    size_t count = 0;
+    const bool world = renderMode_ == RenderMode::WorldSpace;
+    const Matrix4x4 toWorld = world ? transform().localToWorldMatrix() : Matrix4x4();
     Walk([&](const Visit& v) {
         for (const auto& c : v.object->components()) {
-            auto* g = dynamic_cast<const Graphic*>(c.get());
-            if (!g || !g->isActiveAndEnabled()) continue;
+            const UiRole role = RoleOf(*c);
+            if (role != UiRole::Image && role != UiRole::Text && role != UiRole::Graphic) continue;
+            const auto* g = static_cast<const Graphic*>(c.get());
+            if (role == UiRole::Graphic || !g->isActiveAndEnabled()) continue;
             Color color = g->color();
             color.a *= v.alpha;
             if (color.a <= 0) continue;
-            DrawItem item;
+            if (count == out.size()) out.emplace_back();
+            DrawItem& item = out[count];
             item.object = Ref<GameObject>(const_cast<GameObject*>(v.object));
             item.rect = v.layout->rect;
             item.toSurface = v.layout->toSurface;
             const Rect& r = item.rect;
             const Vector2 local[4] = {r.min(), {r.x, r.y + r.height}, r.max(), {r.x + r.width, r.y}};
-            for (size_t i = 0; i < 4; ++i)
-                item.corners[i] = SurfaceToWorld(item.toSurface.Apply(local[i]));
+            for (size_t i = 0; i < 4; ++i) {
+                const Vector2 s = item.toSurface.Apply(local[i]);
+                item.corners[i] = world ? toWorld.MultiplyPoint3x4({s.x, s.y, 0}) : Vector3(s.x, s.y, 0);
+            }
             item.color = color;
             item.clipped = v.clipped;
             item.clip = v.clip;
-            if (auto* img = dynamic_cast<const Image*>(g)) {
+            if (role == UiRole::Image) {
+                const auto* img = static_cast<const Image*>(g);
                 item.kind = DrawItem::Kind::Image;
                 item.sprite = img->sprite();
                 item.shape = img->FilledShape(r);
+                item.lines.clear();
+                item.fontSize = item.lineHeight = 0;
+                item.alignment = TextAnchor::UpperLeft;
                 if (item.shape.empty()) continue;
-            } else if (auto* txt = dynamic_cast<const Text*>(g)) {
+            } else {
+                const auto* txt = static_cast<const Text*>(g);
                 item.kind = DrawItem::Kind::Text;
+                item.sprite = nullptr;
+                item.shape.clear();
                 item.lines = txt->Lines(r.width);
                 if (item.lines.empty()) continue;
                 item.fontSize = txt->fontSize();
                 item.lineHeight = txt->LineHeight();
                 item.alignment = txt->alignment();
-            } else {
-                continue;
             }
-            out.push_back(std::move(item));
+            ++count;
         }
     });
-    return out;
+    out.resize(count);
 }
 
 std::vector<UiHit> Canvas::Raycast(Vector2 screenPoint) const {

@@ -54,6 +54,8 @@ public:
     Vector3 SurfaceToWorld(Vector2 surface) const;
 
     std::vector<DrawItem> BuildDrawList() const;
+    // The same into `out`, reusing its items' storage: the renderer keeps one list for every canvas.
+    void BuildDrawList(std::vector<DrawItem>& out) const;
     // The graphics that take hits under a screen point, topmost first.
     std::vector<UiHit> Raycast(Vector2 screenPoint) const;
 
@@ -70,7 +72,7 @@ protected:
 
 private:
     struct Visit;
-    void Walk(const std::function<void(const Visit&)>& visit) const;
+    template <class F> void Walk(F&& visit) const;
 
     RenderMode renderMode_ = RenderMode::ScreenSpace;
     Vector2 referenceResolution_{1920, 1080};
