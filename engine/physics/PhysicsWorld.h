@@ -171,7 +171,7 @@ private:
     static constexpr int kLargeCells = 256;
 
     Scene& scene_;
-    float cellSize_ = 5;
+    float cellSize_ = 8;
     std::vector<Entry> entries_; // by proxy id
     std::vector<Proxy> proxies_;
     std::vector<int> free_;
