@@ -2,6 +2,7 @@
 #include "engine/assets/Json.h"
 #include "engine/audio/AudioManager.h"
 #include "engine/input/Input.h"
+#include "engine/physics/Terrain.h"
 #include "engine/render/Camera.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
@@ -254,6 +255,27 @@ TEST_F(ScriptedLevel, HitsLimpDeathStopsTheStickAndRevivalGivesTenSecondsOfInvin
     RunFor(10);
     vitals->BeAttack(50);
     EXPECT_FLOAT_EQ(vitals->CurHealth, vitals->MaxHealth - 50);
+}
+
+TEST_F(ScriptedLevel, RunningOverAHillKeepsTheFeetOnTheGround) {
+    // The hill of height 4 and radius 25 around (40, 30): run across it from its west foot.
+    const Terrain* ground = Quarn::Manager::GameManager::Instance->CurTerrain->GetComponent<Terrain>();
+    Vector3 foot{12, 0, 30};
+    foot.y = ground->SampleHeight(foot);
+    player->transform().SetPosition(foot);
+    Frames(5);
+    const Vector2 centre = ScreenOf("HUD/InputUi/MoveInput");
+    Frame([&] { Input::TouchDown(0, centre); });
+    Frame([&] { Input::TouchMove(0, centre + Vector2{150, 0}); });
+    float highest = 0, worstGap = 0;
+    for (int i = 0; i < 600 && At().x < 68; ++i) {
+        Frame();
+        highest = std::max(highest, At().y);
+        worstGap = std::max(worstGap, std::fabs(At().y - ground->SampleHeight(At())));
+    }
+    EXPECT_GT(At().x, 66);
+    EXPECT_GT(highest, 3.5f);
+    EXPECT_LT(worstGap, 0.3f);
 }
 
 TEST_F(ScriptedLevel, GunsAndArmourSwapThroughTheEquipment) {
