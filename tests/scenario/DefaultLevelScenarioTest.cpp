@@ -37,6 +37,7 @@ namespace {
 
 class DefaultLevelScenario : public testing_support::SceneFixture {
 protected:
+    testing_support::LogCapture log; // every line from the level's build on
     GameObject* player = nullptr;
     QCharacterController* vitals = nullptr;
     Quarn::Spawn::WaveDirector* director = nullptr;
@@ -141,6 +142,10 @@ TEST_F(DefaultLevelScenario, WavesArriveBiteDieToTheShooterAndLeaveLootThatIsCol
     }
     EXPECT_GE(stocks->PlayeGold, gold + goldOnGround);
     EXPECT_GE(stocks->PlayeWood, wood + woodOnGround);
+
+    // Every sound the level asked for, the guns' and the creatures' included, is in a bank.
+    for (const std::string& line : log.Lines())
+        EXPECT_EQ(line.find("is not in any sound bank"), std::string::npos) << line;
 }
 
 TEST_F(DefaultLevelScenario, APlayerKeptAliveIsRescuedWhenTheCountdownEnds) {
