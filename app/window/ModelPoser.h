@@ -1,10 +1,16 @@
 #pragma once
 // Poses models built of primitive parts from their animator's current state and its normalised time:
 // walk and run cycles (legs in diagonal pairs, arms against them, a bobbing body, a swaying tail),
-// breathing at rest, a lunge with an opening jaw for attacks and a fall onto the side for death.
+// breathing at rest, a lunge with an opening jaw for attacks, a flinch when hit, a limp while the
+// "Injured" layer weighs in, and a fall for death (onto the side, the back or the face, by the
+// "RandomIdle" float when the controller has it).
 // Parts are found by name under the animator's object: "Leg*" and "Arm*" (ending in L or R, with F or
 // B for front and back), "Tail*", "Head", "Neck", "Jaw"; the model root is the child named "Model"
-// when there is one. The pose is applied over each part's rest pose, so it never drifts.
+// when there is one. A model with a "WeaponHandEquip" anchor beside its "Model" is a gunner: "ArmR" and
+// "HandR" carry the gun with the anchor, held low at rest, raised by the "UpperBody" layer's "Aim",
+// kicked up by its "Fire" and tipped down by its "Reload", while "ArmL" reaches to support it; the
+// anchor and "WeaponShows" (the gun on the back) follow the body as it bobs and falls.
+// The pose is applied over each part's rest pose, so it never drifts.
 #include "engine/core/Object.h"
 #include "engine/math/Quaternion.h"
 
@@ -24,7 +30,7 @@ public:
     void Pose(const std::vector<const engine::Animator*>& animators, double time);
 
 private:
-    enum class Role : uint8_t { Other, Leg, Arm, Tail, Head, Jaw, Root };
+    enum class Role : uint8_t { Other, Leg, Arm, Tail, Head, Jaw, Root, GunArm, SupportArm, Gun, Carried };
     struct Part {
         engine::Ref<engine::GameObject> object;
         Role role;
@@ -37,6 +43,11 @@ private:
         engine::Ref<engine::GameObject> owner;
         std::vector<Part> parts;
         float size = 1;
+        int upperLayer = -1, injuredLayer = -1;
+        bool deathPoses = false;     // "RandomIdle" picks one of three falls
+        engine::Vector3 shoulder;    // the gun arm's joint, in the model root's space
+        engine::Vector3 modelOrigin; // the model root's rest position and rotation in the animator's space
+        engine::Quaternion modelRotation = engine::Quaternion::Identity();
     };
     Model& ModelOf(const engine::Animator& animator);
 

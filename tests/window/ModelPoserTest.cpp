@@ -94,3 +94,120 @@ TEST_F(ModelPoserTest, AttackOpensTheJawAndDeathLaysTheModelDown) {
 }
 
 } // namespace
+
+namespace {
+
+// A soldier: arms and a hand in the model, the gun's anchor beside the model, three layers.
+class GunnerPoserTest : public testing_support::SceneFixture {
+protected:
+    GunnerPoserTest() {
+        engine::Input::SetScreenSize({1280, 720});
+        json_ = nlohmann::json::parse(
+            R"({"parameters": {"RandomIdle": {"type": "float"}}, "layers": [
+            {"name": "Base", "default": "Idle", "states": [
+              {"name": "Idle", "length": 2, "loop": true}, {"name": "Walk", "length": 1, "loop": true},
+              {"name": "BeAttack", "length": 0.6}, {"name": "Death", "length": 1.6}]},
+            {"name": "Injured", "weight": 0, "default": "Limp", "states": [{"name": "Limp", "length": 1.4, "loop": true}]},
+            {"name": "UpperBody", "default": "Unarmed", "states": [
+              {"name": "Unarmed", "length": 1, "loop": true}, {"name": "Aim", "length": 1, "loop": true},
+              {"name": "Fire", "length": 0.15, "loop": true}, {"name": "Reload", "length": 1.8}]}]})");
+        auto controller = engine::AnimatorController::Load(engine::JsonNode(json_, "gunner.json"));
+        engine::GameObject& root = Create("Player");
+        engine::GameObject& model = Create("Model", &root.transform());
+        auto cloth = engine::Material::Create(engine::Color::Green());
+        engine::AddPrimitivePart(model, "Torso", PrimitiveType::Cube, {0, 1.13f, 0}, {0.5f, 0.52f, 0.28f}, cloth);
+        for (const char* name : {"LegL", "LegR"})
+            legs.push_back(&engine::AddPrimitivePart(model, name, PrimitiveType::Cube,
+                                                     {name[3] == 'L' ? -0.12f : 0.12f, 0.46f, 0},
+                                                     {0.17f, 0.72f, 0.19f}, cloth)
+                                .transform());
+        armL = &engine::AddPrimitivePart(model, "ArmL", PrimitiveType::Cube, {-0.33f, 1.1f, 0.02f},
+                                         {0.13f, 0.5f, 0.14f}, cloth)
+                    .transform();
+        engine::AddPrimitivePart(model, "ArmR", PrimitiveType::Cube, {0.3f, 1.12f, 0.16f}, {0.13f, 0.14f, 0.42f},
+                                 cloth);
+        handR = &engine::AddPrimitivePart(model, "HandR", PrimitiveType::Sphere, {0.29f, 1.08f, 0.36f},
+                                          {0.11f, 0.11f, 0.11f}, cloth)
+                     .transform();
+        gun = &Create("WeaponHandEquip", &root.transform()).transform();
+        gun->SetLocalPosition({0.29f, 1.1f, 0.36f});
+        modelRoot = &model.transform();
+        animator = &root.AddComponent<engine::Animator>(controller);
+        Step();
+    }
+    void Frame() { builder.Build(&scene(), 1280, 720); }
+    void Upper(const char* state, float t) {
+        animator->Play(state, 2, t);
+        Frame();
+    }
+    float HandToGun() const { return (handR->position() - gun->position()).Magnitude(); }
+
+    nlohmann::json json_;
+    std::vector<engine::Transform*> legs;
+    engine::Transform *armL = nullptr, *handR = nullptr, *gun = nullptr, *modelRoot = nullptr;
+    engine::Animator* animator = nullptr;
+    holdout::window::FrameBuilder builder;
+};
+
+TEST_F(GunnerPoserTest, TheGunIsHeldLowRaisedLevelToAimAndKicksUpOnEachShot) {
+    Frame();
+    const float grip = HandToGun();
+    const float apart = std::abs(armL->position().x - gun->position().x);
+    EXPECT_LT(gun->forward().y, -0.3f) << "held low at rest";
+    Upper("Aim", 0.3f);
+    EXPECT_NEAR(gun->forward().y, 0.0f, 0.02f);
+    EXPECT_LT(std::abs(armL->position().x - gun->position().x), apart - 0.15f) << "the free arm reaches to the gun";
+    Upper("Fire", 0.0f);
+    EXPECT_GT(gun->forward().y, 0.1f) << "recoil right after the shot";
+    const float kicked = gun->position().z;
+    Upper("Fire", 0.95f);
+    EXPECT_NEAR(gun->forward().y, 0.0f, 0.02f) << "settled before the next shot";
+    EXPECT_GT(gun->position().z, kicked) << "the recoil pushed the gun back";
+    // The hand stays on the gun through every pose.
+    EXPECT_NEAR(HandToGun(), grip, 0.01f);
+}
+
+TEST_F(GunnerPoserTest, ReloadTipsTheGunAndTheFreeArmFetchesAMagazine) {
+    Upper("Reload", 0.15f);
+    const float armHolding = armL->position().y;
+    Upper("Reload", 0.375f);
+    EXPECT_GT(std::abs(gun->right().y), 0.3f) << "the gun rolls onto its side";
+    EXPECT_LT(armL->position().y, armHolding - 0.05f) << "the free arm goes down for the magazine";
+    Upper("Reload", 1.0f);
+    Upper("Unarmed", 0.0f);
+    EXPECT_NEAR(gun->right().y, 0.0f, 0.01f);
+}
+
+TEST_F(GunnerPoserTest, ThreeDeathFallsTakeTheGunDownWithTheBody) {
+    struct Case {
+        float pose;
+        Vector3 euler;
+    };
+    for (const Case& c : {Case{0, {0, 0, 90}}, Case{1, {-90, 0, 0}}, Case{2, {90, 0, 0}}}) {
+        animator->SetFloat("RandomIdle", c.pose);
+        animator->Play("Death", 0, 1.0f);
+        Frame();
+        const Quaternion expected = Quaternion::Euler(c.euler);
+        EXPECT_GT(std::abs(Quaternion::Dot(modelRoot->localRotation(), expected)), 0.999f) << c.pose;
+        EXPECT_LT(gun->position().y, 0.7f) << "the gun fell with pose " << c.pose;
+    }
+}
+
+TEST_F(GunnerPoserTest, AHitRocksTheBodyBackAndALimpShortensOneStride) {
+    animator->Play("BeAttack", 0, 0.5f);
+    Frame();
+    EXPECT_LT(modelRoot->localPosition().z, -0.05f);
+    float pitch = modelRoot->localEulerAngles().x;
+    EXPECT_LT(pitch > 180 ? pitch - 360 : pitch, -10.0f);
+
+    animator->SetLayerWeight(1, 1);
+    animator->Play("Walk", 0, 0.25f);
+    Frame();
+    auto swing = [](const engine::Transform* t) {
+        float x = t->localEulerAngles().x;
+        return std::abs(x > 180 ? x - 360 : x);
+    };
+    EXPECT_LT(swing(legs[1]), 0.6f * swing(legs[0]));
+}
+
+} // namespace
