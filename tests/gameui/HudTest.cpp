@@ -8,6 +8,8 @@
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
+#include "engine/ui/Sprite.h"
+#include "game/Item/ItemCatalogue.h"
 #include "game/Manager/CombatTextManager.h"
 #include "game/Manager/PoolManager.h"
 #include "game/Resource/ResourceManager.h"
@@ -83,6 +85,12 @@ TEST_F(HudTest, TheDefaultHudHasEveryPiece) {
     EXPECT_EQ(pool->ActiveCount(), 1);
     RunFor(1);
     EXPECT_EQ(pool->ActiveCount(), 0);
+}
+
+TEST_F(HudTest, EveryItemOfTheCatalogueHasItsIcon) {
+    Build();
+    for (const Quarn::Item::ItemDB* item : Quarn::Item::ItemCatalogue::Shared().All())
+        EXPECT_NE(SpriteRegistry::Find(item->ItemIcon), nullptr) << item->ItemName << ": " << item->ItemIcon;
 }
 
 TEST_F(HudTest, SticksAndStripStayOnScreenFromSixteenByNineToTwentyOneByNine) {
