@@ -157,10 +157,18 @@ void FrameBuilder::Build(engine::Scene* scene, int width, int height) {
         const auto& registry = scene->Service<engine::RenderRegistry>();
         particles_.assign(registry.particleSystems().begin(), registry.particleSystems().end());
         terrains_.assign(registry.terrains().begin(), registry.terrains().end());
+        // Only models that can be seen, or whose shadow can, are posed: a horde mostly stands off-screen.
+        // A posed model keeps its last pose while away and is posed afresh from rest when it comes back.
         animators_.clear();
+        const Frustum view(viewProj), light(lightViewProj);
+        constexpr float kModelReach = 6; // the largest creature's reach from its origin
         if (const auto* animation = scene->FindService<engine::AnimatorService>())
             for (const auto& a : animation->animators())
-                if (const engine::Animator* animator = a.Get()) animators_.push_back(animator);
+                if (const engine::Animator* animator = a.Get()) {
+                    const Vector3 at = animator->transform().position();
+                    if (view.Contains(at, kModelReach) || (shadows && light.Contains(at, kModelReach)))
+                        animators_.push_back(animator);
+                }
         poser_.Pose(animators_, engine::Time::GameTime());
         Gather(*scene, viewProj, lightViewProj);
         GatherParticles(particles_);

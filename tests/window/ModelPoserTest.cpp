@@ -71,6 +71,16 @@ TEST_F(ModelPoserTest, WalkSwingsDiagonalLegPairsAboutTheirHips) {
     EXPECT_NEAR((hip - restHip).Magnitude(), 0.0f, 0.02f);
 }
 
+TEST_F(ModelPoserTest, ModelsOutOfSightAreLeftAloneUntilTheyComeBack) {
+    modelRoot->parent()->SetPosition({400, 0, 400});
+    animator->Play("Walk", 0, 0.25f);
+    Frame();
+    EXPECT_NEAR(Pitch(legs["LegFL"]), 0.0f, 0.01f) << "not posed far outside the view";
+    modelRoot->parent()->SetPosition({0, 0, 0});
+    Frame();
+    EXPECT_GT(std::abs(Pitch(legs["LegFL"])), 15.0f);
+}
+
 TEST_F(ModelPoserTest, PosesComeBackToRestAndNeverDrift) {
     const Vector3 rest = legs["LegFR"]->localPosition();
     for (int i = 0; i < 50; ++i) {
