@@ -13,7 +13,7 @@ const std::string& Footstep::SoundForGround() const {
     if (!ground) return none;
     const engine::GameObject& surface = ground->gameObject();
     const auto* game = Manager::GameManager::Instance;
-    if (const Manager::TagLayerManager* tags = game ? game->tagLayerManager : nullptr) {
+    if (const Manager::TagLayerManager* tags = game ? game->tagLayerManager.Get() : nullptr) {
         const std::pair<const std::string*, const std::string*> table[] = {
             {&tags->ConcreteTag, &ConcreteFootstepSound}, {&tags->WaterTag, &WaterFootstepSound},
             {&tags->DirtTag, &DirtFootstepSound},         {&tags->MetalTag, &MetalFootstepSound},

@@ -1,9 +1,8 @@
 #pragma once
 #include "engine/core/Component.h"
+#include "game/Manager/TagLayerManager.h"
 
 namespace Quarn::Manager {
-
-class TagLayerManager;
 
 // Knows the player, the terrain and the surface tags of the scene.
 class GameManager : public engine::Component {
@@ -13,7 +12,7 @@ public:
     GameManager();
     ~GameManager() override;
 
-    TagLayerManager* tagLayerManager = nullptr;
+    engine::Ref<TagLayerManager> tagLayerManager; // null again once the manager is gone
     engine::Ref<engine::GameObject> CurTerrain;
     // What the player controls: the character, or the vehicle while driving.
     engine::Ref<engine::GameObject> Player;

@@ -90,7 +90,7 @@ void Bullet::CheckHitTarget() {
         return;
     }
     const auto* game = Manager::GameManager::Instance;
-    const TagLayerManager* tags = game ? game->tagLayerManager : nullptr;
+    const TagLayerManager* tags = game ? game->tagLayerManager.Get() : nullptr;
     if (tags) {
         for (const Impact& impact : kImpacts) {
             const std::string& tag = tags->*impact.tag;

@@ -250,7 +250,10 @@ TEST_F(BulletTest, MissingPoolOrTableLeavesOnlyTheSwitchOff) {
     FireAndWait(bullet);
     EXPECT_FALSE(bullet.gameObject().activeSelf());
     ASSERT_EQ(audio->Plays().size(), 1u); // the sound needs no pool
-    GameManager::Instance->tagLayerManager = nullptr;
+    // The surface tags go away with their manager; the game manager's reference goes with them.
+    scene().Destroy(*tags);
+    Step();
+    EXPECT_EQ(GameManager::Instance->tagLayerManager.Get(), nullptr);
     audio->Clear();
     bullet.transform().SetPosition(Vector3::Zero());
     bullet.gameObject().SetActive(true);
