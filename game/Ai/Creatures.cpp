@@ -226,10 +226,13 @@ std::shared_ptr<CreatureSpec> ReadCreature(const engine::JsonNode& j) {
     s.navRadius = body.FloatOr("navRadius", s.bodyRadius, 0.05f, 20);
 
     s.controller = engine::AnimatorController::LoadContent(j.String("animator", "anim/agent.json"));
-    for (const char* state : {"NormalAttack"})
-        if (s.controller->layers().empty() || s.controller->layers()[0].FindState(state) < 0)
-            j["animator"].Fail(std::string("the controller has no state \"") + state +
-                               "\" on its first layer");
+    // The attack state and its strike event: without them the creature never deals a bite.
+    const int attack = s.controller->layers().empty() ? -1 : s.controller->layers()[0].FindState("NormalAttack");
+    if (attack < 0) j["animator"].Fail("the controller has no state \"NormalAttack\" on its first layer");
+    const auto& strikes = s.controller->layers()[0].states[static_cast<size_t>(attack)].events;
+    if (std::none_of(strikes.begin(), strikes.end(),
+                     [](const engine::AnimEvent& e) { return e.function == "AttackAnimationEvent"; }))
+        j["animator"].Fail("the controller's \"NormalAttack\" state has no \"AttackAnimationEvent\" event");
     s.tree = engine::bt::BehaviorTreeAsset::LoadContent(j.String("tree", "bt/enemy.json"));
     s.model = ReadModel(j["model"]);
     LoadLabels(s);

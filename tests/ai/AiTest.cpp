@@ -426,10 +426,14 @@ TEST_F(Creatures, BadDescriptionsNameTheFileAndPlace) {
          "$.attackTypes[0].DamageRange"},
         {"unknown kind", [](nlohmann::json& j) { j["aICharacterType"] = "Dragon"; }, "$.aICharacterType"},
         {"no attack state", [](nlohmann::json& j) { j["animator"] = "anim/still.json"; }, "NormalAttack"},
+        {"attack without a strike", [](nlohmann::json& j) { j["animator"] = "anim/toothless.json"; },
+         "AttackAnimationEvent"},
         {"negative health", [](nlohmann::json& j) { j["MaxHealth"] = -5; }, "$.MaxHealth"},
     };
     std::ofstream(dir / "anim" / "still.json")
         << R"({"parameters": {}, "layers": [{"name": "Base", "states": [{"name": "Idle", "length": 1}]}]})";
+    std::ofstream(dir / "anim" / "toothless.json")
+        << R"({"parameters": {}, "layers": [{"name": "Base", "states": [{"name": "NormalAttack", "length": 1}]}]})";
     Content::SetRoot(dir);
     for (const Case& c : cases) {
         nlohmann::json spoilt = raptor;
