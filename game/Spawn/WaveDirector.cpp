@@ -55,7 +55,8 @@ engine::Routine WaveDirector::RunSchedule() {
         if (engine::Time::GameTime() < startAt)
             co_await engine::Wait::Seconds(static_cast<float>(startAt - engine::Time::GameTime()));
         if (SpawnManager* s = spawner.Get()) {
-            ++wavesStarted;
+            // A spawner switched off lets the wave pass without creatures; it is not counted.
+            if (s->OpenEnemySpawn) ++wavesStarted;
             s->Spawn(wave.level);
         }
     }

@@ -235,17 +235,20 @@ protected:
                    "shooter": {"gun": "p92", "enemyLayers": ["Enemy"]})" +
                extra + "}";
     }
+    // The stock guns fire pooled projectiles.
+    void AddProjectilePools() {
+        for (const char* name : {"GunProjectile", "ShotgunProjectile"})
+            Create(name, &pools->transform())
+                .AddComponent<ObjectPool>()
+                .Configure(*scene().Templates().Find("Thing"), 4);
+        pools->objectPools.clear();
+        for (ObjectPool* p : pools->gameObject().GetComponentsInChildren<ObjectPool>())
+            pools->objectPools.emplace_back(p);
+    }
 };
 
 TEST_F(WaveWiringTest, WarnsTenSecondsAheadStartsOnTimeArmsThePlayerAndWinsAtRescue) {
-    // The stock guns fire pooled projectiles.
-    for (const char* name : {"GunProjectile", "ShotgunProjectile"})
-        Create(name, &pools->transform())
-            .AddComponent<ObjectPool>()
-            .Configure(*scene().Templates().Find("Thing"), 4);
-    pools->objectPools.clear();
-    for (ObjectPool* p : pools->gameObject().GetComponentsInChildren<ObjectPool>())
-        pools->objectPools.emplace_back(p);
+    AddProjectilePools();
     player->AddComponent<Quarn::Controller::CharacterMotor>().ActiveController = true;
     player->AddComponent<Quarn::Controller::QCharacterController>();
 
@@ -281,14 +284,23 @@ TEST_F(WaveWiringTest, WarnsTenSecondsAheadStartsOnTimeArmsThePlayerAndWinsAtRes
     EXPECT_FALSE(player->GetComponent<Quarn::Controller::QCharacterController>()->isDead);
 }
 
+TEST_F(WaveWiringTest, WavesPassUncountedWhileTheSpawnerIsOff) {
+    AddProjectilePools();
+    WaveDirector& director = Quarn::Spawn::BuildWaves(scene(), Json(Waves()));
+    Step();
+    ASSERT_TRUE(director.spawner);
+    director.spawner->OpenEnemySpawn = false;
+    RunFor(12.5f);
+    EXPECT_EQ(director.wavesStarted, 0);
+    EXPECT_EQ(director.agents["A"].spawned, 0);
+    director.spawner->OpenEnemySpawn = true;
+    RunFor(8);
+    EXPECT_EQ(director.wavesStarted, 1);
+    EXPECT_EQ(director.agents["B"].spawned, 2);
+}
+
 TEST_F(WaveWiringTest, DeadPlayerIsNotRescued) {
-    for (const char* name : {"GunProjectile", "ShotgunProjectile"})
-        Create(name, &pools->transform())
-            .AddComponent<ObjectPool>()
-            .Configure(*scene().Templates().Find("Thing"), 4);
-    pools->objectPools.clear();
-    for (ObjectPool* p : pools->gameObject().GetComponentsInChildren<ObjectPool>())
-        pools->objectPools.emplace_back(p);
+    AddProjectilePools();
     auto& vitals = player->AddComponent<Quarn::Controller::QCharacterController>();
     WaveDirector& director = Quarn::Spawn::BuildWaves(scene(), Json(Waves()));
     RunFor(5);
