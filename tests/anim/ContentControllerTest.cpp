@@ -119,6 +119,10 @@ TEST_F(ContentControllerTest, PlayerAimFireAndHitReactionTellTheirBehaviours) {
     Step();
     a.SetBool("Fire", false);
     Step();
+    // A shot's state plays out its recoil before the aim comes back.
+    EXPECT_TRUE(a.IsInState(2, "Fire"));
+    RunFor(0.2f);
+    EXPECT_TRUE(a.IsInState(2, "Aim"));
     EXPECT_EQ(calls,
               (std::vector<std::string>{"enter AimAnimation", "exit AimAnimation", "enter AimAnimation",
                                         "enter FireAnimationController", "exit AimAnimation",
@@ -133,12 +137,14 @@ TEST_F(ContentControllerTest, PlayerAimFireAndHitReactionTellTheirBehaviours) {
     EXPECT_TRUE(a.IsInState(0, "Idle"));
 }
 
-TEST_F(ContentControllerTest, InjuredLayerStepsOnlyWhileWeighted) {
+TEST_F(ContentControllerTest, AnInjuredPlayerStepsOnlyWhenWalking) {
     Animator& a = Spawn("anim/player.json");
     ASSERT_EQ(a.GetLayerIndex("Injured"), 1);
-    RunFor(1.4f);
-    EXPECT_EQ(Count("PlayFootstep"), 0);
     a.SetLayerWeight(1, 1);
     RunFor(1.4f);
-    EXPECT_EQ(Count("PlayFootstep"), 2);
+    EXPECT_EQ(Count("PlayFootstep"), 0) << "standing still, limping or not, makes no steps";
+    a.SetBool("isWalk", true);
+    a.SetBool("isMove", true);
+    RunFor(1.0f);
+    EXPECT_EQ(Count("PlayFootstep"), 2) << "two steps a walk cycle, not doubled by the limp";
 }
