@@ -171,6 +171,7 @@ void FrameBuilder::Build(engine::Scene* scene, int width, int height) {
                 }
         poser_.Pose(animators_, engine::Time::GameTime());
         Gather(*scene, viewProj, lightViewProj);
+        poser_.RestoreAnchors();
         GatherParticles(particles_);
         GatherLines(*scene);
     }

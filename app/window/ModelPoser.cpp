@@ -55,6 +55,8 @@ ModelPoser::Model& ModelPoser::ModelOf(const engine::Animator& animator) {
     m.upperLayer = animator.GetLayerIndex("UpperBody");
     m.injuredLayer = animator.GetLayerIndex("Injured");
     m.deathPoses = animator.HasParameter("RandomIdle");
+    m.strafes = animator.HasParameter("InputX") && animator.HasParameter("InputY") && animator.HasParameter("Aim");
+    m.hitDirection = animator.HasParameter("BeAttackDirectionX") && animator.HasParameter("BeAttackDirectionY");
     if (model) {
         m.parts.push_back(
             {&model->gameObject(), Role::Root, 0, model->localPosition(), model->localRotation(), {}});
@@ -137,9 +139,11 @@ GunHold HoldOf(std::string_view upper, float t) {
 void ModelPoser::Pose(const std::vector<const engine::Animator*>& animators, double time) {
     // Models of destroyed objects are forgotten; pooled ones keep their rest pose while asleep.
     std::erase_if(models_, [](const auto& entry) { return !entry.second.owner.Get(); });
+    posed_.clear();
     for (const engine::Animator* animator : animators) {
         if (!animator->isActiveAndEnabled()) continue;
         Model& m = ModelOf(*animator);
+        posed_.push_back(&m);
         const uint64_t key = (static_cast<uint64_t>(animator->Id().generation) << 32) | animator->Id().index;
         const engine::AnimatorStateInfo state = animator->GetCurrentStateInfo(0);
         const std::string_view name = state.name ? std::string_view(*state.name) : std::string_view();
@@ -156,6 +160,22 @@ void ModelPoser::Pose(const std::vector<const engine::Animator*>& animators, dou
         const float breathe = std::sin(static_cast<float>(time) * 2.2f + static_cast<float>(key & 7));
         const float limp = m.injuredLayer >= 0 && walk ? animator->GetLayerWeight(m.injuredLayer) : 0.0f;
         const int fall = dead && m.deathPoses ? static_cast<int>(animator->GetFloat("RandomIdle")) % 3 : 0;
+        // Where a blow pushes, in the model's frame: straight back unless the animator says otherwise.
+        Vector3 push(0, 0, -1);
+        if (hit && m.hitDirection) {
+            const Vector3 away(animator->GetFloat("BeAttackDirectionX"), 0, animator->GetFloat("BeAttackDirectionY"));
+            if (away.SqrMagnitude() > 1e-4f) push = away.Normalized();
+        }
+        // Stepping while aiming elsewhere: the legs swing along the step, not along the facing.
+        float stepForward = 1, stepSide = 0;
+        if (walk && m.strafes && animator->GetBool("Aim")) {
+            const Vector3 step(animator->GetFloat("InputX"), 0, animator->GetFloat("InputY"));
+            if (step.SqrMagnitude() > 1e-4f) {
+                const Vector3 d = step.Normalized();
+                stepForward = d.z;
+                stepSide = d.x;
+            }
+        }
 
         GunHold hold;
         if (m.upperLayer >= 0 && !dead) {
@@ -177,9 +197,12 @@ void ModelPoser::Pose(const std::vector<const engine::Animator*>& animators, dou
         } else {
             const float bob = walk ? std::abs(std::sin(cycle)) * (run ? 0.08f : 0.04f) * (1 + limp)
                                    : 0.01f * breathe;
-            bodyShift = Vector3(0, bob * m.size, 0.25f * m.size * lunge - 0.08f * m.size * flinch);
-            bodyTurn = Quaternion::Euler((run ? 6.0f : 6.0f * lunge) - 14.0f * flinch - 2.0f * hold.kick, 0,
-                                         walk ? std::sin(cycle) * (3.0f + 7.0f * limp) : 0);
+            bodyShift = Vector3(0.08f * m.size * flinch * push.x, bob * m.size,
+                                0.25f * m.size * lunge + 0.08f * m.size * flinch * push.z);
+            bodyTurn = Quaternion::Euler((run ? 6.0f : 6.0f * lunge) + 14.0f * flinch * push.z - 2.0f * hold.kick,
+                                         0,
+                                         (walk ? std::sin(cycle) * (3.0f + 7.0f * limp) : 0) -
+                                             14.0f * flinch * push.x);
         }
 
         for (const Part& p : m.parts) {
@@ -195,7 +218,8 @@ void ModelPoser::Pose(const std::vector<const engine::Animator*>& animators, dou
             case Role::Leg: {
                 // A limp shortens the right leg's stride.
                 const float stride = p.phase != 0 ? 1.0f - 0.6f * limp : 1.0f;
-                turn = Quaternion::Euler(std::sin(cycle + p.phase) * swing * stride, 0, 0);
+                const float leg = std::sin(cycle + p.phase) * swing * stride;
+                turn = Quaternion::Euler(leg * stepForward, 0, -leg * stepSide);
                 break;
             }
             case Role::Arm:
@@ -233,7 +257,7 @@ void ModelPoser::Pose(const std::vector<const engine::Animator*>& animators, dou
                     0, std::sin(walk ? cycle : static_cast<float>(time) * 1.3f) * (walk ? 12.0f : 6.0f), 0);
                 break;
             case Role::Head:
-                turn = Quaternion::Euler(attack ? 18.0f * lunge : 2.0f * breathe - 15.0f * flinch, 0, 0);
+                turn = Quaternion::Euler(attack ? 18.0f * lunge : 2.0f * breathe + 15.0f * flinch * push.z, 0, 0);
                 break;
             case Role::Jaw:
                 turn = Quaternion::Euler(attack ? 30.0f * lunge : 0.0f, 0, 0);
@@ -247,6 +271,17 @@ void ModelPoser::Pose(const std::vector<const engine::Animator*>& animators, dou
             part->transform().SetLocalRotation(turn * p.restRotation);
         }
     }
+}
+
+void ModelPoser::RestoreAnchors() {
+    for (const Model* m : posed_)
+        for (const Part& p : m->parts)
+            if (p.role == Role::Gun || p.role == Role::Carried)
+                if (engine::GameObject* anchor = p.object.Get()) {
+                    anchor->transform().SetLocalPosition(p.restPosition);
+                    anchor->transform().SetLocalRotation(p.restRotation);
+                }
+    posed_.clear();
 }
 
 } // namespace holdout::window

@@ -28,6 +28,9 @@ namespace holdout::window {
 class ModelPoser {
 public:
     void Pose(const std::vector<const engine::Animator*>& animators, double time);
+    // Puts the gun anchors posed by the last Pose back at rest. The guns' muzzles hang under them, so
+    // the renderer calls this once it has read the frame: where a shot starts never depends on drawing.
+    void RestoreAnchors();
 
 private:
     enum class Role : uint8_t { Other, Leg, Arm, Tail, Head, Jaw, Root, GunArm, SupportArm, Gun, Carried };
@@ -45,6 +48,8 @@ private:
         float size = 1;
         int upperLayer = -1, injuredLayer = -1;
         bool deathPoses = false;     // "RandomIdle" picks one of three falls
+        bool strafes = false;        // "InputX"/"InputY" give the step direction while aiming
+        bool hitDirection = false;   // "BeAttackDirectionX"/"Y" give where a blow pushes
         engine::Vector3 shoulder;    // the gun arm's joint, in the model root's space
         engine::Vector3 modelOrigin; // the model root's rest position and rotation in the animator's space
         engine::Quaternion modelRotation = engine::Quaternion::Identity();
@@ -52,6 +57,7 @@ private:
     Model& ModelOf(const engine::Animator& animator);
 
     std::unordered_map<uint64_t, Model> models_;
+    std::vector<Model*> posed_; // by the last Pose
 };
 
 } // namespace holdout::window

@@ -113,7 +113,9 @@ protected:
     GunnerPoserTest() {
         engine::Input::SetScreenSize({1280, 720});
         json_ = nlohmann::json::parse(
-            R"({"parameters": {"RandomIdle": {"type": "float"}}, "layers": [
+            R"({"parameters": {"RandomIdle": {"type": "float"}, "Aim": {"type": "bool"},
+              "InputX": {"type": "float"}, "InputY": {"type": "float"},
+              "BeAttackDirectionX": {"type": "float"}, "BeAttackDirectionY": {"type": "float"}}, "layers": [
             {"name": "Base", "default": "Idle", "states": [
               {"name": "Idle", "length": 2, "loop": true}, {"name": "Walk", "length": 1, "loop": true},
               {"name": "BeAttack", "length": 0.6}, {"name": "Death", "length": 1.6}]},
@@ -145,7 +147,8 @@ protected:
         animator = &root.AddComponent<engine::Animator>(controller);
         Step();
     }
-    void Frame() { builder.Build(&scene(), 1280, 720); }
+    // Poses straight from the animator, as the renderer does before it reads the frame.
+    void Frame() { poser.Pose({animator}, 0); }
     void Upper(const char* state, float t) {
         animator->Play(state, 2, t);
         Frame();
@@ -156,6 +159,7 @@ protected:
     std::vector<engine::Transform*> legs;
     engine::Transform *armL = nullptr, *handR = nullptr, *gun = nullptr, *modelRoot = nullptr;
     engine::Animator* animator = nullptr;
+    holdout::window::ModelPoser poser;
     holdout::window::FrameBuilder builder;
 };
 
@@ -175,6 +179,19 @@ TEST_F(GunnerPoserTest, TheGunIsHeldLowRaisedLevelToAimAndKicksUpOnEachShot) {
     EXPECT_GT(gun->position().z, kicked) << "the recoil pushed the gun back";
     // The hand stays on the gun through every pose.
     EXPECT_NEAR(HandToGun(), grip, 0.01f);
+}
+
+TEST_F(GunnerPoserTest, TheRendererPutsTheGunAnchorBackOnceItHasReadTheFrame) {
+    const Vector3 rest = gun->localPosition();
+    const Quaternion restRotation = gun->localRotation();
+    animator->Play("Reload", 2, 0.4f);
+    builder.Build(&scene(), 1280, 720);
+    // The muzzle hangs under the anchor: shots start where they would without a window.
+    EXPECT_NEAR((gun->localPosition() - rest).Magnitude(), 0.0f, 1e-5f);
+    EXPECT_GT(std::abs(Quaternion::Dot(gun->localRotation(), restRotation)), 0.99999f);
+    // The arm that holds it was posed and stays so until the next frame.
+    poser.Pose({animator}, 0);
+    EXPECT_GT((gun->localPosition() - rest).Magnitude(), 0.01f);
 }
 
 TEST_F(GunnerPoserTest, ReloadTipsTheGunAndTheFreeArmFetchesAMagazine) {
@@ -203,12 +220,18 @@ TEST_F(GunnerPoserTest, ThreeDeathFallsTakeTheGunDownWithTheBody) {
     }
 }
 
-TEST_F(GunnerPoserTest, AHitRocksTheBodyBackAndALimpShortensOneStride) {
+TEST_F(GunnerPoserTest, AHitRocksTheBodyAwayFromTheBlowAndALimpShortensOneStride) {
     animator->Play("BeAttack", 0, 0.5f);
     Frame();
-    EXPECT_LT(modelRoot->localPosition().z, -0.05f);
+    EXPECT_LT(modelRoot->localPosition().z, -0.05f) << "no direction given: pushed back";
     float pitch = modelRoot->localEulerAngles().x;
     EXPECT_LT(pitch > 180 ? pitch - 360 : pitch, -10.0f);
+    // A blow from the left pushes to the right: the top tips toward +x.
+    animator->SetFloat("BeAttackDirectionX", 1);
+    animator->SetFloat("BeAttackDirectionY", 0);
+    Frame();
+    EXPECT_GT(modelRoot->localPosition().x, 0.05f);
+    EXPECT_GT((modelRoot->localRotation() * Vector3::Up()).x, 0.15f);
 
     animator->SetLayerWeight(1, 1);
     animator->Play("Walk", 0, 0.25f);
@@ -218,6 +241,17 @@ TEST_F(GunnerPoserTest, AHitRocksTheBodyBackAndALimpShortensOneStride) {
         return std::abs(x > 180 ? x - 360 : x);
     };
     EXPECT_LT(swing(legs[1]), 0.6f * swing(legs[0]));
+}
+
+TEST_F(GunnerPoserTest, SteppingSidewaysWhileAimingSwingsTheLegsSideways) {
+    animator->SetBool("Aim", true);
+    animator->SetFloat("InputX", 1);
+    animator->SetFloat("InputY", 0);
+    animator->Play("Walk", 0, 0.25f);
+    Frame();
+    const Vector3 down = legs[0]->localRotation() * Vector3::Down();
+    EXPECT_GT(std::abs(down.x), 0.25f) << "the leg swings out to the side";
+    EXPECT_LT(std::abs(down.z), 0.02f) << "not forward";
 }
 
 } // namespace
