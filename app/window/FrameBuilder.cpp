@@ -118,19 +118,36 @@ void FrameBuilder::Build(engine::Scene* scene, int width, int height) {
     sunDirection_ = (Quaternion::Euler(50, -35, 0) * Vector3::Forward()).Normalized();
     Color sunColor = Color::Hex(0xfff1dc) * 0.8f;
     bool shadows = true;
+    bool haveSun = false;
+    setup_.pointLights.clear();
+    const Frustum viewFrustum(viewProj);
     if (scene)
         for (const engine::Light* l : scene->Service<engine::RenderRegistry>().lights()) {
-            if (l->type != engine::LightType::Directional) continue;
+            if (l->type == engine::LightType::Point) {
+                const Vector3 at = l->transform().position();
+                if (l->intensity > 0 && l->range > 0 && viewFrustum.Contains(at, l->range))
+                    setup_.pointLights.push_back({at, l->color * l->intensity, l->range});
+                continue;
+            }
+            if (haveSun) continue;
+            haveSun = true;
             sunDirection_ = l->transform().forward().Normalized();
             sunColor = l->color * l->intensity;
             shadows = l->shadows;
-            break;
         }
 
     // The shadow box follows the point the camera looks at on the ground.
     Vector3 forward = camera_.rotation * Vector3::Forward();
     Vector3 focus = camera_.position + forward * 30.0f;
     if (forward.y < -0.05f) focus = camera_.position + forward * (-camera_.position.y / forward.y);
+    // The shader takes a few point lights: those nearest what the camera looks at.
+    if (setup_.pointLights.size() > static_cast<size_t>(kMaxPointLights)) {
+        std::partial_sort(setup_.pointLights.begin(), setup_.pointLights.begin() + kMaxPointLights,
+                          setup_.pointLights.end(), [&](const PointLightView& a, const PointLightView& b) {
+                              return (a.position - focus).SqrMagnitude() < (b.position - focus).SqrMagnitude();
+                          });
+        setup_.pointLights.resize(kMaxPointLights);
+    }
     const Quaternion lightRotation = Quaternion::LookRotation(
         sunDirection_, std::abs(sunDirection_.y) > 0.99f ? Vector3::Forward() : Vector3::Up());
     const Matrix4x4 lightView =

@@ -61,6 +61,14 @@ struct UnlitVertex {
     float x, y, z, u, v, r, g, b, a;
 };
 
+// A point light in view: muzzle flashes, lamps.
+struct PointLightView {
+    engine::Vector3 position;
+    engine::Color color; // times its intensity
+    float range = 1;
+};
+inline constexpr int kMaxPointLights = 8;
+
 struct FrameSetup {
     CameraView camera;
     float aspect = 1;
@@ -68,6 +76,7 @@ struct FrameSetup {
     engine::Vector3 sunDirection;
     engine::Color sunColor;
     bool shadows = true;
+    std::vector<PointLightView> pointLights; // at most kMaxPointLights, nearest the view's centre first
     engine::PostProcessState post;
 };
 

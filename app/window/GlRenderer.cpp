@@ -251,6 +251,20 @@ void GlRenderer::RenderFrame(engine::Scene* scene, int width, int height, GLuint
     glUniform3f(lit_.Uniform("uFogColor"), kSky.r, kSky.g, kSky.b);
     glUniform2f(lit_.Uniform("uFogRange"), camera_.farClip * 0.35f, camera_.farClip);
     glUniform1i(lit_.Uniform("uShadowMap"), 1);
+    {
+        float positions[3 * kMaxPointLights] = {}, colors[3 * kMaxPointLights] = {}, ranges[kMaxPointLights] = {};
+        const int count = static_cast<int>(std::min<size_t>(frame.pointLights.size(), kMaxPointLights));
+        for (int i = 0; i < count; ++i) {
+            const PointLightView& p = frame.pointLights[static_cast<size_t>(i)];
+            positions[3 * i] = p.position.x, positions[3 * i + 1] = p.position.y, positions[3 * i + 2] = p.position.z;
+            colors[3 * i] = p.color.r, colors[3 * i + 1] = p.color.g, colors[3 * i + 2] = p.color.b;
+            ranges[i] = p.range;
+        }
+        glUniform1i(lit_.Uniform("uPointCount"), count);
+        glUniform3fv(lit_.Uniform("uPointPosition"), kMaxPointLights, positions);
+        glUniform3fv(lit_.Uniform("uPointColor"), kMaxPointLights, colors);
+        glUniform1fv(lit_.Uniform("uPointRange"), kMaxPointLights, ranges);
+    }
     glActiveTexture(GL_TEXTURE1);
     glBindTexture(GL_TEXTURE_2D, shadowMap_);
     glActiveTexture(GL_TEXTURE0);

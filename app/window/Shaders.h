@@ -56,6 +56,10 @@ uniform float uShadowTexel;
 uniform vec3 uCameraPosition;
 uniform vec3 uFogColor;
 uniform vec2 uFogRange;
+uniform int uPointCount;
+uniform vec3 uPointPosition[8];
+uniform vec3 uPointColor[8];
+uniform float uPointRange[8];
 out vec4 fragColor;
 float Shadow(vec3 n) {
     vec3 p = vLightPos.xyz / vLightPos.w * 0.5 + 0.5;
@@ -74,7 +78,14 @@ void main() {
     float diffuse = max(dot(n, -uSunDirection), 0.0);
     float lit = vParams.y > 0.5 && diffuse > 0.0 ? Shadow(n) : 1.0;
     vec3 ambient = mix(uAmbientGround, uAmbientSky, n.y * 0.5 + 0.5);
-    vec3 color = vColor.rgb * (ambient + uSunColor * diffuse * mix(0.35, 1.0, lit)) + vEmission;
+    vec3 points = vec3(0.0);
+    for (int i = 0; i < uPointCount; ++i) {
+        vec3 toLight = uPointPosition[i] - vWorld;
+        float d = length(toLight);
+        float fade = clamp(1.0 - d / uPointRange[i], 0.0, 1.0);
+        points += uPointColor[i] * (fade * fade * max(dot(n, toLight / max(d, 1e-4)), 0.0));
+    }
+    vec3 color = vColor.rgb * (ambient + uSunColor * diffuse * mix(0.35, 1.0, lit) + points) + vEmission;
     float fog = clamp((distance(vWorld, uCameraPosition) - uFogRange.x) / (uFogRange.y - uFogRange.x), 0.0, 1.0);
     fragColor = vec4(mix(color, uFogColor, fog * 0.6), vColor.a);
 }

@@ -119,6 +119,35 @@ TEST_F(FrameBuilderTest, SunComesFromTheFirstDirectionalLight) {
     EXPECT_NEAR(builder.setup().sunColor.r, Color::Hex(0xfff1dc).r * 0.8f, 1e-5f) << "the default sun";
 }
 
+TEST_F(FrameBuilderTest, PointLightsInViewReachTheFrameNearestFirstAndAtMostEight) {
+    auto lamp = [&](Vector3 at, float intensity) -> engine::Light& {
+        engine::GameObject& go = Create("Lamp");
+        go.transform().SetPosition(at);
+        auto& light = go.AddComponent<engine::Light>();
+        light.type = engine::LightType::Point;
+        light.color = Color::White();
+        light.intensity = intensity;
+        light.range = 4;
+        return light;
+    };
+    // The camera looks at the ground around the origin; one lamp is far behind it.
+    engine::Light& flash = lamp({0, 1, 0}, 2);
+    lamp({0, 1, -200}, 1);
+    Build();
+    ASSERT_EQ(builder.setup().pointLights.size(), 1u);
+    EXPECT_NEAR(builder.setup().pointLights[0].color.r, 2.0f, 1e-5f) << "colour times intensity";
+    EXPECT_NEAR(builder.setup().pointLights[0].range, 4.0f, 1e-5f);
+    flash.gameObject().SetActive(false); // a muzzle flash goes out
+    Build();
+    EXPECT_TRUE(builder.setup().pointLights.empty());
+    flash.gameObject().SetActive(true);
+    for (int i = 1; i <= 10; ++i) lamp({static_cast<float>(i), 1, 0}, 1);
+    Build();
+    ASSERT_EQ(builder.setup().pointLights.size(), static_cast<size_t>(holdout::window::kMaxPointLights));
+    EXPECT_NEAR(builder.setup().pointLights[0].position.x, 0.0f, 1e-4f) << "the one at the centre is kept";
+    for (const auto& p : builder.setup().pointLights) EXPECT_LT(p.position.x, 8.5f);
+}
+
 TEST_F(FrameBuilderTest, PhysicsTerrainIsTheGroundAndIsBuiltOnce) {
     engine::GameObject& ground = Create("Terrain");
     ground.transform().SetPosition({-20, 0, -20});
