@@ -107,11 +107,8 @@ public:
                 break;
             case SDL_KEYDOWN:
                 if (e.key.repeat) break;
-                if (auto k = KeyOf(e.key.keysym.scancode)) {
-                    engine::Input::KeyDown(*k);
-                    // The quit key.
-                    if (*k == engine::Key::Escape) engine::Application::Quit();
-                }
+                // Escape too: the scene's quit key decides what it does.
+                if (auto k = KeyOf(e.key.keysym.scancode)) engine::Input::KeyDown(*k);
                 break;
             case SDL_KEYUP:
                 if (auto k = KeyOf(e.key.keysym.scancode)) engine::Input::KeyUp(*k);

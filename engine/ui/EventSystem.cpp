@@ -15,6 +15,15 @@ void EventSystem::UnregisterCanvas(Canvas& canvas) {
     std::erase_if(canvases_, [&](const Ref<Canvas>& r) { return !r || r.Get() == &canvas; });
 }
 
+void EventSystem::RegisterHitSource(Component& source) {
+    UnregisterHitSource(source);
+    hitSources_.emplace_back(&source);
+}
+
+void EventSystem::UnregisterHitSource(Component& source) {
+    std::erase_if(hitSources_, [&](const Ref<Component>& r) { return !r || r.Get() == &source; });
+}
+
 std::vector<Canvas*> EventSystem::Canvases() const {
     std::vector<std::pair<size_t, Canvas*>> live;
     for (size_t i = 0; i < canvases_.size(); ++i)
@@ -46,6 +55,19 @@ GameObject* EventSystem::TopHit(Vector2 screenPoint) const {
     for (Canvas* c : Canvases()) {
         auto hits = c->Raycast(screenPoint);
         if (!hits.empty()) return hits.front().object.Get();
+    }
+    return nullptr;
+}
+
+GameObject* EventSystem::PointerHit(Vector2 screenPoint) const {
+    if (GameObject* ui = TopHit(screenPoint)) return ui;
+    // A hit source may disable or destroy things while it looks: go over a snapshot.
+    const std::vector<Ref<Component>> sources = hitSources_;
+    for (const Ref<Component>& r : sources) {
+        Component* c = r.Get();
+        auto* source = dynamic_cast<IPointerHitSource*>(c);
+        if (!source || !c->isActiveAndEnabled()) continue;
+        if (GameObject* hit = source->PointerHit(screenPoint)) return hit;
     }
     return nullptr;
 }
@@ -100,7 +122,7 @@ void EventSystem::BeginFrame(float) {
 
 void EventSystem::Press(PointerEventData& p) {
     p.delta = {};
-    GameObject* top = TopHit(p.position);
+    GameObject* top = PointerHit(p.position);
     p.pointerCurrentRaycast = top;
     p.pointerPressRaycast = top;
     p.eligibleForClick = true;
@@ -112,7 +134,7 @@ void EventSystem::Press(PointerEventData& p) {
 }
 
 void EventSystem::Move(PointerEventData& p) {
-    GameObject* top = TopHit(p.position);
+    GameObject* top = PointerHit(p.position);
     p.pointerCurrentRaycast = top;
     ExecuteEvent<IPointerMoveHandler>(FindEventHandler<IPointerMoveHandler>(top),
                                       [&](IPointerMoveHandler& h) { h.OnPointerMove(p); });
@@ -132,7 +154,7 @@ void EventSystem::Move(PointerEventData& p) {
 }
 
 void EventSystem::Release(PointerEventData& p, bool cancelled) {
-    GameObject* top = TopHit(p.position);
+    GameObject* top = PointerHit(p.position);
     p.pointerCurrentRaycast = top;
     GameObject* press = p.pointerPress.Get();
     ExecuteEvent<IPointerUpHandler>(press, [&](IPointerUpHandler& h) { h.OnPointerUp(p); });

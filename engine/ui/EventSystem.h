@@ -14,6 +14,10 @@
 //                before the end-drag on the dragged object.
 //   cancelled  → pointer up and end-drag, without click or drop.
 // A finger that goes down and up within one frame still presses and clicks.
+//
+// "The element under the finger" is the topmost UI element that takes hits; where there is none, the
+// first object a registered hit source reports (objects in the world, seen through a camera). The UI
+// always comes first, so a finger on a stick never reaches what lies behind it on screen.
 #include "engine/core/Scene.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/PointerEvents.h"
@@ -22,6 +26,15 @@
 #include <vector>
 
 namespace engine {
+
+// Something besides the UI that a pointer can land on. A component implements it and registers with the
+// event system while it is enabled; the event system asks it only where no UI element takes the pointer.
+class IPointerHitSource {
+public:
+    virtual ~IPointerHitSource() = default;
+    // The object under the screen point, or null.
+    virtual GameObject* PointerHit(Vector2 screenPoint) = 0;
+};
 
 class EventSystem : public SceneService {
 public:
@@ -40,11 +53,16 @@ public:
     // The topmost one, or null.
     GameObject* TopHit(Vector2 screenPoint) const;
     bool IsPointerOverUi(Vector2 screenPoint) const { return TopHit(screenPoint) != nullptr; }
+    // The topmost UI element, or else the first hit of the hit sources, in the order they registered.
+    GameObject* PointerHit(Vector2 screenPoint) const;
     // The pointer of a finger that is down, or null.
     const PointerEventData* Pointer(int fingerId) const;
 
     void RegisterCanvas(Canvas& canvas);
     void UnregisterCanvas(Canvas& canvas);
+    // `source` must implement IPointerHitSource; it is asked while it is active and enabled.
+    void RegisterHitSource(Component& source);
+    void UnregisterHitSource(Component& source);
 
 private:
     void Press(PointerEventData& p);
@@ -53,6 +71,7 @@ private:
 
     Scene& scene_;
     std::vector<Ref<Canvas>> canvases_; // in the order they were enabled
+    std::vector<Ref<Component>> hitSources_;
     std::map<int, PointerEventData> pointers_;
 };
 

@@ -1,6 +1,7 @@
 #include "game/Level/LevelBuilder.h"
 
 #include "engine/core/Layers.h"
+#include "engine/pointer/WorldRaycaster.h"
 #include "engine/pool/ObjectPool.h"
 #include "game/Factions/FactionsManager.h"
 #include "game/Level/PlayerBuilder.h"
@@ -14,6 +15,7 @@
 #include "game/Manager/GameManager.h"
 #include "game/Manager/PoolManager.h"
 #include "game/Manager/TagLayerManager.h"
+#include "game/Other/QuitApp.h"
 
 #include <map>
 #include <set>
@@ -117,6 +119,13 @@ void AssignPoolFields(Manager::PoolManager& manager, const engine::JsonNode& fie
     }
 }
 
+// Taps that no UI element takes go on into the world, to the creatures on these layers.
+void BuildWorldPointer(engine::Scene& scene, const engine::JsonNode& j) {
+    const engine::LayerMask mask = MaskOf(j["layers"]);
+    if (mask == engine::LayerMask::None()) j["layers"].Fail("expected at least one layer name");
+    scene.CreateObject("WorldPointer").AddComponent<engine::WorldRaycaster>().eventMask = mask;
+}
+
 } // namespace
 
 void BuildLevel(engine::Scene& scene, const engine::JsonNode& level) {
@@ -130,6 +139,7 @@ void BuildLevel(engine::Scene& scene, const engine::JsonNode& level) {
     LoadSurfaceTags(tags, level["surfaceTags"]);
     auto& game = managers.AddComponent<Manager::GameManager>();
     game.tagLayerManager = &tags;
+    managers.AddComponent<ScreenDamageSpace::QuitApp>();
 
     auto& factions = scene.CreateObject("FactionsManager").AddComponent<Factions::FactionsManager>();
     if (level.Has("factions")) LoadFactions(factions, level["factions"]);
@@ -155,6 +165,7 @@ void BuildLevel(engine::Scene& scene, const engine::JsonNode& level) {
         const engine::JsonNode hudFile = level["hud"];
         Ui::BuildHudFile(scene, hudFile.AsString());
     }
+    if (level.Has("worldPointer")) BuildWorldPointer(scene, level["worldPointer"]);
 }
 
 void BuildLevelFile(engine::Scene& scene, const std::string& relativePath) {

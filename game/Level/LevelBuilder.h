@@ -1,6 +1,7 @@
 #pragma once
 // Builds a level scene from content/level/<file>.json: layers, surface tags, factions, templates,
-// pools and the scene-wide managers.
+// pools and the scene-wide managers, with the quit key on the game manager's object. "worldPointer"
+// {"layers": [names]} lets taps that no UI element takes reach the objects on those layers.
 #include "engine/assets/Json.h"
 #include "engine/core/Scene.h"
 

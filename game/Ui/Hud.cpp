@@ -9,6 +9,7 @@
 #include "engine/ui/UiBuilder.h"
 #include "game/Manager/CombatTextManager.h"
 #include "game/Manager/PoolManager.h"
+#include "game/Manager/QSceneManager.h"
 #include "game/Resource/ResourceManager.h"
 #include "game/TopDownInput/AimMobile.h"
 #include "game/TopDownInput/MoveMobile.h"
@@ -180,6 +181,45 @@ void BuildResources(engine::Scene& scene, const engine::JsonNode& j) {
     stocks.PlayeHouse = j.FloatOr("PlayeHouse", 0, 0, Manager::ResourceManager::MaxHouse);
 }
 
+// The scene loader with its fade curtain: a full-screen image on a canvas above every other screen
+// canvas, transparent black at first and never taking a touch, so it hides nothing until it fades in.
+void BuildSceneLoader(engine::Scene& scene, const engine::JsonNode& j) {
+    const engine::JsonNode layout = j["layout"];
+    engine::GameObject& root = engine::BuildUi(scene, layout, nullptr);
+    auto* canvas = root.GetComponent<engine::Canvas>();
+    if (!canvas || canvas->renderMode() != engine::RenderMode::ScreenSpace)
+        layout.Fail("the scene loader's root must be a screen-space canvas");
+    for (const engine::Canvas* other : scene.FindObjectsOfType<engine::Canvas>(true)) {
+        if (other == canvas || other->renderMode() != engine::RenderMode::ScreenSpace) continue;
+        if (other->sortingOrder() >= canvas->sortingOrder())
+            layout.Fail("the curtain's canvas must sort above every other screen canvas, but \"" +
+                        other->gameObject().name() + "\" has sortingOrder " +
+                        std::to_string(other->sortingOrder()));
+    }
+
+    const engine::JsonNode where = j["Blackground"];
+    auto& curtain = Need<engine::Image>(root, where.AsString(), where, "an image");
+    if (curtain.raycastTarget())
+        where.Fail(
+            "the curtain must not take touches (\"raycastTarget\": false), or it would block the sticks");
+    const engine::Color c = curtain.color();
+    if (c.r != 0 || c.g != 0 || c.b != 0 || c.a != 0)
+        where.Fail("the curtain must start as transparent black (\"color\": \"#00000000\")");
+    for (const engine::RectTransform* r = curtain.rectTransform();
+         r && r->gameObject().GetComponent<engine::Canvas>() != canvas; r = r->parentRect()) {
+        bool covers = r->anchorMin() == engine::Vector2{0, 0} && r->anchorMax() == engine::Vector2{1, 1} &&
+                      r->offsetMin() == engine::Vector2::Zero() &&
+                      r->offsetMax() == engine::Vector2::Zero() &&
+                      r->localScale() == engine::Vector3::One() && r->roll() == 0;
+        if (!covers)
+            where.Fail("the curtain must cover the whole screen: \"" + r->gameObject().name() +
+                       "\" needs \"stretch\": true and no position, size, scale or roll");
+    }
+
+    auto& loader = root.AddComponent<Manager::QSceneManager>();
+    loader.Blackground = &curtain;
+}
+
 // World-space canvases (labels, floating buttons) take touches through the main camera.
 void ProjectWorldCanvasesWithTheMainCamera() {
     if (engine::Canvas::worldToScreen()) return;
@@ -207,6 +247,7 @@ engine::GameObject& BuildHud(engine::Scene& scene, const engine::JsonNode& hud) 
     BuildTip(root, layout, hud["tip"]);
     BuildResourceLabels(scene, root, layout, hud["resourceLabels"]);
     BuildCombatText(scene, hud["combatText"]);
+    BuildSceneLoader(scene, hud["sceneLoader"]);
     return root;
 }
 

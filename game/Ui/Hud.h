@@ -1,6 +1,7 @@
 #pragma once
 // The game screen's HUD: the move and aim sticks with the fire-mode toggle, the resource strip (gold,
-// wood, power, population), the tip panel, the floating resource labels and the combat-text pool.
+// wood, power, population), the tip panel, the floating resource labels, the combat-text pool, and the
+// scene loader with its fade curtain.
 #include "engine/assets/Json.h"
 #include "engine/core/Scene.h"
 
@@ -10,6 +11,12 @@ namespace Quarn::Ui {
 // World-space canvases take touches through the main camera from then on (Canvas::SetWorldToScreen).
 // The combat-text pool joins the scene's PoolManager, which must exist already. With a "resources"
 // section it also creates the ResourceManager with those starting stocks.
+//
+// "sceneLoader" holds its own UI tree ("layout") and the path in it of the curtain image
+// ("Blackground"). The tree's root is a screen canvas sorting above every screen canvas the scene has
+// so far (build the HUD after the player's and the shooter's screens), and the QSceneManager goes on
+// it. The curtain covers the whole screen (it and every parent up to the root stretched), starts as
+// transparent black and takes no touches.
 //
 // The layout ("layout", a UI tree, see engine/ui/UiBuilder.h) must hold these objects under its root:
 //   InputUi/MoveInput (+ Handle), InputUi/AimInput (+ Handle, CancelUi), InputUi/AutoShootButton,

@@ -191,6 +191,10 @@ TEST_F(HudTest, FloatingButtonsInTheWorldTakeTapsThroughTheMainCamera) {
     EXPECT_EQ(clicks, 1);
 }
 
+nlohmann::json& Curtain(nlohmann::json& hud) {
+    return hud["sceneLoader"]["layout"]["children"][0];
+}
+
 TEST_F(HudTest, BadHudContentNamesWhatIsWrong) {
     JsonNode good = Content::Load("ui/hud.json");
     struct Case {
@@ -210,6 +214,20 @@ TEST_F(HudTest, BadHudContentNamesWhatIsWrong) {
          "$.combatText.YRandomTransform", "lower bound"},
         {[](nlohmann::json& j) { j["resourceLabels"]["capacity"] = 0; }, "$.resourceLabels.capacity",
          "from 1 to"},
+        // The fade curtain must never hide or block the HUD before it fades in.
+        {[](nlohmann::json& j) { j["sceneLoader"]["layout"]["canvas"]["sortingOrder"] = 0; },
+         "$.sceneLoader.layout", "\"HUD\" has sortingOrder 0"},
+        {[](nlohmann::json& j) { j["sceneLoader"]["Blackground"] = "Veil"; }, "$.sceneLoader.Blackground",
+         "Veil"},
+        {[](nlohmann::json& j) { Curtain(j)["image"]["raycastTarget"] = true; }, "$.sceneLoader.Blackground",
+         "raycastTarget"},
+        {[](nlohmann::json& j) { Curtain(j)["image"]["color"] = "#000000ff"; }, "$.sceneLoader.Blackground",
+         "transparent black"},
+        {[](nlohmann::json& j) {
+             Curtain(j).erase("stretch");
+             Curtain(j)["size"] = {1920, 1080};
+         },
+         "$.sceneLoader.Blackground", "whole screen"},
     };
     for (const Case& c : cases) {
         nlohmann::json doc = good.raw();

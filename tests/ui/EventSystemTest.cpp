@@ -59,6 +59,17 @@ public:
     void OnPointerClick(PointerEventData&) override { gLog->push_back(gameObject().name() + ":click"); }
 };
 
+// Stands in for a camera over the world: reports `target` right of x = 1000, nothing elsewhere.
+class WorldStub : public Component, public IPointerHitSource {
+public:
+    GameObject* target = nullptr;
+    GameObject* PointerHit(Vector2 p) override { return p.x >= 1000 ? target : nullptr; }
+
+protected:
+    void OnEnable() override { EventSystem::Of(scene()).RegisterHitSource(*this); }
+    void OnDisable() override { EventSystem::Of(scene()).UnregisterHitSource(*this); }
+};
+
 class EventSystemTest : public UiFixture {
 protected:
     EventSystemTest() { gLog = &log_; }
@@ -250,6 +261,64 @@ TEST_F(EventSystemTest, WorldSpaceCanvasesTakeHitsThroughTheProjection) {
     Tap(0, {1200, 500});
     Canvas::SetWorldToScreen(nullptr);
     EXPECT_EQ(log_, (std::vector<std::string>{"Repair:down", "Repair:up", "Repair:click"}));
+}
+
+class WorldFallback : public EventSystemTest {
+protected:
+    WorldFallback() {
+        // A creature: the handler on its root, the collider the ray meets on a child.
+        Create("Creature").AddComponent<Presser>();
+        body = &Create("Body", &scene().Find("Creature")->transform());
+        world = &Create("Camera").AddComponent<WorldStub>();
+        world->target = body;
+        Step();
+    }
+    GameObject* body = nullptr;
+    WorldStub* world = nullptr;
+};
+
+TEST_F(WorldFallback, WhereNoElementTakesTheFingerTheWorldDoes) {
+    Tap(0, {1500, 500});
+    EXPECT_EQ(log_, (std::vector<std::string>{"Creature:down", "Creature:up", "Creature:click"}));
+    EXPECT_FALSE(EventSystem::Of(scene()).IsPointerOverUi({1500, 500}));
+
+    // Left of x = 1000 the world has nothing: the tap goes nowhere.
+    log_.clear();
+    Tap(0, {500, 500});
+    EXPECT_TRUE(log_.empty());
+}
+
+TEST_F(WorldFallback, TheUiOverTheWorldTakesTheFingerFirst) {
+    // Even an element without handlers keeps the finger from the world behind it.
+    Box("Strip", {1400, 400}, {200, 200});
+    Recorded("Stick", {1100, 100}, {200, 200});
+    Tap(0, {1500, 500});
+    EXPECT_TRUE(log_.empty());
+    Tap(0, {1200, 200});
+    EXPECT_EQ(log_, (std::vector<std::string>{"Stick:down", "Stick:up", "Stick:click"}));
+}
+
+TEST_F(WorldFallback, ADragFromTheUiOrOffTheCreatureClicksNothing) {
+    Box("Stick", {1100, 100}, {200, 200}).gameObject().AddComponent<Presser>();
+    Down(0, {1200, 200});
+    MoveTo(0, {1500, 500});
+    Up(0, {1500, 500});
+    EXPECT_EQ(log_, (std::vector<std::string>{"Stick:down", "Stick:up"}));
+
+    log_.clear();
+    Down(0, {1500, 500});
+    MoveTo(0, {500, 500});
+    Up(0, {500, 500});
+    EXPECT_EQ(log_, (std::vector<std::string>{"Creature:down", "Creature:up"}));
+}
+
+TEST_F(WorldFallback, ADisabledSourceIsNotAsked) {
+    world->SetEnabled(false);
+    Tap(0, {1500, 500});
+    EXPECT_TRUE(log_.empty());
+    world->SetEnabled(true);
+    Tap(0, {1500, 500});
+    EXPECT_EQ(log_.back(), "Creature:click");
 }
 
 } // namespace
