@@ -6,16 +6,71 @@
 #include "engine/physics/Rigidbody.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstring>
+#if defined(__SSE__)
+#include <xmmintrin.h>
+#endif
 
 namespace engine {
 namespace {
 
 constexpr float kTouch = 1e-5f;
+// Overlaps finding at most this many are put in order without sorting.
+constexpr size_t kShortList = 16;
 
 bool Finite(const Aabb& b) {
     return std::isfinite(b.min.x) && std::isfinite(b.min.y) && std::isfinite(b.min.z) &&
            std::isfinite(b.max.x) && std::isfinite(b.max.y) && std::isfinite(b.max.z);
+}
+
+// Four numbers at once; the compiler maps them onto the machine's vector registers.
+using Floats = float __attribute__((vector_size(16)));
+using Uints = uint32_t __attribute__((vector_size(16)));
+
+Floats Load(const float* p) {
+    Floats v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+Floats Splat(float f) {
+    return Floats{f, f, f, f};
+}
+
+// One bit per lane of a comparison's result, lane 0 lowest.
+template <class Mask> unsigned Bits(Mask m) {
+#if defined(__SSE__)
+    return static_cast<unsigned>(_mm_movemask_ps(reinterpret_cast<__m128>(m)));
+#else
+    return (m[0] & 1u) | (m[1] & 2u) | (m[2] & 4u) | (m[3] & 8u);
+#endif
+}
+
+// Whether two spheres, centres (dx, dy, dz) apart and radii adding up to `reach`, touch; for one
+// sphere or four at once.
+template <class T> auto SphereReaches(T dx, T dy, T dz, T reach) {
+    return dx * dx + dy * dy + dz * dz <= reach * reach;
+}
+
+float MaxAbs(Vector3 v) {
+    return std::fmax(std::fabs(v.x), std::fmax(std::fabs(v.y), std::fabs(v.z)));
+}
+
+// A sphere holding the collider: for a sphere, the shape itself. For any other shape, one a little
+// wider than the corners of its bounds, so that the rounding of a query's arithmetic cannot make the
+// query pass over what its exact test would find, and so that the box around the sphere holds the
+// bounds.
+void BoundingSphere(const WorldShape& s, const Aabb& b, Vector3& centre, float& radius) {
+    if (s.type == ShapeType::Sphere) {
+        centre = s.a;
+        radius = s.radius;
+        return;
+    }
+    centre = (b.min + b.max) * 0.5f;
+    const float reach = std::fmax(MaxAbs(b.min), MaxAbs(b.max));
+    radius = ((b.max - b.min) * 0.5f).Magnitude() * 1.0001f + 1e-3f + reach * 1e-5f;
 }
 
 Aabb Grown(const Aabb& b, float r) {
@@ -71,11 +126,12 @@ Transform* RaycastHit::transform() const {
     return c ? &c->transform() : nullptr;
 }
 
-PhysicsWorld::PhysicsWorld(Scene& scene) : scene_(scene), cells_(kGrid * kGrid) {}
+PhysicsWorld::PhysicsWorld(Scene& scene)
+    : scene_(scene), cells_(kGrid * kGrid), found_(kShortList), foundSerials_(kShortList) {}
 
 PhysicsWorld::~PhysicsWorld() {
-    for (int id : live_)
-        if (Collider* c = entries_[id].collider) {
+    for (const Live& l : live_)
+        if (Collider* c = entries_[l.id].collider) {
             c->proxy_ = -1;
             c->world_ = nullptr;
         }
@@ -96,11 +152,6 @@ uint32_t PhysicsWorld::NextStamp() {
     return stamp_;
 }
 
-int PhysicsWorld::CellCoord(float v) const {
-    float c = std::floor(v / cellSize_);
-    return static_cast<int>(std::clamp(c, -1e8f, 1e8f));
-}
-
 bool PhysicsWorld::Dynamic(const Collider& c) const {
     for (const GameObject* go = &c.gameObject(); go; go = go->parentObject()) {
         for (Rigidbody* body : go->GetComponents<Rigidbody>())
@@ -114,6 +165,47 @@ bool PhysicsWorld::Dynamic(const Collider& c) const {
 void PhysicsWorld::RefreshDynamic(GameObject& root) {
     for (Collider* c : root.GetComponentsInChildren<Collider>(true))
         if (c->proxy_ >= 0 && c->world_ == this) proxies_[c->proxy_].dynamic = Dynamic(*c);
+}
+
+PhysicsWorld::Lane PhysicsWorld::Block::Get(int k) const {
+    uint8_t flags = 0;
+    for (int f = 0; f < 4; ++f)
+        flags = static_cast<uint8_t>(flags | ((flagLanes[f] >> k) & 1) << f);
+    return {{x[k], y[k], z[k]}, r[k], collider[k], serial[k], flags};
+}
+
+void PhysicsWorld::Block::Set(int k, const Lane& lane) {
+    x[k] = lane.centre.x, y[k] = lane.centre.y, z[k] = lane.centre.z, r[k] = lane.radius;
+    collider[k] = lane.collider, serial[k] = lane.serial;
+    for (int f = 0; f < 4; ++f)
+        flagLanes[f] = static_cast<uint8_t>((flagLanes[f] & ~(1 << k)) | ((lane.flags >> f) & 1) << k);
+}
+
+void PhysicsWorld::Cell::Add(const Lane& lane) {
+    if (count % 4 == 0) blocks.emplace_back();
+    blocks[count / 4].Set(static_cast<int>(count % 4), lane);
+    ++count;
+}
+
+void PhysicsWorld::Cell::Remove(const Collider* collider) {
+    for (uint32_t k = 0; k < count; ++k) {
+        if (blocks[k / 4].collider[k % 4] != collider) continue;
+        // The last lane fills the gap, so that the used lanes stay in a row.
+        const uint32_t last = count - 1;
+        blocks[k / 4].Set(static_cast<int>(k % 4), blocks[last / 4].Get(static_cast<int>(last % 4)));
+        blocks[last / 4].Set(static_cast<int>(last % 4), Block{}.Get(0));
+        count = last;
+        if (count % 4 == 0) blocks.pop_back();
+        return;
+    }
+}
+
+void PhysicsWorld::Cell::Rewrite(const Lane& lane) {
+    for (uint32_t k = 0; k < count; ++k)
+        if (blocks[k / 4].collider[k % 4] == lane.collider) {
+            blocks[k / 4].Set(static_cast<int>(k % 4), lane);
+            return;
+        }
 }
 
 void PhysicsWorld::Insert(int id) {
@@ -134,28 +226,18 @@ void PhysicsWorld::Insert(int id) {
         return;
     }
     k.cx0 = cx0, k.cx1 = cx1, k.cz0 = cz0, k.cz1 = cz1;
-    entries_[id].cx0 = static_cast<uint8_t>(cx0 & (kGrid - 1));
-    entries_[id].cz0 = static_cast<uint8_t>(cz0 & (kGrid - 1));
-    const Slot slot = MakeSlot(id);
     for (int cz = cz0; cz <= cz1; ++cz)
         for (int cx = cx0; cx <= cx1; ++cx)
-            cells_[Cell(cx, cz)].push_back(slot);
+            cells_[CellIndex(cx, cz)].Add(MakeLane(id, cx, cz));
 }
 
-PhysicsWorld::Slot PhysicsWorld::MakeSlot(int id) const {
+PhysicsWorld::Lane PhysicsWorld::MakeLane(int id, int cx, int cz) const {
     const Entry& e = entries_[id];
-    const uint8_t flags = static_cast<uint8_t>((e.type == ShapeType::Sphere ? kSlotSphere : 0) |
-                                               (e.trigger ? kSlotTrigger : 0));
-    return Slot{e.bounds.min.x,
-                e.bounds.max.x,
-                e.bounds.min.z,
-                e.bounds.max.z,
-                e.bounds.min.y,
-                e.bounds.max.y,
-                static_cast<uint32_t>(id),
-                e.cx0,
-                e.cz0,
-                flags};
+    const Proxy& k = proxies_[id];
+    const uint8_t flags = static_cast<uint8_t>(
+        (e.type == ShapeType::Sphere ? kLaneSphere : 0) | (e.trigger ? kLaneTrigger : 0) |
+        (cx == k.cx0 ? kLaneHomeX : 0) | (cz == k.cz0 ? kLaneHomeZ : 0));
+    return Lane{e.centre, e.radius, e.collider, e.serial, flags};
 }
 
 void PhysicsWorld::Erase(int id) {
@@ -166,35 +248,27 @@ void PhysicsWorld::Erase(int id) {
         return;
     }
     for (int cz = k.cz0; cz <= k.cz1; ++cz)
-        for (int cx = k.cx0; cx <= k.cx1; ++cx) {
-            std::vector<Slot>& cell = cells_[Cell(cx, cz)];
-            const uint32_t key = static_cast<uint32_t>(id);
-            auto it = std::find_if(cell.begin(), cell.end(), [key](const Slot& s) { return s.id == key; });
-            if (it != cell.end()) {
-                *it = cell.back();
-                cell.pop_back();
-            }
-        }
+        for (int cx = k.cx0; cx <= k.cx1; ++cx)
+            cells_[CellIndex(cx, cz)].Remove(entries_[id].collider);
     k.cx1 = k.cz1 = -1;
 }
 
 void PhysicsWorld::RewriteEntries(int id) {
     const Proxy& k = proxies_[id];
-    const Slot slot = MakeSlot(id);
     for (int cz = k.cz0; cz <= k.cz1; ++cz)
         for (int cx = k.cx0; cx <= k.cx1; ++cx)
-            for (Slot& s : cells_[Cell(cx, cz)])
-                if (s.id == slot.id) s = slot;
+            cells_[CellIndex(cx, cz)].Rewrite(MakeLane(id, cx, cz));
 }
 
 void PhysicsWorld::Update(int id) {
     Proxy& k = proxies_[id];
     Entry& e = entries_[id];
     e.collider->SyncShape();
-    k.version = k.transform->Version();
+    live_[k.live].version = live_[k.live].transform->Version();
     const WorldShape& s = e.collider->shape_;
     Aabb b = s.Bounds();
     e.type = s.type;
+    BoundingSphere(s, b, e.centre, e.radius);
     if (!k.large && Finite(b) && k.cx1 >= k.cx0 && CellCoord(b.min.x) == k.cx0 &&
         CellCoord(b.max.x) == k.cx1 && CellCoord(b.min.z) == k.cz0 && CellCoord(b.max.z) == k.cz1) {
         e.bounds = b;
@@ -213,20 +287,24 @@ template <class Visit> void PhysicsWorld::VisitBox(const Aabb& box, Visit&& visi
     const int cz0 = CellCoord(box.min.z), cz1 = CellCoord(box.max.z);
     const int64_t w = static_cast<int64_t>(cx1) - cx0 + 1, h = static_cast<int64_t>(cz1) - cz0 + 1;
     if (w > kGrid || h > kGrid || w * h > static_cast<int64_t>(live_.size())) {
-        for (int id : live_)
-            if (entries_[id].bounds.Overlaps(box)) visit(entries_[id]);
+        for (const Live& l : live_)
+            if (entries_[l.id].bounds.Overlaps(box)) visit(entries_[l.id]);
         return;
     }
+    const Floats minX = Splat(box.min.x), maxX = Splat(box.max.x), minY = Splat(box.min.y),
+                 maxY = Splat(box.max.y), minZ = Splat(box.min.z), maxZ = Splat(box.max.z);
     for (int cz = cz0; cz <= cz1; ++cz)
         for (int cx = cx0; cx <= cx1; ++cx)
-            for (const Slot& s : cells_[Cell(cx, cz)]) {
-                // A collider over several cells is visited only in the first of its cells that the box
-                // covers.
-                bool visitHere = (s.minX <= box.max.x) & (s.maxX >= box.min.x) & (s.minZ <= box.max.z) &
-                                 (s.maxZ >= box.min.z) & (s.minY <= box.max.y) & (s.maxY >= box.min.y) &
-                                 ((cx == cx0) | (s.cx0 == (cx & (kGrid - 1)))) &
-                                 ((cz == cz0) | (s.cz0 == (cz & (kGrid - 1))));
-                if (visitHere) visit(entries_[s.id]);
+            for (const Block& k : cells_[CellIndex(cx, cz)].blocks) {
+                // The box around each bounding sphere holds the collider's bounds.
+                const Floats x = Load(k.x), y = Load(k.y), z = Load(k.z), r = Load(k.r);
+                unsigned near = Bits((x - r <= maxX) & (x + r >= minX) & (z - r <= maxZ) & (z + r >= minZ) &
+                                     (y - r <= maxY) & (y + r >= minY));
+                near &= (cx == cx0 ? 0xFu : k.With(kLaneHomeX)) & (cz == cz0 ? 0xFu : k.With(kLaneHomeZ));
+                for (; near; near &= near - 1) {
+                    const Entry& e = entries_[k.collider[std::countr_zero(near)]->proxy_];
+                    if (e.bounds.Overlaps(box)) visit(e);
+                }
             }
     for (int id : large_)
         if (entries_[id].bounds.Overlaps(box)) visit(entries_[id]);
@@ -248,14 +326,19 @@ void PhysicsWorld::Add(Collider& c) {
     c.SyncShape();
     Proxy& k = proxies_[id];
     k = Proxy{};
-    k.transform = &c.transform();
-    k.version = k.transform->Version();
     k.dynamic = Dynamic(c);
+    k.live = static_cast<int>(live_.size());
+    live_.push_back(Live{&c.transform(), c.transform().Version(), id});
     Entry& e = entries_[id];
-    e = Entry{c.shape_.Bounds(), &c, static_cast<uint32_t>(c.serial_), c.shape_.type, c.isTrigger_};
+    e = Entry{};
+    e.bounds = c.shape_.Bounds();
+    BoundingSphere(c.shape_, e.bounds, e.centre, e.radius);
+    e.collider = &c;
+    e.serial = static_cast<uint32_t>(c.serial_);
+    e.type = c.shape_.type;
+    e.trigger = c.isTrigger_;
     Insert(id);
     ++addsSinceCompact_;
-    live_.push_back(id);
     // A character carries its child colliders along: they move with it.
     if (dynamic_cast<CharacterController*>(&c)) RefreshDynamic(c.gameObject());
     if (c.isTrigger_) {
@@ -269,7 +352,11 @@ void PhysicsWorld::Remove(Collider& c) {
     if (c.proxy_ < 0) return;
     int id = c.proxy_;
     Erase(id);
-    live_.erase(std::find(live_.begin(), live_.end(), id));
+    // The last registered collider takes its place in the list.
+    const int at = proxies_[id].live;
+    live_[at] = live_.back();
+    proxies_[live_[at].id].live = at;
+    live_.pop_back();
     if (auto it = std::find(triggers_.begin(), triggers_.end(), id); it != triggers_.end())
         triggers_.erase(it);
     entries_[id] = Entry{};
@@ -314,14 +401,29 @@ void PhysicsWorld::RemoveBody(Rigidbody& body) {
 void PhysicsWorld::Sync() {
     uint64_t latest = Transform::LatestVersion();
     if (latest == syncedVersion_) return;
-    for (int id : live_)
-        if (proxies_[id].transform->Version() != proxies_[id].version) Update(id);
+    for (const Live& l : live_)
+        if (l.transform->Version() != l.version) Update(l.id);
     syncedVersion_ = latest;
 }
 
 bool PhysicsWorld::Passes(const Entry& e, LayerMask mask, QueryTriggers triggers) const {
     if (e.trigger && triggers == QueryTriggers::Ignore) return false;
     return mask.value == LayerMask::All().value || mask.Contains(e.collider->gameObject().layer());
+}
+
+bool PhysicsWorld::TouchesSphere(const Entry& e, Vector3 center, float radius, const Aabb& q, bool anyLayer,
+                                 LayerMask mask) const {
+    if (!e.bounds.Overlaps(q)) return false;
+    if (e.type == ShapeType::Sphere) {
+        if (!SphereReaches(e.centre.x - center.x, e.centre.y - center.y, e.centre.z - center.z,
+                           e.radius + radius))
+            return false;
+        return anyLayer || mask.Contains(e.collider->gameObject().layer());
+    }
+    // The layer first: it is cheaper than the exact test of a box or the terrain.
+    if (!anyLayer && !mask.Contains(e.collider->gameObject().layer())) return false;
+    Contact c;
+    return SegmentContact(e.collider->shape_, center, center, radius, kTouch, c);
 }
 
 int PhysicsWorld::OverlapSphere(Vector3 center, float radius, std::vector<Collider*>& out, LayerMask mask,
@@ -332,88 +434,99 @@ int PhysicsWorld::OverlapSphere(Vector3 center, float radius, std::vector<Collid
     const Aabb q{center - Vector3{radius, radius, radius}, center + Vector3{radius, radius, radius}};
     if (!Finite(q) || !q.Overlaps(worldBounds_)) return 0;
     const bool anyLayer = mask.value == LayerMask::All().value;
-    scratch_.clear();
-    // Exact test of one collider whose bounds touch the query box.
-    auto exact = [&](const Entry& e) {
-        if (e.trigger && triggers == QueryTriggers::Ignore) return;
-        if (e.type == ShapeType::Sphere) {
-            // A sphere's bounds are its shape.
-            float r = (e.bounds.max.x - e.bounds.min.x) * 0.5f + radius;
-            if (((e.bounds.min + e.bounds.max) * 0.5f - center).SqrMagnitude() > r * r) return;
-            if (!anyLayer && !Passes(e, mask, triggers)) return;
-        } else {
-            // The layer first: it is cheaper than the exact test of a box or the terrain.
-            Contact c;
-            if ((!anyLayer && !Passes(e, mask, triggers)) ||
-                !SegmentContact(e.collider->shape_, center, center, radius, kTouch, c))
-                return;
-        }
-        scratch_.push_back({e.serial, e.collider});
+    const bool skipTriggers = triggers == QueryTriggers::Ignore;
+    // What is found goes to found_ and foundSerials_: each candidate is written at n, and n moves past
+    // it when it is kept, which takes no branch.
+    size_t n = 0;
+    auto room = [&](size_t more) {
+        if (found_.size() >= n + more) return;
+        found_.resize(2 * (n + more));
+        foundSerials_.resize(2 * (n + more));
+    };
+    auto consider = [&](const Entry& e) {
+        room(1);
+        found_[n] = e.collider, foundSerials_[n] = e.serial;
+        n += !(e.trigger && skipTriggers) && TouchesSphere(e, center, radius, q, anyLayer, mask);
     };
 
     const int cx0 = CellCoord(q.min.x), cx1 = CellCoord(q.max.x);
     const int cz0 = CellCoord(q.min.z), cz1 = CellCoord(q.max.z);
     const int64_t w = static_cast<int64_t>(cx1) - cx0 + 1, h = static_cast<int64_t>(cz1) - cz0 + 1;
     if (w > kGrid || h > kGrid || w * h > static_cast<int64_t>(live_.size())) {
-        for (int id : live_)
-            if (entries_[id].bounds.Overlaps(q)) exact(entries_[id]);
+        for (const Live& l : live_)
+            consider(entries_[l.id]);
     } else {
-        // The cells' slots, without branches: a sphere is kept when it touches the query, any other
-        // shape when its bounds do (its exact test follows, marked by the top bit).
-        constexpr uint32_t kNeedsExact = 0x80000000u;
-        const uint8_t skip = triggers == QueryTriggers::Ignore ? kSlotTrigger : 0;
-        size_t n = 0;
-        for (int cz = cz0; cz <= cz1; ++cz) {
-            const bool firstZ = cz == cz0;
-            const uint8_t wz = static_cast<uint8_t>(cz & (kGrid - 1));
+        const Floats qx = Splat(center.x), qy = Splat(center.y), qz = Splat(center.z), qr = Splat(radius);
+        const Floats minX = Splat(q.min.x), maxX = Splat(q.max.x), minY = Splat(q.min.y),
+                     maxY = Splat(q.max.y), minZ = Splat(q.min.z), maxZ = Splat(q.max.z);
+        for (int cz = cz0; cz <= cz1; ++cz)
             for (int cx = cx0; cx <= cx1; ++cx) {
-                const std::vector<Slot>& cell = cells_[Cell(cx, cz)];
-                if (cell.empty()) continue;
-                if (candidates_.size() < n + cell.size()) candidates_.resize(2 * (n + cell.size()));
-                const bool firstX = cx == cx0;
-                const uint8_t wx = static_cast<uint8_t>(cx & (kGrid - 1));
-                uint32_t* found = candidates_.data() + n;
-                const uint32_t* start = found;
-                for (const Slot& s : cell) {
-                    const bool touch = (s.minX <= q.max.x) & (s.maxX >= q.min.x) & (s.minZ <= q.max.z) &
-                                       (s.maxZ >= q.min.z) & (s.minY <= q.max.y) & (s.maxY >= q.min.y) &
-                                       (firstX | (s.cx0 == wx)) & (firstZ | (s.cz0 == wz)) &
-                                       ((s.flags & skip) == 0);
-                    const float r = (s.maxX - s.minX) * 0.5f + radius;
-                    const float dx = (s.minX + s.maxX) * 0.5f - center.x;
-                    const float dy = (s.minY + s.maxY) * 0.5f - center.y;
-                    const float dz = (s.minZ + s.maxZ) * 0.5f - center.z;
-                    const bool sphere = (s.flags & kSlotSphere) != 0;
-                    const bool inside = dx * dx + dy * dy + dz * dz <= r * r;
-                    *found = s.id | (sphere ? 0u : kNeedsExact);
-                    found += touch & (inside | !sphere);
+                const std::vector<Block>& blocks = cells_[CellIndex(cx, cz)].blocks;
+                room(4 * blocks.size());
+                for (const Block& k : blocks) {
+                    // A sphere's bounding sphere is the shape itself; it is kept when it touches the query
+                    // and its bounds touch the query's box, as TouchesSphere asks.
+                    const Floats x = Load(k.x), y = Load(k.y), z = Load(k.z), r = Load(k.r);
+                    unsigned near = Bits(SphereReaches(x - qx, y - qy, z - qz, r + qr) & (x - r <= maxX) &
+                                         (x + r >= minX) & (y - r <= maxY) & (y + r >= minY) &
+                                         (z - r <= maxZ) & (z + r >= minZ));
+                    // Most blocks hold nothing near: their second cache line is not read.
+                    if (!near) continue;
+                    near &= (cx == cx0 ? 0xFu : k.With(kLaneHomeX)) &
+                            (cz == cz0 ? 0xFu : k.With(kLaneHomeZ)) &
+                            ~(skipTriggers ? k.With(kLaneTrigger) : 0u);
+                    const unsigned spheres = k.With(kLaneSphere);
+                    unsigned kept = near & spheres;
+                    if (!anyLayer)
+                        for (unsigned left = kept; left; left &= left - 1) {
+                            const int lane = std::countr_zero(left);
+                            if (!mask.Contains(k.collider[lane]->gameObject().layer())) kept &= ~(1u << lane);
+                        }
+                    for (int lane = 0; lane < 4; ++lane) {
+                        found_[n] = k.collider[lane], foundSerials_[n] = k.serial[lane];
+                        n += (kept >> lane) & 1;
+                    }
+                    for (unsigned other = near & ~spheres; other; other &= other - 1)
+                        consider(entries_[k.collider[std::countr_zero(other)]->proxy_]);
                 }
-                n += static_cast<size_t>(found - start);
             }
-        }
-        for (size_t k = 0; k < n; ++k) {
-            const uint32_t c = candidates_[k];
-            const Entry& e = entries_[c & ~kNeedsExact];
-            if (c & kNeedsExact)
-                exact(e);
-            else if (anyLayer || Passes(e, mask, triggers))
-                scratch_.push_back({e.serial, e.collider});
-        }
         for (int id : large_)
-            if (entries_[id].bounds.Overlaps(q)) exact(entries_[id]);
+            consider(entries_[id]);
     }
-    // Creation order; the lists are short, so insertion sort.
-    for (size_t i = 1; i < scratch_.size(); ++i) {
-        const auto found = scratch_[i];
-        size_t j = i;
-        for (; j > 0 && scratch_[j - 1].first > found.first; --j)
-            scratch_[j] = scratch_[j - 1];
-        scratch_[j] = found;
+    PutInCreationOrder(n, out);
+    return static_cast<int>(n);
+}
+
+void PhysicsWorld::PutInCreationOrder(size_t count, std::vector<Collider*>& out) {
+    if (count > kShortList) {
+        ordered_.clear();
+        for (size_t i = 0; i < count; ++i)
+            ordered_.push_back({foundSerials_[i], found_[i]});
+        std::sort(ordered_.begin(), ordered_.end());
+        for (const auto& found : ordered_)
+            out.push_back(found.second);
+        return;
     }
-    out.reserve(scratch_.size());
-    for (const auto& found : scratch_)
-        out.push_back(found.second);
-    return static_cast<int>(out.size());
+    // A short list needs no sorting: the place of each is the count of those created before it, counted
+    // four at a time and without branches. The keys past the list are the greatest serial, after all.
+    Uints keys[kShortList / 4];
+    std::memcpy(keys, foundSerials_.data(), sizeof keys);
+    for (size_t k = 0; k < kShortList / 4; ++k)
+        keys[k] = Uints{0, 1, 2, 3} + static_cast<uint32_t>(4 * k) < static_cast<uint32_t>(count)
+                      ? keys[k]
+                      : std::numeric_limits<uint32_t>::max();
+    Collider* placed[kShortList];
+    for (size_t i = 0; i < count; ++i) {
+        const uint32_t serial = foundSerials_[i];
+        const Uints key = Uints{serial, serial, serial, serial};
+        // A comparison that holds is -1 in its lane.
+        auto before = keys[0] < key;
+        for (size_t k = 1; k < kShortList / 4; ++k)
+            before += keys[k] < key;
+        placed[-(before[0] + before[1] + before[2] + before[3])] = found_[i];
+    }
+    for (size_t i = 0; i < count; ++i)
+        out.push_back(placed[i]);
 }
 
 std::vector<Collider*> PhysicsWorld::OverlapSphere(Vector3 center, float radius, LayerMask mask,
@@ -484,6 +597,14 @@ bool PhysicsWorld::RayClosest(Vector3 origin, Vector3 dir, float maxDistance, fl
         Vector3 a = origin + d * t0, b = origin + d * t1;
         VisitBox(Grown({Vector3::Min(a, b), Vector3::Max(a, b)}, radius), test);
     } else {
+        // Four lanes at once: the box around each bounding sphere holds the collider's bounds.
+        const Floats o[3] = {Splat(origin.x), Splat(origin.y), Splat(origin.z)};
+        const Floats inverse[3] = {Splat(inv.x), Splat(inv.y), Splat(inv.z)};
+        auto rayHits = [&](const Block& k, float maxT) {
+            const Floats r = Load(k.r), x = Load(k.x), y = Load(k.y), z = Load(k.z);
+            return RayHitsBoxes<Floats>({x - r, y - r, z - r}, {x + r, y + r, z + r}, o, inverse,
+                                        Splat(maxT));
+        };
         // Walk the cells the ray crosses, nearest first, and stop past the best hit.
         Vector3 p = origin + d * t0, e = origin + d * t1;
         int cx = CellCoord(p.x), cz = CellCoord(p.z);
@@ -500,9 +621,10 @@ bool PhysicsWorld::RayClosest(Vector3 origin, Vector3 dir, float maxDistance, fl
             std::abs(static_cast<int64_t>(ex) - cx) + std::abs(static_cast<int64_t>(ez) - cz) + 1;
         for (int64_t n = 0; n < maxCells; ++n) {
             if (found && !all && enter > best) break;
-            for (const Slot& s : cells_[Cell(cx, cz)]) {
-                const Aabb b{{s.minX, s.minY, s.minZ}, {s.maxX, s.maxY, s.maxZ}};
-                if (b.RayHits(origin, inv, all ? t1 : best)) test(entries_[s.id]);
+            for (const Block& k : cells_[CellIndex(cx, cz)].blocks) {
+                unsigned near = Bits(rayHits(k, all ? t1 : best));
+                for (; near; near &= near - 1)
+                    test(entries_[k.collider[std::countr_zero(near)]->proxy_]);
             }
             if (cx == ex && cz == ez) break;
             if (tMaxX < tMaxZ) {
@@ -563,7 +685,9 @@ std::vector<RaycastHit> PhysicsWorld::SphereCastAll(Vector3 origin, float radius
 
 StaticGeometry PhysicsWorld::CollectNavigationGeometry() {
     Sync();
-    std::vector<int> ids = live_;
+    std::vector<int> ids;
+    for (const Live& l : live_)
+        ids.push_back(l.id);
     std::sort(ids.begin(), ids.end(), [&](int a, int b) { return entries_[a].serial < entries_[b].serial; });
     StaticGeometry out;
     for (int id : ids) {
@@ -705,9 +829,12 @@ void PhysicsWorld::EndFrame() {
 
 void PhysicsWorld::Compact() {
     addsSinceCompact_ = 0;
-    std::vector<std::vector<Slot>> fresh(cells_.size());
+    std::vector<Cell> fresh(cells_.size());
     for (size_t i = 0; i < cells_.size(); ++i)
-        if (!cells_[i].empty()) fresh[i].assign(cells_[i].begin(), cells_[i].end());
+        if (cells_[i].count > 0) {
+            fresh[i].blocks.assign(cells_[i].blocks.begin(), cells_[i].blocks.end());
+            fresh[i].count = cells_[i].count;
+        }
     cells_.swap(fresh);
 }
 

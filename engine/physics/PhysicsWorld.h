@@ -22,7 +22,11 @@
 #include "engine/core/Scene.h"
 #include "engine/physics/Shapes.h"
 
+#include <algorithm>
+#include <bit>
+#include <cmath>
 #include <cstdint>
+#include <limits>
 #include <vector>
 
 namespace engine {
@@ -109,32 +113,68 @@ public:
 private:
     // What the world keeps of a collider.
     struct Entry {
-        Aabb bounds; // for spheres, also the exact shape
+        Aabb bounds;
+        // Bounding sphere: the shape itself for a sphere, a sphere a little wider than the bounds
+        // otherwise.
+        Vector3 centre;
+        float radius = 0;
         Collider* collider = nullptr;
         // Creation order; the low 32 bits of the collider's serial are plenty within one game.
         uint32_t serial = 0;
         ShapeType type = ShapeType::Sphere;
         bool trigger = false;
-        uint8_t cx0 = 0, cz0 = 0; // first cell it is registered in, wrapped to the grid
     };
-    // What a query reads first: each grid cell holds a copy of this for every collider over it, two to
-    // a cache line, so that the broad test reads memory in a row and needs no pointer.
-    struct Slot {
-        float minX, maxX, minZ, maxZ, minY, maxY; // the bounds
-        uint32_t id;                              // proxy id
-        uint8_t cx0, cz0;                         // first cell it is registered in, wrapped to the grid
-        uint8_t flags;                            // kSlotSphere, kSlotTrigger
-        uint8_t unused = 0;
+    // A collider as a grid cell holds it: enough to answer a sphere overlap with a sphere without
+    // reading anything else.
+    struct Lane {
+        Vector3 centre;
+        float radius;
+        Collider* collider;
+        uint32_t serial;
+        uint8_t flags;
     };
-    static constexpr uint8_t kSlotSphere = 1, kSlotTrigger = 2;
+    // Lane flags. Home X / Z: the cell is in the first column / row of those the collider covers, so
+    // that a query over several cells takes the collider only in the first of its cells it covers.
+    static constexpr uint8_t kLaneSphere = 1, kLaneTrigger = 2, kLaneHomeX = 4, kLaneHomeZ = 8;
+    // Four colliders of a cell, laid out for a query to test the four bounding spheres at once: the
+    // spheres fill the first cache line, what is read of those that pass the second. A free lane's
+    // sphere is a point at infinity, which fails every test.
+    struct alignas(64) Block {
+        static constexpr float kFar = std::numeric_limits<float>::infinity();
+        float x[4] = {kFar, kFar, kFar, kFar}, y[4] = {kFar, kFar, kFar, kFar},
+              z[4] = {kFar, kFar, kFar, kFar}, r[4] = {};
+        Collider* collider[4] = {};
+        uint32_t serial[4] = {};
+        // For each lane flag, the lanes that have it: one bit per lane, lane 0 lowest.
+        uint8_t flagLanes[4] = {};
+
+        unsigned With(uint8_t flag) const { return flagLanes[std::countr_zero(flag)]; }
+        Lane Get(int k) const;
+        void Set(int k, const Lane& lane);
+    };
+    static_assert(sizeof(Block) == 128);
+    struct Cell {
+        std::vector<Block> blocks;
+        uint32_t count = 0; // colliders, filling the blocks' lanes in order
+
+        void Add(const Lane& lane);
+        void Remove(const Collider* collider);
+        void Rewrite(const Lane& lane);
+    };
     // Bookkeeping of a collider in the world.
     struct Proxy {
-        const Transform* transform = nullptr;
-        uint64_t version = 0;
+        int live = -1;                            // index in live_
         int cx0 = 0, cz0 = 0, cx1 = -1, cz1 = -1; // registered cell range
         uint32_t stamp = 0;
         bool large = false;
         bool dynamic = false;
+    };
+    // A registered collider's transform, and its version when the collider was last read; side by
+    // side so that the check for moves before a query reads memory in a row.
+    struct Live {
+        const Transform* transform;
+        uint64_t version;
+        int id;
     };
     struct Pair {
         uint64_t triggerSerial, otherSerial;
@@ -149,16 +189,24 @@ private:
     enum class Report : uint8_t { Enter, Stay, Exit };
 
     uint32_t NextStamp();
-    int Cell(int cx, int cz) const { return (cz & (kGrid - 1)) * kGrid + (cx & (kGrid - 1)); }
-    int CellCoord(float v) const;
+    int CellIndex(int cx, int cz) const { return (cz & (kGrid - 1)) * kGrid + (cx & (kGrid - 1)); }
+    int CellCoord(float v) const {
+        return static_cast<int>(std::clamp(std::floor(v / cellSize_), -1e8f, 1e8f));
+    }
     void Insert(int id);
     void Erase(int id);
     void Update(int id);
     void RewriteEntries(int id);
-    Slot MakeSlot(int id) const;
+    // The collider as cell (cx, cz) holds it.
+    Lane MakeLane(int id, int cx, int cz) const;
     // Calls visit(entry) once for every collider whose bounds touch `box`.
     template <class Visit> void VisitBox(const Aabb& box, Visit&& visit);
     bool Passes(const Entry& e, LayerMask mask, QueryTriggers triggers) const;
+    // Whether the collider, its bounds touching the query's box `q`, touches the sphere.
+    bool TouchesSphere(const Entry& e, Vector3 center, float radius, const Aabb& q, bool anyLayer,
+                       LayerMask mask) const;
+    // The first `count` of found_ into `out`, in creation order.
+    void PutInCreationOrder(size_t count, std::vector<Collider*>& out);
     bool RayClosest(Vector3 origin, Vector3 dir, float maxDistance, float radius, LayerMask mask,
                     QueryTriggers triggers, RaycastHit& hit, std::vector<RaycastHit>* all);
     void UpdateTriggers();
@@ -175,8 +223,8 @@ private:
     std::vector<Entry> entries_; // by proxy id
     std::vector<Proxy> proxies_;
     std::vector<int> free_;
-    std::vector<int> live_; // proxy ids of registered colliders
-    std::vector<std::vector<Slot>> cells_;
+    std::vector<Live> live_; // registered colliders, in no particular order
+    std::vector<Cell> cells_;
     std::vector<int> large_; // proxies too big for the grid, tested by every query
     std::vector<int> triggers_;
     std::vector<Pair> pairs_; // current trigger overlaps, sorted
@@ -185,8 +233,10 @@ private:
     uint64_t syncedVersion_ = 0;
     uint32_t stamp_ = 0;
     size_t addsSinceCompact_ = 0;
-    std::vector<std::pair<uint32_t, Collider*>> scratch_;
-    std::vector<uint32_t> candidates_;
+    // What an overlap found, before it is put in creation order.
+    std::vector<Collider*> found_;
+    std::vector<uint32_t> foundSerials_;
+    std::vector<std::pair<uint32_t, Collider*>> ordered_;
 };
 
 } // namespace engine

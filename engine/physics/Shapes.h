@@ -19,18 +19,28 @@ struct Aabb {
     bool RayEntry(Vector3 origin, Vector3 invDir, float maxT, float& tEnter) const;
     // Whether the ray meets the box within maxT, without branches. A ray lying exactly in one of the
     // box's face planes may miss it.
-    bool RayHits(Vector3 o, Vector3 inv, float maxT) const {
-        auto lesser = [](float a, float b) { return a < b ? a : b; };
-        auto greater = [](float a, float b) { return a > b ? a : b; };
-        float a = (min.x - o.x) * inv.x, b = (max.x - o.x) * inv.x;
-        float lo = lesser(a, b), hi = greater(a, b);
-        a = (min.y - o.y) * inv.y, b = (max.y - o.y) * inv.y;
-        lo = greater(lo, lesser(a, b)), hi = lesser(hi, greater(a, b));
-        a = (min.z - o.z) * inv.z, b = (max.z - o.z) * inv.z;
-        lo = greater(lo, lesser(a, b)), hi = lesser(hi, greater(a, b));
-        return greater(lo, 0.0f) <= lesser(hi, maxT);
-    }
+    bool RayHits(Vector3 o, Vector3 inv, float maxT) const;
 };
+
+// Aabb::RayHits for one box (T = float) or for several at once (T a vector of floats, each box given
+// by its lanes).
+template <class T>
+auto RayHitsBoxes(const T (&min)[3], const T (&max)[3], const T (&o)[3], const T (&inv)[3], T maxT) {
+    auto lesser = [](T a, T b) { return a < b ? a : b; };
+    auto greater = [](T a, T b) { return a > b ? a : b; };
+    T a = (min[0] - o[0]) * inv[0], b = (max[0] - o[0]) * inv[0];
+    T lo = lesser(a, b), hi = greater(a, b);
+    a = (min[1] - o[1]) * inv[1], b = (max[1] - o[1]) * inv[1];
+    lo = greater(lo, lesser(a, b)), hi = lesser(hi, greater(a, b));
+    a = (min[2] - o[2]) * inv[2], b = (max[2] - o[2]) * inv[2];
+    lo = greater(lo, lesser(a, b)), hi = lesser(hi, greater(a, b));
+    return greater(lo, T{}) <= lesser(hi, maxT);
+}
+
+inline bool Aabb::RayHits(Vector3 o, Vector3 inv, float maxT) const {
+    return RayHitsBoxes<float>({min.x, min.y, min.z}, {max.x, max.y, max.z}, {o.x, o.y, o.z},
+                               {inv.x, inv.y, inv.z}, maxT);
+}
 
 // A regular grid of heights over X and Z, its first sample at `origin` (world). Cell (i, j) is split
 // along the diagonal from sample (i, j) to sample (i + 1, j + 1).
