@@ -17,6 +17,7 @@
 #include "engine/input/Input.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Graphics.h"
+#include "game/Bot/AutoPlayer.h"
 #include "game/Ui/ScreenshotHandler.h"
 
 #include <SDL.h>
@@ -79,10 +80,16 @@ std::optional<engine::Key> KeyOf(SDL_Scancode code) {
     }
 }
 
-// Window events into the input record: fingers keep small ids from 1 (the mouse is touch 0).
+bool IsPointerEvent(Uint32 type) {
+    return type == SDL_MOUSEBUTTONDOWN || type == SDL_MOUSEMOTION || type == SDL_MOUSEBUTTONUP ||
+           type == SDL_FINGERDOWN || type == SDL_FINGERMOTION || type == SDL_FINGERUP;
+}
+
+// Window events into the input record: fingers keep small ids from 1 (the mouse is touch 0). Without
+// touches (the autoplayer plays) the mouse and the fingers are left out and only keys come in.
 class EventPump {
 public:
-    explicit EventPump(SDL_Window* window) : window_(window) {}
+    EventPump(SDL_Window* window, bool touches) : window_(window), touches_(touches) {}
 
     // Returns false when the window asks to close.
     bool Poll() {
@@ -101,6 +108,7 @@ public:
         bool open = true;
         SDL_Event e;
         while (SDL_PollEvent(&e)) {
+            if (!touches_ && IsPointerEvent(e.type)) continue;
             switch (e.type) {
             case SDL_QUIT:
                 open = false;
@@ -163,6 +171,7 @@ private:
     }
 
     SDL_Window* window_;
+    bool touches_;
     bool mouseDown_ = false;
     std::map<SDL_FingerID, int> fingers_;
 };
@@ -293,8 +302,10 @@ int RunWindowed(const Options& options, const engine::Settings& settings) {
 
     const bool fixedRun = options.frames.has_value();
     const int64_t frameLimit = fixedRun ? *options.frames : -1;
-    EventPump events(sdl.window);
+    // With --bot the autoplayer's touches replace the mouse's, the fingers' and the keyboard stick's.
+    EventPump events(sdl.window, !options.bot);
     window::KeyboardStick keyboardStick;
+    Quarn::Bot::AutoPlayer bot;
     window::FrameStats stats;
     auto last = std::chrono::steady_clock::now();
     int width = 0, height = 0;
@@ -306,7 +317,10 @@ int RunWindowed(const Options& options, const engine::Settings& settings) {
         engine::Input::SetScreenSize({static_cast<float>(width), static_cast<float>(height)});
         if (!events.Poll()) break;
         if (script) script->Feed(frame, engine::Input::screenSize());
-        keyboardStick.Feed(engine::SceneManager::Active());
+        if (options.bot)
+            bot.Feed(engine::SceneManager::Active());
+        else
+            keyboardStick.Feed(engine::SceneManager::Active());
 
         float dt = 1.0f / 60.0f;
         if (!fixedRun) dt = std::min(0.1f, std::chrono::duration<float>(frameStart - last).count());

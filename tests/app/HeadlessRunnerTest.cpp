@@ -54,6 +54,16 @@ TEST(HeadlessRunner, SameSeedSameSummaryByteForByte) {
     EXPECT_NE(LastLine(a.out).find("\"gameSeconds\":3.0"), std::string::npos);
 }
 
+TEST(HeadlessRunner, TheBotPlaysItsOwnGameTheSameForTheSameSeed) {
+    RunResult idle = Holdout("--headless --seconds 30 --seed 4");
+    RunResult bot = Holdout("--headless --seconds 30 --seed 4 --bot");
+    RunResult again = Holdout("--headless --seconds 30 --seed 4 --bot");
+    ASSERT_EQ(bot.status, 0) << bot.err;
+    EXPECT_NE(LastLine(bot.out), LastLine(idle.out));
+    EXPECT_EQ(LastLine(bot.out), LastLine(again.out));
+    EXPECT_NE(LastLine(bot.out).find("\"frames\":1800,"), std::string::npos);
+}
+
 TEST(HeadlessRunner, FramesOption) {
     RunResult r = Holdout("--headless --frames 10");
     ASSERT_EQ(r.status, 0) << r.err;

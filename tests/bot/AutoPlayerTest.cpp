@@ -1,0 +1,397 @@
+// The autoplayer on the default level, driving the game only through the touches it feeds the input
+// record on a 1280 × 720 screen.
+#include "game/Bot/AutoPlayer.h"
+#include "engine/assets/Json.h"
+#include "engine/core/Layers.h"
+#include "engine/input/Input.h"
+#include "engine/physics/Terrain.h"
+#include "engine/pool/ObjectPool.h"
+#include "engine/render/Camera.h"
+#include "engine/render/VirtualCamera.h"
+#include "engine/ui/RectTransform.h"
+#include "game/Ai/QAIBase.h"
+#include "game/Controller/EquipController.h"
+#include "game/Controller/QCharacterController.h"
+#include "game/Controller/TDCharacterShooter.h"
+#include "game/Controller/TopDownCamaraController.h"
+#include "game/Controller/TopDownController.h"
+#include "game/Controller/TopDownShooter.h"
+#include "game/Inventory/QInventory.h"
+#include "game/Item/Gun.h"
+#include "game/Item/GunDB.h"
+#include "game/Item/ItemCatalogue.h"
+#include "game/Level/LevelBuilder.h"
+#include "game/Loots/TDWeaponLoot.h"
+#include "game/Manager/GameManager.h"
+#include "game/Manager/PoolManager.h"
+#include "game/Projectile/Bullet.h"
+#include "game/Resource/ResourceManager.h"
+#include "game/Spawn/WaveDirector.h"
+#include "game/TopDownInput/AimMobile.h"
+#include "game/Ui/TDChangeWeaponUI.h"
+#include "tests/support/SceneFixture.h"
+
+#include <algorithm>
+#include <map>
+#include <ostream>
+#include <string>
+
+using namespace engine;
+using Quarn::Ai::AiState;
+using Quarn::Ai::QAIBase;
+using Quarn::Bot::AutoPlayer;
+
+namespace {
+
+bool FingerDown(int finger) {
+    for (const Touch& t : Input::touches())
+        if (t.fingerId == finger && t.phase != TouchPhase::Ended) return true;
+    return false;
+}
+
+// The default level without its waves and with the ground cleared of the scattered pickups, so that only
+// what a test puts down is there. The autoplayer plays every frame.
+class BotOnTheDefaultLevel : public testing_support::SceneFixture {
+protected:
+    BotOnTheDefaultLevel() {
+        Content::SetRoot(HOLDOUT_CONTENT_DIR);
+        Input::Reset();
+        {
+            Scene::BuildScope scope(scene());
+            Quarn::Level::BuildLevelFile(scene());
+        }
+        director = scene().FindObjectOfType<Quarn::Spawn::WaveDirector>();
+        director->schedule.clear();
+        Step(2);
+        for (auto* loot : scene().FindObjectsOfType<Quarn::Loots::TDLoot>())
+            loot->gameObject().SetActive(false);
+        player = Quarn::Manager::GameManager::Instance->Player.Get();
+        vitals = player->GetComponent<Quarn::Controller::QCharacterController>();
+        controller = player->GetComponent<Quarn::Controller::TopDownController>();
+        equip = player->GetComponent<Quarn::Controller::EquipController>();
+        autoShooter = player->GetComponent<Quarn::Controller::TDCharacterShooter>();
+        aimStick = scene().FindObjectOfType<Quarn::TopDownInput::AimMobile>();
+        player->GetComponent<Quarn::Controller::TopDownShooter>()->FireEvent.AddListener([this] { ++shots; });
+        const GameObject* ground = Quarn::Manager::GameManager::Instance->CurTerrain.Get();
+        terrain = ground->GetComponent<Terrain>();
+        mapMin = ground->transform().position();
+        mapMax = mapMin + Vector3{(terrain->samplesX() - 1) * terrain->cellSize(), 0,
+                                  (terrain->samplesZ() - 1) * terrain->cellSize()};
+    }
+    ~BotOnTheDefaultLevel() override { Input::Reset(); }
+
+    void Frame() {
+        Input::BeginFrame();
+        bot.Feed(&scene());
+        Step();
+    }
+    void Play(float seconds) {
+        for (int i = 0; i < static_cast<int>(seconds * 60); ++i)
+            Frame();
+    }
+    Vector3 At() const { return player->transform().position(); }
+    Vector3 Ground(float x, float z) const { return {x, terrain->SampleHeight({x, 0, z}), z}; }
+    Quarn::Item::Gun* Gun() const { return equip->EquipedGun.Get(); }
+    static float Apart(Vector3 a, Vector3 b) { return Vector2::Distance({a.x, a.z}, {b.x, b.z}); }
+    static Vector3 Flat(Vector3 v) { return {v.x, 0, v.z}; }
+
+    // A creature of the level's templates; a dormant one stands where it is put.
+    QAIBase& Put(const char* kind, Vector3 offset, bool chases) {
+        const Vector3 at = Ground(At().x + offset.x, At().z + offset.z);
+        GameObject& go = Instantiate(scene(), *scene().Templates().Find(kind), at, Quaternion::Identity());
+        auto* agent = go.GetComponent<QAIBase>();
+        agent->InitAi(at);
+        if (chases)
+            agent->SetTarget(player, Quarn::Ai::AIMission::AttackToTarget);
+        else
+            agent->ActiveAI = false;
+        return *agent;
+    }
+    GameObject& Drop(const char* pool, Vector3 offset) {
+        ObjectPool* p = Quarn::Manager::PoolManager::Instace->GetPoolgByName(pool);
+        GameObject& go =
+            *p->Spawn(Ground(At().x + offset.x, At().z + offset.z), Quaternion::Identity(), &p->transform());
+        Step(); // rolls what it holds
+        return go;
+    }
+
+    Quarn::Spawn::WaveDirector* director = nullptr;
+    GameObject* player = nullptr;
+    Quarn::Controller::QCharacterController* vitals = nullptr;
+    Quarn::Controller::TopDownController* controller = nullptr;
+    Quarn::Controller::EquipController* equip = nullptr;
+    Quarn::Controller::TDCharacterShooter* autoShooter = nullptr;
+    Quarn::TopDownInput::AimMobile* aimStick = nullptr;
+    const Terrain* terrain = nullptr;
+    Vector3 mapMin, mapMax;
+    int shots = 0;
+    AutoPlayer bot;
+};
+
+TEST_F(BotOnTheDefaultLevel, AimsAndFiresManualShotsThatHitACreatureInRange) {
+    autoShooter->SetEnabled(false); // every shot is the manual gun's
+    QAIBase& raptor = Put("Raptor", {-9, 0, 0}, false);
+    const int magazine = Gun()->BulletStack;
+    std::map<const Quarn::Projectile::Bullet*, bool> flying;
+    int hits = 0;
+    bool firingMode = false;
+    for (int i = 0; i < 4 * 60; ++i) {
+        Frame();
+        firingMode = firingMode || aimStick->ShooterMode;
+        // A bullet that switches itself off on a collider of the raptor has hit it.
+        for (const auto* b : scene().FindObjectsOfType<Quarn::Projectile::Bullet>(true)) {
+            const bool live = b->gameObject().activeInHierarchy();
+            const Collider* hit = b->raycastHit.collider.Get();
+            if (flying[b] && !live && hit && hit->gameObject().GetComponentInParent<QAIBase>() == &raptor)
+                ++hits;
+            flying[b] = live;
+        }
+    }
+    EXPECT_TRUE(firingMode);
+    EXPECT_TRUE(aimStick->AutoFire) << "holding fires only with the stick's automatic fire on";
+    EXPECT_GE(shots, 2);
+    EXPECT_EQ(Gun()->BulletStack, magazine - shots);
+    EXPECT_GE(hits, 2);
+
+    // Once the creature is out of range it leaves firing mode and lets go, so that the player can run.
+    ASSERT_GT(Apart(At(), raptor.transform().position()),
+              Gun()->weaponDB->As<Quarn::Item::GunDB>()->GunRange);
+    EXPECT_FALSE(aimStick->ShooterMode);
+    EXPECT_FALSE(controller->isAim);
+    EXPECT_FALSE(FingerDown(AutoPlayer::kAimFinger));
+}
+
+TEST_F(BotOnTheDefaultLevel, TapsReloadWhenTheMagazineIsEmptyAndTheBackpackHoldsRounds) {
+    autoShooter->SetEnabled(false);
+    Put("Raptor", {-9, 0, 0}, false);
+    Gun()->BulletStack = 1;
+    const int rounds = Gun()->CountBackpackRounds();
+    bool emptied = false, refilled = false;
+    for (int i = 0; i < 10 * 60 && !refilled; ++i) {
+        Frame();
+        emptied = emptied || Gun()->BulletStack == 0;
+        refilled = emptied && Gun()->BulletStack == 15;
+    }
+    ASSERT_TRUE(refilled);
+    EXPECT_EQ(Gun()->CountBackpackRounds(), rounds - 15);
+}
+
+TEST_F(BotOnTheDefaultLevel, NeitherAimsNorTapsReloadWithNoRoundsLeft) {
+    autoShooter->SetEnabled(false);
+    Put("Raptor", {-9, 0, 0}, false);
+    Gun()->BulletStack = 0;
+    auto* backpack = player->GetComponent<Quarn::Inventory::QInventory>();
+    for (int i = static_cast<int>(backpack->itemEntities.size()) - 1; i >= 0; --i)
+        if (const auto& e = backpack->itemEntities[static_cast<size_t>(i)];
+            e && e->itemDB && e->itemDB->ItemType == Quarn::Item::ItemType::Ammo)
+            backpack->Remove(i);
+    ASSERT_EQ(Gun()->CountBackpackRounds(), 0);
+    const auto reload =
+        scene().Find("PlayerHud/ReloadButton")->GetComponent<RectTransform>()->GetWorldCorners();
+    int reloadPresses = 0;
+    bool aimed = false;
+    for (int i = 0; i < 4 * 60; ++i) {
+        Frame();
+        aimed = aimed || controller->isAim;
+        for (const Touch& t : Input::touches())
+            reloadPresses += t.phase == TouchPhase::Began && t.position.x >= reload[0].x &&
+                             t.position.x <= reload[2].x && t.position.y >= reload[0].y &&
+                             t.position.y <= reload[2].y;
+    }
+    EXPECT_FALSE(aimed);
+    EXPECT_EQ(reloadPresses, 0);
+    EXPECT_EQ(Gun()->BulletStack, 0);
+}
+
+// Gold and wood dropped in view, with the camera looking the level's way and turned: the sticks turn
+// with the camera, and so must the thumb that pushes them.
+class LootInView : public BotOnTheDefaultLevel, public ::testing::WithParamInterface<float> {};
+
+TEST_P(LootInView, IsWalkedToAndCollected) {
+    const float heading = GetParam();
+    scene().FindObjectOfType<VirtualCamera>()->offsetFollowsHeading = true;
+    Quarn::Controller::TopDownCamaraController::instance->CameraAngle = heading;
+    Play(1); // the camera swings round
+    ASSERT_NEAR(Vector3::Angle(Flat(Camera::Main()->transform().forward()),
+                               Quaternion::AngleAxis(heading, Vector3::Up()) * Vector3::Forward()),
+                0, 1);
+    // Offsets across and up the screen.
+    auto onScreen = [&](float across, float up) {
+        return Quaternion::AngleAxis(heading, Vector3::Up()) * Vector3{across, 0, up};
+    };
+    auto* stocks = Quarn::Manager::ResourceManager::_Instance;
+    GameObject& gold = Drop("GoldLoot", onScreen(4, 5));
+    GameObject& wood = Drop("WoodLoot", onScreen(-5, 2));
+    const int goldAmount = gold.GetComponent<Quarn::Loots::TDLoot>()->CurPickupItem.ItemAmount;
+    const int woodAmount = wood.GetComponent<Quarn::Loots::TDLoot>()->CurPickupItem.ItemAmount;
+    const float goldBefore = stocks->PlayeGold, woodBefore = stocks->PlayeWood;
+    for (int i = 0; i < 15 * 60 && (gold.activeSelf() || wood.activeSelf()); ++i)
+        Frame();
+    EXPECT_FALSE(gold.activeSelf());
+    EXPECT_FALSE(wood.activeSelf());
+    EXPECT_FLOAT_EQ(stocks->PlayeGold, goldBefore + static_cast<float>(goldAmount));
+    EXPECT_FLOAT_EQ(stocks->PlayeWood, woodBefore + static_cast<float>(woodAmount));
+}
+
+INSTANTIATE_TEST_SUITE_P(CameraHeadings, LootInView, ::testing::Values(0.0f, 120.0f), [](const auto& info) {
+    return "Heading" + std::to_string(static_cast<int>(info.param));
+});
+
+TEST_F(BotOnTheDefaultLevel, LeavesLootItCannotSeeOnTheScreen) {
+    Play(1); // the camera settles on the player
+    GameObject& gold = Drop("GoldLoot", {0, 0, -10});
+    const Vector3 s = Camera::Main()->WorldToScreenPoint(gold.transform().position());
+    ASSERT_TRUE(s.y < 0 || s.z <= 0) << "the gold should lie below the bottom of the screen";
+    const Vector3 start = At();
+    Play(5);
+    EXPECT_TRUE(gold.activeSelf());
+    EXPECT_LT(Apart(At(), start), 0.5f);
+}
+
+TEST_F(BotOnTheDefaultLevel, LetsGoOfEveryFingerWhenThePlayerDies) {
+    Put("Tyrannosaurus", {3, 0, 0}, true);
+    Play(1);
+    ASSERT_TRUE(FingerDown(AutoPlayer::kMoveFinger));
+    vitals->BeAttack(10 * vitals->MaxHealth);
+    ASSERT_TRUE(vitals->isDead);
+    Frame();
+    Frame();
+    EXPECT_EQ(Input::touchCount(), 0);
+}
+
+// Guns lying on the ground: walking onto one offers it in the exchange panel, whose accept button the
+// autoplayer taps only for a gun better than the automatic shooter's.
+struct GunCase {
+    const char* gun;
+    bool taken;
+};
+
+void PrintTo(const GunCase& c, std::ostream* os) {
+    *os << c.gun;
+}
+
+class OfferedGun : public BotOnTheDefaultLevel, public ::testing::WithParamInterface<GunCase> {};
+
+TEST_P(OfferedGun, IsTakenOnlyWhenBetterThanTheShootersOwn) {
+    // The level does not hand its exchange panel to the shooter; a level that does is what this plays.
+    autoShooter->tDChangeWeaponUI = scene().FindObjectOfType<Quarn::Ui::TDChangeWeaponUI>(true);
+    const auto* before = autoShooter->CurGun;
+    const auto* offered = Quarn::Item::ItemCatalogue::Shared().Find(GetParam().gun);
+    ASSERT_NE(offered, nullptr);
+    GameObject& pickup = Drop("WeaponPickup", {3, 0, 3});
+    pickup.GetComponent<Quarn::Loots::TDWeaponLoot>()->CurPickupItem = Quarn::Loots::LootItem(offered, 1);
+    float nearest = Apart(At(), pickup.transform().position());
+    for (int i = 0; i < 8 * 60; ++i) {
+        Frame();
+        nearest = std::min(nearest, Apart(At(), pickup.transform().position()));
+    }
+    if (GetParam().taken) {
+        EXPECT_EQ(autoShooter->CurGun, offered->As<Quarn::Item::GunDB>());
+        EXPECT_LT(nearest, 2.0f);
+    } else {
+        EXPECT_EQ(autoShooter->CurGun, before);
+        EXPECT_GT(nearest, 2.0f) << "a worse gun is not worth the walk";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Guns, OfferedGun,
+                         ::testing::Values(GunCase{"m249", true}, GunCase{"ak47", true},
+                                           GunCase{"kar98k", false}, GunCase{"s686", false}),
+                         [](const auto& info) { return std::string(info.param.gun); });
+
+// A slow, hard-hitting creature put down beside the player, in the open and where the way out is off
+// the map: the player gets away and stays on the ground.
+struct SpotCase {
+    const char* name;
+    // Where the player stands, as fractions of the map from its lowest corner, and where the creature
+    // stands from it.
+    Vector2 spot;
+    Vector3 creature;
+};
+
+void PrintTo(const SpotCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class KeepsAway : public BotOnTheDefaultLevel, public ::testing::WithParamInterface<SpotCase> {};
+
+TEST_P(KeepsAway, FromACreaturePutNextToThePlayer) {
+    vitals->OpenInvincible = true;
+    autoShooter->SetEnabled(false);
+    const SpotCase& c = GetParam();
+    player->transform().SetPosition(
+        Ground(mapMin.x + (mapMax.x - mapMin.x) * c.spot.x, mapMin.z + (mapMax.z - mapMin.z) * c.spot.y));
+    Step(2);
+    QAIBase& rex = Put("Tyrannosaurus", c.creature, true);
+    const Vector3 start = At();
+    float closestLate = 1e9f, furthestOut = -1e9f;
+    for (int i = 0; i < 8 * 60; ++i) {
+        Frame();
+        const Vector3 p = At();
+        if (i >= 3 * 60) closestLate = std::min(closestLate, Apart(p, rex.transform().position()));
+        furthestOut = std::max({furthestOut, mapMin.x - p.x, p.x - mapMax.x, mapMin.z - p.z, p.z - mapMax.z});
+    }
+    EXPECT_GT(Apart(At(), start), 6.0f) << "the player stood its ground";
+    EXPECT_GT(closestLate, 4.0f);
+    EXPECT_LT(furthestOut, -0.5f) << "the player left the map";
+}
+
+INSTANTIATE_TEST_SUITE_P(Spots, KeepsAway,
+                         ::testing::Values(SpotCase{"InTheOpen", {0.5f, 0.5f}, {2, 0, 0}},
+                                           SpotCase{"BackToTheEastEdge", {0.98f, 0.5f}, {-2, 0, 0}},
+                                           SpotCase{"InTheSouthWestCorner", {0.02f, 0.02f}, {1.5f, 0, 1.5f}}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Whole games of the default level with its waves: the same seed played by nobody and by the autoplayer.
+struct Outcome {
+    double diedAt;
+    int kills; // before the player died
+};
+
+Outcome PlayOut(uint64_t seed, bool withBot) {
+    testing_support::LogCapture log;
+    Time::Reset();
+    Random::ClearScript();
+    Random::Seed(seed);
+    Layers::ResetToDefaults();
+    Input::Reset();
+    Scene scene("Game");
+    {
+        Scene::BuildScope scope(scene);
+        Quarn::Level::BuildLevelFile(scene);
+    }
+    const auto* director = scene.FindObjectOfType<Quarn::Spawn::WaveDirector>();
+    const auto* vitals = Quarn::Manager::GameManager::Instance->Player
+                             ->GetComponent<Quarn::Controller::QCharacterController>();
+    AutoPlayer bot;
+    for (int frame = 0; frame < 6 * 60 * 60 && !vitals->isDead; ++frame) {
+        Input::BeginFrame();
+        if (withBot) bot.Feed(&scene);
+        scene.Step(1.0f / 60.0f);
+    }
+    int kills = 0;
+    for (const auto& [kind, tally] : director->agents)
+        kills += tally.dead;
+    Input::Reset();
+    return {Time::GameTime(), kills};
+}
+
+TEST(AutoPlayerGames, OutliveAndOutkillAnIdlePlayerOnTheSameSeeds) {
+    Content::SetRoot(HOLDOUT_CONTENT_DIR);
+    double idleSeconds = 0, botSeconds = 0;
+    int idleKills = 0, botKills = 0;
+    for (uint64_t seed : {1, 2, 3}) {
+        const Outcome idle = PlayOut(seed, false), played = PlayOut(seed, true);
+        std::printf("seed %llu: idle died at %.1f s with %d kills, the autoplayer at %.1f s with %d kills\n",
+                    static_cast<unsigned long long>(seed), idle.diedAt, idle.kills, played.diedAt,
+                    played.kills);
+        idleSeconds += idle.diedAt;
+        botSeconds += played.diedAt;
+        idleKills += idle.kills;
+        botKills += played.kills;
+    }
+    EXPECT_GT(botSeconds, idleSeconds * 1.2);
+    EXPECT_GT(botKills, idleKills * 1.3);
+}
+
+} // namespace
