@@ -299,6 +299,7 @@ void BuildPanels(engine::Scene& scene, WaveDirector& d, const engine::JsonNode& 
     if (!hud.WeaponIcon || !hud.WeaponName || !change.WeaponIcon || !change.WeaponName)
         ui.Fail("the Icon and Name of AutoShooter and ChangeWeapon must be an image and a text");
     changePanel.SetActive(false);
+    d.changeUi = &change;
 
     if (d.countdown) return;
     engine::GameObject& label = engine::FindUiPath(root, "RescueCountdown", ui);

@@ -14,6 +14,9 @@
 #include "game/Level/Summary.h"
 #include "game/LevelManager/LevelManager.h"
 #include "game/Loots/TDLoot.h"
+#include "game/Loots/TDWeaponLoot.h"
+#include "engine/ui/Button.h"
+#include "game/Item/ItemCatalogue.h"
 #include "game/Manager/GameManager.h"
 #include "game/Manager/PoolManager.h"
 #include "game/Resource/ResourceManager.h"
@@ -146,6 +149,39 @@ TEST_F(DefaultLevelScenario, WavesArriveBiteDieToTheShooterAndLeaveLootThatIsCol
     // Every sound the level asked for, the guns' and the creatures' included, is in a bank.
     for (const std::string& line : log.Lines())
         EXPECT_EQ(line.find("is not in any sound bank"), std::string::npos) << line;
+}
+
+TEST_F(DefaultLevelScenario, WalkingOntoAGunOffersItAndAcceptingTradesTheShootersGun) {
+    ASSERT_TRUE(player && vitals);
+    Play(1);
+    auto* shooter = player->GetComponent<Quarn::Controller::TDCharacterShooter>();
+    ASSERT_TRUE(shooter && shooter->CurGun);
+    const Quarn::Item::GunDB* carried = shooter->CurGun;
+    const auto* rifle = Quarn::Item::ItemCatalogue::Shared().Find("ak47");
+    ASSERT_TRUE(rifle);
+    ObjectPool* pool = Quarn::Manager::PoolManager::Instace->GetPoolgByName("WeaponPickup");
+    ASSERT_TRUE(pool);
+    const Vector3 at = player->transform().position() + Vector3{3, 0, 0};
+    GameObject* pickup = pool->Spawn(at, Quaternion::Identity(), &pool->transform());
+    ASSERT_TRUE(pickup);
+    auto* loot = pickup->GetComponent<Quarn::Loots::TDWeaponLoot>();
+    ASSERT_TRUE(loot);
+    Step(); // a pickup rolls its item when it comes out of the pool
+    loot->CurPickupItem = Quarn::Loots::LootItem(rifle, 1);
+    Step(3);
+    GameObject* panel = scene().Find("ShooterUi/ChangeWeapon");
+    EXPECT_EQ(panel, nullptr) << "nothing is offered from afar";
+
+    player->transform().SetPosition(at);
+    Step(3);
+    panel = scene().Find("ShooterUi/ChangeWeapon");
+    ASSERT_NE(panel, nullptr) << "standing on the gun shows the exchange panel";
+    EXPECT_EQ(panel->transform().Find("Name")->gameObject().GetComponent<Text>()->text(), "AK-47 突击步枪");
+    panel->transform().Find("Accept")->gameObject().GetComponent<Button>()->onClick.Invoke();
+    Step();
+    EXPECT_EQ(shooter->CurGun, rifle->As<Quarn::Item::GunDB>());
+    // The gun given up lies where the rifle was, offered back.
+    EXPECT_EQ(loot->CurPickupItem.itemDB, carried);
 }
 
 TEST_F(DefaultLevelScenario, APlayerKeptAliveIsRescuedWhenTheCountdownEnds) {
