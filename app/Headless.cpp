@@ -18,9 +18,12 @@ void RegisterScenes() {
 
 std::string RunHeadless(const Options& options) {
     constexpr float kFrameTime = 1.0f / 60.0f;
+    // Everything process-wide that a game reads starts the same, whatever ran before it.
     engine::Time::Reset();
+    engine::Random::ClearScript();
     engine::Random::Seed(options.seed);
     engine::Input::Reset();
+    engine::Application::ResetQuit();
     RegisterScenes();
     engine::SceneManager::LoadScene(0);
 

@@ -38,6 +38,13 @@ struct Part {
     std::shared_ptr<engine::Material> material;
 };
 
+// How many creatures this scene has built: the count belongs to the level, so that a level played
+// again in the same process spreads its creatures' pauses exactly as it did the first time.
+struct BuiltCreatures : engine::SceneService {
+    explicit BuiltCreatures(engine::Scene&) {}
+    uint32_t count = 0;
+};
+
 // Everything a creature description says, read and checked once at load.
 struct CreatureSpec {
     std::string AIname, AIIcon;
@@ -295,8 +302,8 @@ engine::GameObject& BuildCreature(engine::Scene& scene, const CreatureSpec& s) {
     // A wave's creatures all start thinking on the same frame; pauses of slightly different lengths
     // spread their searches over the frames instead of piling them onto one. No random draw is spent,
     // so building creatures never shifts the game's random sequence.
-    static uint32_t built = 0;
-    const float spread = std::fmod(static_cast<float>(built++) * 0.618034f, 1.0f);
+    const uint32_t built = scene.Service<BuiltCreatures>().count++;
+    const float spread = std::fmod(static_cast<float>(built) * 0.618034f, 1.0f);
     if (tree.GetVariable("ThinkTime")) tree.SetVariableValue("ThinkTime", 0.2f + 0.1f * spread);
     auto& loot = root.AddComponent<Loots::AiLoot>();
     loot.AiRandoms = s.loot;

@@ -3,6 +3,7 @@
 #include "engine/core/Layers.h"
 #include "engine/pointer/WorldRaycaster.h"
 #include "engine/pool/ObjectPool.h"
+#include "game/Ai/Creatures.h"
 #include "game/Factions/FactionsManager.h"
 #include "game/Level/PlayerBuilder.h"
 #include "game/Level/TemplateKinds.h"
@@ -131,6 +132,10 @@ void BuildWorldPointer(engine::Scene& scene, const engine::JsonNode& j) {
 void BuildLevel(engine::Scene& scene, const engine::JsonNode& level) {
     engine::Layers::ResetToDefaults();
     if (level.Has("layers")) LoadLayers(level["layers"]);
+    // Every kind a template may name is known before the first template is read, so that the first
+    // level of the process accepts the same content as any later one.
+    Ai::RegisterAiContent();
+    Spawn::RegisterPickupKinds();
     if (level.Has("templates")) LoadTemplates(scene, level["templates"]);
 
     engine::Scene::BuildScope scope(scene);

@@ -1,4 +1,8 @@
+#include "app/Headless.h"
 #include "app/Options.h"
+#include "engine/assets/Json.h"
+#include "engine/core/Random.h"
+#include "engine/core/SceneManager.h"
 
 #include <gtest/gtest.h>
 
@@ -62,6 +66,38 @@ TEST(HeadlessRunner, TheBotPlaysItsOwnGameTheSameForTheSameSeed) {
     EXPECT_NE(LastLine(bot.out), LastLine(idle.out));
     EXPECT_EQ(LastLine(bot.out), LastLine(again.out));
     EXPECT_NE(LastLine(bot.out).find("\"frames\":1800,"), std::string::npos);
+}
+
+holdout::Options Game(uint64_t seed, double seconds, bool bot) {
+    holdout::Options o;
+    o.headless = true;
+    o.seed = seed;
+    o.seconds = seconds;
+    o.bot = bot;
+    return o;
+}
+
+// Long enough for waves to come, creatures to be built and killed, loot to drop and, without the bot,
+// the player to die.
+constexpr int kReplaySeconds = 160;
+
+TEST(HeadlessRunner, ASeedReplaysItsGameInOneProcessWhateverRanBefore) {
+    engine::Content::SetRoot(HOLDOUT_CONTENT_DIR);
+    for (bool bot : {false, true}) {
+        const std::string args =
+            "--headless --seed 1 --seconds " + std::to_string(kReplaySeconds) + (bot ? " --bot" : "");
+        const std::string fresh = LastLine(Holdout(args).out);
+        ASSERT_NE(fresh.find("\"frames\":" + std::to_string(kReplaySeconds * 60) + ","), std::string::npos)
+            << fresh;
+
+        EXPECT_EQ(holdout::RunHeadless(Game(1, kReplaySeconds, bot)), fresh) << args << ", first game here";
+        for (const holdout::Options& other : {Game(2, 40, bot), Game(1, 20, !bot), Game(6, 70, !bot)})
+            holdout::RunHeadless(other);
+        // Left behind by earlier code: a game quit through its quit key, draws scripted for a test.
+        engine::Application::Quit();
+        engine::Random::Script({0.5, 0.5, 0.5});
+        EXPECT_EQ(holdout::RunHeadless(Game(1, kReplaySeconds, bot)), fresh) << args << ", after other games";
+    }
 }
 
 TEST(HeadlessRunner, FramesOption) {

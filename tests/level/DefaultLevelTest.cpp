@@ -45,4 +45,20 @@ TEST_F(DefaultLevel, HasItsManagersGroundCameraAndNavigation) {
     EXPECT_NEAR(rayHit.point.y, ground->SampleHeight({10, 0, 10}), 0.05f);
 }
 
+// CTest runs every case in a process of its own, so this level is the first one the process builds:
+// the kinds that other content registers as it loads must already be known to the level's own templates.
+TEST(LevelTemplates, NameEveryKindOnTheFirstLoadOfTheProcess) {
+    Content::SetRoot(HOLDOUT_CONTENT_DIR);
+    nlohmann::json level = Content::Load("level/default.json").raw();
+    nlohmann::json& templates = level["templates"];
+    templates.update(Content::Load("pickups/pickups.json").raw()["templates"]);
+    templates.update(Content::Load("waves/default.json").raw()["templates"]);
+    templates["Raptor"] = {{"kind", "creature"}, {"file", "creatures/raptor.json"}};
+
+    Scene scene("Level");
+    ASSERT_NO_THROW(Quarn::Level::BuildLevel(scene, JsonNode(level, "level/default.json")));
+    for (const char* name : {"MuzzleFx", "GoldPickup", "WeaponPickup", "GunProjectile", "Raptor"})
+        EXPECT_NE(scene.Templates().Find(name), nullptr) << name;
+}
+
 } // namespace
