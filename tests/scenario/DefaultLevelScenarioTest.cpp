@@ -264,7 +264,10 @@ TEST_F(LongGame, TheBiggestWaveRepeatedAddsNothingOncePoolsAreWarm) {
         std::printf("biggest wave again #%zu: %zu objects outside the pools, %zu KB resident\n", i + 1,
                     objects[i], resident[i]);
     EXPECT_EQ(objects[5], objects[2]);
+#if !defined(__SANITIZE_ADDRESS__)
+    // The address sanitizer holds freed blocks back for a while, so its resident size keeps growing.
     EXPECT_LT(resident[5], resident[2] + 1024);
+#endif
 }
 
 } // namespace

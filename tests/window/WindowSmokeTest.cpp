@@ -81,7 +81,10 @@ protected:
             std::ofstream(scriptFile) << script;
         }
         const std::string errFile = (dir_ / "stderr.txt").string();
-        std::string cmd = "cd '" + dir_.string() + "' && XDG_DATA_HOME='" + (dir_ / "data").string() +
+        // Mesa's software driver and D-Bus keep a few blocks at exit that a sanitizer build of the game
+        // would report as its own leaks; the in-process tests keep leak checking for our code.
+        std::string cmd = "cd '" + dir_.string() + "' && LSAN_OPTIONS=detect_leaks=0 XDG_DATA_HOME='" +
+                          (dir_ / "data").string() +
                           "' HOLDOUT_INPUT_SCRIPT='" + scriptFile +
                           "' LIBGL_ALWAYS_SOFTWARE=1 xvfb-run -a -s '-screen 0 1280x720x24' " +
                           HOLDOUT_BINARY + " --frames " + std::to_string(frames) + " --screenshot '" +
