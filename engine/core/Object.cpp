@@ -15,9 +15,11 @@ struct Table {
     std::vector<uint32_t> free;
 };
 
+// Never destroyed: objects may still be torn down by other statics' destructors when the process exits
+// (a library calling exit() mid-frame), and they must find the table alive.
 Table& table() {
-    static Table t;
-    return t;
+    static Table* t = new Table;
+    return *t;
 }
 
 } // namespace

@@ -23,9 +23,12 @@ struct State {
     Pending pending;
 };
 
+// Never destroyed: a scene still loaded when the process exits (a library calling exit() mid-frame) is
+// left to the system rather than torn down after the statics its objects use are gone. Runners unload
+// their scene before they return.
 State& state() {
-    static State s;
-    return s;
+    static State* s = new State;
+    return *s;
 }
 
 std::unique_ptr<Scene> Build(int buildIndex) {

@@ -200,4 +200,29 @@ TEST(SceneLoading, AsyncLoadSwapsTheSceneAfterAFrame) {
     Application::ResetQuit();
 }
 
+// Looks at another object when it goes: a teardown after the object table is gone would read freed memory.
+class Watcher : public Component {
+public:
+    Ref<GameObject> other;
+
+protected:
+    void OnDisable() override {
+        if (GameObject* o = other.Get()) o->name();
+    }
+};
+
+TEST(SceneLoading, ExitingTheProgramWithASceneLoadedIsClean) {
+    // A library may call exit() mid-frame (Xlib does when the display goes away).
+    EXPECT_EXIT(
+        {
+            SceneManager::Register(4, "Four", [](Scene& s) {
+                GameObject& a = s.CreateObject("a");
+                a.AddComponent<Watcher>().other = &s.CreateObject("b");
+            });
+            SceneManager::LoadScene(4);
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
 } // namespace
