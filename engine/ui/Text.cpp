@@ -155,9 +155,14 @@ std::vector<std::string> WrapText(std::string_view text, float fontSize, float m
     return out;
 }
 
-std::vector<std::string> Text::Lines(float width) const {
-    if (text_.empty()) return {};
-    return WrapText(text_, fontSize_, wrap_ ? width : 0.0f);
+const std::vector<std::string>& Text::Lines(float width) const {
+    const float limit = wrap_ ? std::max(width, 0.0f) : 0.0f;
+    if (linesWidth_ != limit || linesMeasure_ != TextMetrics::generation()) {
+        lines_ = text_.empty() ? std::vector<std::string>{} : WrapText(text_, fontSize_, limit);
+        linesWidth_ = limit;
+        linesMeasure_ = TextMetrics::generation();
+    }
+    return lines_;
 }
 
 std::vector<std::string> Text::Lines() const {

@@ -6,6 +6,7 @@
 // measure function over its real glyphs, and wrapping and preferred sizes follow it.
 #include "engine/ui/Graphic.h"
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -29,9 +30,17 @@ class TextMetrics {
 public:
     // Width of a run of UTF-8 text (no line breaks) at a font size.
     using Measure = std::function<float(std::string_view utf8, float fontSize)>;
-    static void SetMeasure(Measure measure) { measure_ = std::move(measure); }
+    static void SetMeasure(Measure measure) {
+        measure_ = std::move(measure);
+        ++generation_;
+    }
     // Back to the built-in glyph model.
-    static void ResetMeasure() { measure_ = nullptr; }
+    static void ResetMeasure() {
+        measure_ = nullptr;
+        ++generation_;
+    }
+    // Changes whenever the measure does: labels keep their broken lines only while it stays the same.
+    static uint32_t generation() { return generation_; }
     static float Width(std::string_view utf8, float fontSize);
     // Distance between baselines, before a label's line spacing.
     static float LineHeight(float fontSize) { return fontSize * lineHeightFactor_; }
@@ -42,6 +51,7 @@ public:
 private:
     static inline Measure measure_;
     static inline float lineHeightFactor_ = 1.2f;
+    static inline uint32_t generation_ = 0;
 };
 
 // Decodes the next code point of `s` at `i` and advances `i`; invalid bytes decode as U+FFFD one at a time.
@@ -58,18 +68,29 @@ public:
     Text() : Graphic(false) {}
 
     const std::string& text() const { return text_; }
-    void SetText(std::string t) { text_ = std::move(t); }
+    void SetText(std::string t) {
+        if (t == text_) return;
+        text_ = std::move(t);
+        linesWidth_ = -1;
+    }
     float fontSize() const { return fontSize_; }
-    void SetFontSize(float size) { fontSize_ = size; }
+    void SetFontSize(float size) {
+        fontSize_ = size;
+        linesWidth_ = -1;
+    }
     TextAnchor alignment() const { return alignment_; }
     void SetAlignment(TextAnchor a) { alignment_ = a; }
     bool wrap() const { return wrap_; }
-    void SetWrap(bool on) { wrap_ = on; }
+    void SetWrap(bool on) {
+        wrap_ = on;
+        linesWidth_ = -1;
+    }
     float lineSpacing() const { return lineSpacing_; }
     void SetLineSpacing(float s) { lineSpacing_ = s; }
 
-    // The lines as drawn in a rectangle `width` wide.
-    std::vector<std::string> Lines(float width) const;
+    // The lines as drawn in a rectangle `width` wide. Kept until the text, size, wrapping or width
+    // changes, so a label drawn every frame is broken into lines once.
+    const std::vector<std::string>& Lines(float width) const;
     std::vector<std::string> Lines() const;
     float LineHeight() const { return TextMetrics::LineHeight(fontSize_) * lineSpacing_; }
     // Height of all lines when wrapped to the label's own width (unwrapped when wrapping is off).
@@ -83,6 +104,9 @@ private:
     TextAnchor alignment_ = TextAnchor::UpperLeft;
     bool wrap_ = true;
     float lineSpacing_ = 1;
+    mutable std::vector<std::string> lines_;
+    mutable float linesWidth_ = -1; // the width lines_ was broken for; -1 when stale
+    mutable uint32_t linesMeasure_ = 0; // the measure's generation they were broken with
 };
 
 } // namespace engine

@@ -80,5 +80,25 @@ TEST_F(TextTest, PreferredHeightFollowsTheWrappedLinesAndThePluggedMeasure) {
     EXPECT_EQ(t.Lines().size(), 1u);
 }
 
+TEST_F(TextTest, KeptLinesFollowEveryChangeThatMovesABreak) {
+    auto& r = Box("Label", {0, 0}, {200, 50}, nullptr, false);
+    auto& t = r.gameObject().AddComponent<Text>();
+    t.SetFontSize(20);
+    t.SetText("这是一段很长的物品描述文字用于测试"); // 17 characters, 10 per line
+    ASSERT_EQ(t.Lines(200).size(), 2u);
+    EXPECT_EQ(t.Lines(400).size(), 1u) << "a wider rectangle";
+    t.SetText("短");
+    EXPECT_EQ(t.Lines(400), std::vector<std::string>{"短"}) << "new text";
+    t.SetText("这是一段很长的物品描述文字用于测试");
+    t.SetFontSize(40);
+    EXPECT_EQ(t.Lines(400).size(), 2u) << "a bigger size";
+    TextMetrics::SetMeasure([](std::string_view, float) { return 1.0f; });
+    EXPECT_EQ(t.Lines(400).size(), 1u) << "a new measure of the glyphs";
+    TextMetrics::ResetMeasure();
+    EXPECT_EQ(t.Lines(400).size(), 2u);
+    t.SetText("");
+    EXPECT_TRUE(t.Lines(400).empty());
+}
+
 } // namespace
 } // namespace ui_test
