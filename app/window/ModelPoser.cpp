@@ -248,8 +248,7 @@ void ModelPoser::Pose(const std::vector<const engine::Animator*>& animators, dou
                     rotation = armTurn * rotation;
                 }
                 at = m.modelOrigin + bodyShift + bodyTurn * (at - m.modelOrigin);
-                part->transform().SetLocalPosition(at);
-                part->transform().SetLocalRotation(bodyTurn * rotation);
+                part->transform().SetLocalPositionAndRotation(at, bodyTurn * rotation);
                 continue;
             }
             case Role::Tail:
@@ -267,8 +266,7 @@ void ModelPoser::Pose(const std::vector<const engine::Animator*>& animators, dou
             }
             // Turning about the joint: the centre swings around the pivot.
             const Vector3 offset = turn * (-p.pivot) + p.pivot;
-            part->transform().SetLocalPosition(p.restPosition + offset + shift);
-            part->transform().SetLocalRotation(turn * p.restRotation);
+            part->transform().SetLocalPositionAndRotation(p.restPosition + offset + shift, turn * p.restRotation);
         }
     }
 }
@@ -278,8 +276,7 @@ void ModelPoser::RestoreAnchors() {
         for (const Part& p : m->parts)
             if (p.role == Role::Gun || p.role == Role::Carried)
                 if (engine::GameObject* anchor = p.object.Get()) {
-                    anchor->transform().SetLocalPosition(p.restPosition);
-                    anchor->transform().SetLocalRotation(p.restRotation);
+                    anchor->transform().SetLocalPositionAndRotation(p.restPosition, p.restRotation);
                 }
     posed_.clear();
 }

@@ -39,6 +39,11 @@ void Transform::SetLocalRotation(Quaternion q) {
     localRotation_ = q.Normalized();
     MarkChanged();
 }
+void Transform::SetLocalPositionAndRotation(Vector3 p, Quaternion q) {
+    localPosition_ = p;
+    localRotation_ = q.Normalized();
+    MarkChanged();
+}
 void Transform::SetLocalScale(Vector3 s) {
     localScale_ = s;
     MarkChanged();

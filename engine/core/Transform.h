@@ -22,6 +22,8 @@ public:
     Vector3 localEulerAngles() const { return localRotation_.EulerAngles(); }
     void SetLocalPosition(Vector3 p);
     void SetLocalRotation(Quaternion q);
+    // Both at once: one change for the transform and its children instead of two.
+    void SetLocalPositionAndRotation(Vector3 p, Quaternion q);
     void SetLocalScale(Vector3 s);
     void SetLocalEulerAngles(Vector3 e) { SetLocalRotation(Quaternion::Euler(e)); }
 
