@@ -199,7 +199,12 @@ void FrameBuilder::Build(engine::Scene* scene, int width, int height) {
 
 void FrameBuilder::AddInstance(const engine::MeshRenderer& r, const std::shared_ptr<const engine::Mesh>& mesh,
                                const Matrix4x4& world, bool visible, bool caster) {
-    Bucket& b = buckets_[mesh->id()];
+    // Renderers of one model come one after another: most lookups are for the mesh just used.
+    if (!lastBucket_ || lastMeshId_ != mesh->id()) {
+        lastBucket_ = &buckets_[mesh->id()];
+        lastMeshId_ = mesh->id();
+    }
+    Bucket& b = *lastBucket_;
     if (!b.mesh) b.mesh = mesh;
     Instance inst;
     std::memcpy(inst.model, world.m, sizeof(inst.model));
@@ -230,6 +235,7 @@ void FrameBuilder::AddInstance(const engine::MeshRenderer& r, const std::shared_
 }
 
 void FrameBuilder::Gather(engine::Scene& scene, const Matrix4x4& viewProj, const Matrix4x4& lightViewProj) {
+    lastBucket_ = nullptr;
     for (auto& [id, b] : buckets_) {
         b.opaque.clear();
         b.transparent.clear();
@@ -248,7 +254,7 @@ void FrameBuilder::Gather(engine::Scene& scene, const Matrix4x4& viewProj, const
         Vector3 c = world.MultiplyPoint3x4(r->mesh->boundsCenter());
         float radius = r->mesh->boundsRadius() * MaxAxisScale(world);
         bool visible = view.Contains(c, radius);
-        bool caster = r->castShadows && light.Contains(c, radius);
+        bool caster = r->castShadows && setup_.shadows && light.Contains(c, radius);
         if (!visible) ++renderersCulled_;
         if (visible || caster) AddInstance(*r, r->mesh, world, visible, caster);
     }
@@ -378,6 +384,7 @@ void FrameBuilder::GatherLines(engine::Scene& scene) {
 }
 
 void FrameBuilder::Purge() {
+    lastBucket_ = nullptr;
     for (auto it = buckets_.begin(); it != buckets_.end();) {
         Bucket& b = it->second;
         b.idleFrames = b.opaque.empty() && b.transparent.empty() && b.shadow.empty() ? b.idleFrames + 1 : 0;

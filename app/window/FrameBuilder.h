@@ -116,6 +116,8 @@ private:
     CameraView camera_;
     engine::Vector3 sunDirection_;
     std::unordered_map<uint64_t, Bucket> buckets_;
+    Bucket* lastBucket_ = nullptr; // the bucket of lastMeshId_, valid for one Gather
+    uint64_t lastMeshId_ = 0;
     std::unordered_map<uint64_t, TerrainMesh> terrainMeshes_;
     std::vector<const engine::ParticleSystem*> particles_;
     std::vector<const engine::Terrain*> terrains_;
