@@ -7,6 +7,7 @@
 #include "engine/core/Log.h"
 
 #include <cstdio>
+#include <filesystem>
 #include <iostream>
 
 int main(int argc, char** argv) {
@@ -32,6 +33,13 @@ int main(int argc, char** argv) {
         return 1;
     }
 
+    // A settings file asked for by name must be there; only the default one may be missing (a first run).
+    if (std::error_code ec;
+        !options.settingsFile.empty() && !std::filesystem::is_regular_file(options.settingsFile, ec)) {
+        std::fprintf(stderr, "holdout: --settings: there is no settings file %s\n",
+                     options.settingsFile.c_str());
+        return 2;
+    }
     try {
         engine::Settings settings = engine::Settings::Load(options.settingsFile.empty()
                                                                ? engine::Settings::DefaultFile()

@@ -100,6 +100,13 @@ TEST(HeadlessRunner, ASeedReplaysItsGameInOneProcessWhateverRanBefore) {
     }
 }
 
+TEST(HeadlessRunner, ASettingsFileAskedForByNameMustExist) {
+    RunResult r = Holdout("--headless --frames 1 --settings /nonexistent/holdout-settings.json");
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find("/nonexistent/holdout-settings.json"), std::string::npos) << r.err;
+    EXPECT_TRUE(r.out.empty()) << "no game was played";
+}
+
 TEST(HeadlessRunner, FramesOption) {
     RunResult r = Holdout("--headless --frames 10");
     ASSERT_EQ(r.status, 0) << r.err;
