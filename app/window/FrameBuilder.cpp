@@ -52,14 +52,6 @@ struct Frustum {
     }
 };
 
-float MaxAxisScale(const Matrix4x4& m) {
-    float s = 0;
-    for (int c = 0; c < 3; ++c)
-        s = std::max(s, m.m[c * 4] * m.m[c * 4] + m.m[c * 4 + 1] * m.m[c * 4 + 1] +
-                            m.m[c * 4 + 2] * m.m[c * 4 + 2]);
-    return std::sqrt(s);
-}
-
 void SetColor(float out[4], Color c) {
     out[0] = c.r;
     out[1] = c.g;
@@ -251,10 +243,9 @@ void FrameBuilder::Gather(engine::Scene& scene, const Matrix4x4& viewProj, const
             AddInstance(*r, r->mesh, world, true, false);
             continue;
         }
-        Vector3 c = world.MultiplyPoint3x4(r->mesh->boundsCenter());
-        float radius = r->mesh->boundsRadius() * MaxAxisScale(world);
-        bool visible = view.Contains(c, radius);
-        bool caster = r->castShadows && setup_.shadows && light.Contains(c, radius);
+        const engine::MeshRenderer::Sphere& bounds = r->WorldBounds();
+        bool visible = view.Contains(bounds.center, bounds.radius);
+        bool caster = r->castShadows && setup_.shadows && light.Contains(bounds.center, bounds.radius);
         if (!visible) ++renderersCulled_;
         if (visible || caster) AddInstance(*r, r->mesh, world, visible, caster);
     }

@@ -3,6 +3,9 @@
 #include "engine/core/Scene.h"
 #include "engine/render/RenderRegistry.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace engine {
 
 void MeshRenderer::SetMaterial(std::shared_ptr<Material> m) {
@@ -19,6 +22,21 @@ const Matrix4x4& MeshRenderer::WorldMatrix() const {
         worldVersion_ = v;
     }
     return world_;
+}
+
+const MeshRenderer::Sphere& MeshRenderer::WorldBounds() const {
+    const Matrix4x4& world = WorldMatrix();
+    if (boundsVersion_ != worldVersion_ || boundsMesh_ != mesh.get()) {
+        boundsVersion_ = worldVersion_;
+        boundsMesh_ = mesh.get();
+        float scale = 0; // the largest axis scale of the matrix
+        for (int c = 0; c < 3; ++c)
+            scale = std::max(scale, world.m[c * 4] * world.m[c * 4] + world.m[c * 4 + 1] * world.m[c * 4 + 1] +
+                                        world.m[c * 4 + 2] * world.m[c * 4 + 2]);
+        bounds_ = mesh ? Sphere{world.MultiplyPoint3x4(mesh->boundsCenter()), mesh->boundsRadius() * std::sqrt(scale)}
+                       : Sphere{world.MultiplyPoint3x4(Vector3::Zero()), 0};
+    }
+    return bounds_;
 }
 
 void MeshRenderer::OnEnable() {

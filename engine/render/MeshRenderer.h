@@ -31,6 +31,12 @@ public:
 
     // Renderer-side cache of the world matrix, refreshed when the transform's version changes.
     const Matrix4x4& WorldMatrix() const;
+    // The mesh's bounding sphere in the world, kept with the world matrix (and the mesh it was taken for).
+    struct Sphere {
+        Vector3 center;
+        float radius = 0;
+    };
+    const Sphere& WorldBounds() const;
 
 protected:
     void OnEnable() override;
@@ -39,6 +45,9 @@ protected:
 private:
     mutable Matrix4x4 world_;
     mutable uint64_t worldVersion_ = 0;
+    mutable Sphere bounds_;
+    mutable uint64_t boundsVersion_ = 0;
+    mutable const Mesh* boundsMesh_ = nullptr;
 };
 
 // Adds a child part with a primitive mesh to `parent` (a model under construction).

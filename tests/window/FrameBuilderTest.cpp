@@ -74,6 +74,21 @@ TEST_F(FrameBuilderTest, ObjectsOutsideTheViewAreNotDrawnButMayStillCastShadows)
     EXPECT_EQ(cubes->shadow.size(), 1u) << "only what lies in the shadow box casts";
 }
 
+TEST_F(FrameBuilderTest, CullingFollowsAPartThatMovesOrGrows) {
+    engine::GameObject& part = Part({300, 0, 10}, PrimitiveType::Cube, Material::Create(Color::White()));
+    Build();
+    EXPECT_EQ(builder.instancesDrawn(), 0);
+    part.transform().parent()->SetPosition({0, 0, 0}); // its model walks into view
+    Build();
+    EXPECT_EQ(builder.instancesDrawn(), 1);
+    part.transform().parent()->SetPosition({40, 0, 10});
+    Build();
+    EXPECT_EQ(builder.instancesDrawn(), 0) << "just off the right edge";
+    part.transform().SetLocalScale(Vector3::One() * 30); // grown big enough to reach back in
+    Build();
+    EXPECT_EQ(builder.instancesDrawn(), 1);
+}
+
 TEST_F(FrameBuilderTest, MaterialValuesReachTheInstance) {
     auto tinted = Material::Create(Color(1, 1, 1));
     tinted->SetColor("_fColor", Color(1, 0, 0));
