@@ -99,28 +99,37 @@ struct Chase {
     }
 };
 
-void BM_AiChase(benchmark::State& state) {
-    const int creatures = static_cast<int>(state.range(0));
-    Chase chase(creatures);
+// Warms up, then times one frame per iteration and reports the cost per creature, the worst frame and
+// how the horde stands around the player at the end.
+template <class Step>
+void RunHorde(benchmark::State& state, engine::Scene& scene, const engine::GameObject& player, Step step) {
     for (int i = 0; i < kWarmFrames; ++i)
-        chase.Frame();
+        step();
     double worst = 0;
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
-        chase.Frame();
+        step();
         worst = std::max(
             worst,
             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
     }
-    int near = 0;
-    const engine::Vector3 p = chase.player->transform().position();
-    for (QAIBase* ai : chase.scene.FindObjectsOfType<QAIBase>())
+    int alive = 0, near = 0;
+    const engine::Vector3 p = player.transform().position();
+    for (QAIBase* ai : scene.FindObjectsOfType<QAIBase>()) {
+        if (ai->CurAiState != Quarn::Ai::AiState::Dead) ++alive;
         if (engine::Vector3::Distance(ai->transform().position(), p) < 15) ++near;
+    }
     state.counters["per_creature"] =
-        benchmark::Counter(static_cast<double>(creatures),
+        benchmark::Counter(static_cast<double>(state.range(0)),
                            benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
     state.counters["worst_frame_ms"] = worst;
     state.counters["within_15m"] = near;
+    state.counters["alive_at_end"] = alive;
+}
+
+void BM_AiChase(benchmark::State& state) {
+    Chase chase(static_cast<int>(state.range(0)));
+    RunHorde(state, chase.scene, *chase.player, [&] { chase.Frame(); });
 }
 
 // Ten seconds of play per size, after four seconds for the horde to close in.
@@ -166,28 +175,7 @@ void BM_WaveOnTheDefaultLevel(benchmark::State& state) {
         state.SkipWithError("the default level lacks a creature template");
         return;
     }
-    for (int i = 0; i < kWarmFrames; ++i)
-        wave.scene.Step(kFrame);
-    double worst = 0;
-    for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
-        wave.scene.Step(kFrame);
-        worst = std::max(
-            worst,
-            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
-    }
-    int alive = 0, near = 0;
-    const engine::Vector3 p = wave.player->transform().position();
-    for (QAIBase* ai : wave.scene.FindObjectsOfType<QAIBase>()) {
-        if (ai->CurAiState != Quarn::Ai::AiState::Dead) ++alive;
-        if (engine::Vector3::Distance(ai->transform().position(), p) < 15) ++near;
-    }
-    state.counters["within_15m"] = near;
-    state.counters["per_creature"] =
-        benchmark::Counter(static_cast<double>(creatures),
-                           benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
-    state.counters["worst_frame_ms"] = worst;
-    state.counters["alive_at_end"] = alive;
+    RunHorde(state, wave.scene, *wave.player, [&] { wave.scene.Step(kFrame); });
 }
 BENCHMARK(BM_WaveOnTheDefaultLevel)->Arg(100)->Arg(500)->Arg(1000)->Iterations(600)->Unit(benchmark::kMillisecond);
 

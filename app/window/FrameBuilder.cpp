@@ -18,13 +18,13 @@
 #include <typeinfo>
 
 namespace holdout::window {
-namespace {
 
 using engine::Color;
 using engine::Matrix4x4;
 using engine::Quaternion;
 using engine::Vector3;
 
+// The six planes of a view volume; spheres are tested against them.
 struct Plane {
     Vector3 n;
     float d;
@@ -51,6 +51,8 @@ struct Frustum {
         return true;
     }
 };
+
+namespace {
 
 void SetColor(float out[4], Color c) {
     out[0] = c.r;
@@ -112,12 +114,12 @@ void FrameBuilder::Build(engine::Scene* scene, int width, int height) {
     bool shadows = true;
     bool haveSun = false;
     setup_.pointLights.clear();
-    const Frustum viewFrustum(viewProj);
+    const Frustum view(viewProj);
     if (scene)
         for (const engine::Light* l : scene->Service<engine::RenderRegistry>().lights()) {
             if (l->type == engine::LightType::Point) {
                 const Vector3 at = l->transform().position();
-                if (l->intensity > 0 && l->range > 0 && viewFrustum.Contains(at, l->range))
+                if (l->intensity > 0 && l->range > 0 && view.Contains(at, l->range))
                     setup_.pointLights.push_back({at, l->color * l->intensity, l->range});
                 continue;
             }
@@ -169,7 +171,7 @@ void FrameBuilder::Build(engine::Scene* scene, int width, int height) {
         // Only models that can be seen, or whose shadow can, are posed: a horde mostly stands off-screen.
         // A posed model keeps its last pose while away and is posed afresh from rest when it comes back.
         animators_.clear();
-        const Frustum view(viewProj), light(lightViewProj);
+        const Frustum light(lightViewProj);
         constexpr float kModelReach = 6; // the largest creature's reach from its origin
         if (const auto* animation = scene->FindService<engine::AnimatorService>())
             for (const auto& a : animation->animators())
@@ -179,7 +181,7 @@ void FrameBuilder::Build(engine::Scene* scene, int width, int height) {
                         animators_.push_back(animator);
                 }
         poser_.Pose(animators_, engine::Time::GameTime());
-        Gather(*scene, viewProj, lightViewProj);
+        Gather(*scene, view, light);
         poser_.RestoreAnchors();
         GatherParticles(particles_);
         GatherLines(*scene);
@@ -226,14 +228,13 @@ void FrameBuilder::AddInstance(const engine::MeshRenderer& r, const std::shared_
     if (visible) ++instancesDrawn_;
 }
 
-void FrameBuilder::Gather(engine::Scene& scene, const Matrix4x4& viewProj, const Matrix4x4& lightViewProj) {
+void FrameBuilder::Gather(engine::Scene& scene, const Frustum& view, const Frustum& light) {
     lastBucket_ = nullptr;
     for (auto& [id, b] : buckets_) {
         b.opaque.clear();
         b.transparent.clear();
         b.shadow.clear();
     }
-    Frustum view(viewProj), light(lightViewProj);
     bool haveTerrain = false;
     for (const engine::MeshRenderer* r : scene.Service<engine::RenderRegistry>().meshRenderers()) {
         if (!r->mesh) continue;

@@ -69,6 +69,8 @@ struct PointLightView {
 };
 inline constexpr int kMaxPointLights = 8;
 
+struct Frustum; // the six planes of a view volume (FrameBuilder.cpp)
+
 struct FrameSetup {
     CameraView camera;
     float aspect = 1;
@@ -95,8 +97,7 @@ public:
     void Purge();
 
 private:
-    void Gather(engine::Scene& scene, const engine::Matrix4x4& viewProj,
-                const engine::Matrix4x4& lightViewProj);
+    void Gather(engine::Scene& scene, const Frustum& view, const Frustum& light);
     void AddInstance(const engine::MeshRenderer& r, const std::shared_ptr<const engine::Mesh>& mesh,
                      const engine::Matrix4x4& world, bool visible, bool caster);
     void GatherParticles(const std::vector<const engine::ParticleSystem*>& systems);

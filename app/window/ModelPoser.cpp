@@ -144,7 +144,6 @@ void ModelPoser::Pose(const std::vector<const engine::Animator*>& animators, dou
         if (!animator->isActiveAndEnabled()) continue;
         Model& m = ModelOf(*animator);
         posed_.push_back(&m);
-        const uint64_t key = (static_cast<uint64_t>(animator->Id().generation) << 32) | animator->Id().index;
         const engine::AnimatorStateInfo state = animator->GetCurrentStateInfo(0);
         const std::string_view name = state.name ? std::string_view(*state.name) : std::string_view();
         const float t = state.normalizedTime;
@@ -157,7 +156,7 @@ void ModelPoser::Pose(const std::vector<const engine::Animator*>& animators, dou
         const float once = std::clamp(t, 0.0f, 1.0f);
         const float lunge = attack ? std::sin(engine::kPi * once) : 0.0f;
         const float flinch = hit ? std::sin(engine::kPi * once) : 0.0f;
-        const float breathe = std::sin(static_cast<float>(time) * 2.2f + static_cast<float>(key & 7));
+        const float breathe = std::sin(static_cast<float>(time) * 2.2f + static_cast<float>(animator->Id().index & 7));
         const float limp = m.injuredLayer >= 0 && walk ? animator->GetLayerWeight(m.injuredLayer) : 0.0f;
         const int fall = dead && m.deathPoses ? static_cast<int>(animator->GetFloat("RandomIdle")) % 3 : 0;
         // Where a blow pushes, in the model's frame: straight back unless the animator says otherwise.
