@@ -30,6 +30,10 @@ public:
     void SetActive(bool active);
     // Destroy() has been called; the object goes at the end of the frame.
     bool IsDestroying() const { return destroying_; }
+    // The root of a copy made by Instantiate: what hangs below it is one model (a creature, a weapon), even
+    // when it sits under a container such as its pool.
+    bool isTemplateCopy() const { return templateCopy_; }
+    void MarkTemplateCopy() { templateCopy_ = true; }
 
     Transform& transform() const { return *transform_; }
     Scene& scene() const { return *scene_; }
@@ -114,6 +118,7 @@ private:
     bool activeSelf_ = true;
     bool activeInHierarchy_ = false;
     bool destroying_ = false;
+    bool templateCopy_ = false;
     Transform* transform_ = nullptr;
     std::vector<std::unique_ptr<Component>> components_;
 };

@@ -19,6 +19,7 @@ GameObject& Instantiate(Scene& scene, const Template& t, Vector3 position, Quate
                         bool active) {
     Scene::BuildScope scope(scene);
     GameObject& root = t.build(scene);
+    root.MarkTemplateCopy();
     if (parent) root.transform().SetParent(parent, false);
     root.transform().SetPositionAndRotation(position, rotation);
     if (!active) root.SetActive(false);

@@ -7,13 +7,20 @@
 namespace engine {
 namespace {
 uint64_t g_version = 1;
+uint64_t g_hierarchyVersion = 1;
 }
 
 uint64_t Transform::LatestVersion() { return g_version; }
+uint64_t Transform::HierarchyVersion() { return g_hierarchyVersion; }
 
 void Transform::MarkChanged() {
     version_ = ++g_version;
     for (Transform* c : children_) c->MarkChanged();
+}
+
+void Transform::MarkMoved() {
+    MarkChanged();
+    for (Transform* a = parent_; a; a = a->parent_) a->descendantsVersion_ = version_;
 }
 
 void Transform::UpdateWorld() const {
@@ -33,20 +40,20 @@ void Transform::UpdateWorld() const {
 
 void Transform::SetLocalPosition(Vector3 p) {
     localPosition_ = p;
-    MarkChanged();
+    MarkMoved();
 }
 void Transform::SetLocalRotation(Quaternion q) {
     localRotation_ = q.Normalized();
-    MarkChanged();
+    MarkMoved();
 }
 void Transform::SetLocalPositionAndRotation(Vector3 p, Quaternion q) {
     localPosition_ = p;
     localRotation_ = q.Normalized();
-    MarkChanged();
+    MarkMoved();
 }
 void Transform::SetLocalScale(Vector3 s) {
     localScale_ = s;
-    MarkChanged();
+    MarkMoved();
 }
 
 Vector3 Transform::position() const {
@@ -76,7 +83,7 @@ void Transform::SetPositionAndRotation(Vector3 p, Quaternion q) {
         localPosition_ = p;
         localRotation_ = q.Normalized();
     }
-    MarkChanged();
+    MarkMoved();
 }
 
 void Transform::LookAt(Vector3 worldTarget, Vector3 worldUp) {
@@ -121,6 +128,7 @@ Transform& Transform::root() {
 }
 
 void Transform::DetachFromParent() {
+    ++g_hierarchyVersion;
     if (parent_) {
         auto& siblings = parent_->children_;
         siblings.erase(std::find(siblings.begin(), siblings.end(), this));
@@ -155,7 +163,7 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
             localScale_ = worldScale;
         }
     }
-    MarkChanged();
+    MarkMoved();
     gameObject().RefreshHierarchyActive();
 }
 

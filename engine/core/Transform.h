@@ -70,6 +70,12 @@ public:
     uint64_t Version() const { return version_; }
     // The newest Version() handed out to any transform: while it stays the same, nothing anywhere moved.
     static uint64_t LatestVersion();
+    // Changes whenever any transform is given another parent (or none) or is destroyed with its object:
+    // while it stays the same, every transform lives on with the ancestors it had.
+    static uint64_t HierarchyVersion();
+    // Changes whenever a transform anywhere below this one moves, turns or scales relative to its parent:
+    // while it stays the same, the tree below keeps its shape relative to this transform.
+    uint64_t DescendantsVersion() const { return descendantsVersion_; }
 
     // Visits this transform and its descendants depth first; the visitor returns false to skip a subtree.
     void VisitDepthFirst(const std::function<bool(Transform&)>& visit);
@@ -79,6 +85,9 @@ private:
     friend class Scene;
 
     void MarkChanged();
+    // A change of this transform's own values: marks it and its children changed, and its ancestors'
+    // descendants.
+    void MarkMoved();
     void UpdateWorld() const;
     void DetachFromParent();
 
@@ -88,6 +97,7 @@ private:
     Transform* parent_ = nullptr;
     std::vector<Transform*> children_;
     uint64_t version_ = 1;
+    uint64_t descendantsVersion_ = 0;
 
     mutable uint64_t worldVersion_ = 0;
     mutable Vector3 worldPosition_;

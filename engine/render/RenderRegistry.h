@@ -25,13 +25,20 @@ public:
     const std::vector<ParticleSystem*>& particleSystems() const { return particles_; }
     const std::vector<Terrain*>& terrains() const { return terrains_; }
 
-    template <class T> void Add(T& item) { List<T>().push_back(&item); }
+    // Changes whenever a renderer, light, volume, particle system or terrain is added or removed.
+    uint64_t version() const { return version_; }
+
+    template <class T> void Add(T& item) {
+        List<T>().push_back(&item);
+        ++version_;
+    }
     template <class T> void Remove(T& item) {
         auto& list = List<T>();
         for (size_t i = 0; i < list.size(); ++i)
             if (list[i] == &item) {
                 // Keep registration order: lights and volumes are picked "first registered wins".
                 list.erase(list.begin() + static_cast<std::ptrdiff_t>(i));
+                ++version_;
                 return;
             }
     }
@@ -45,6 +52,7 @@ private:
     std::vector<PostProcessVolume*> volumes_;
     std::vector<ParticleSystem*> particles_;
     std::vector<Terrain*> terrains_;
+    uint64_t version_ = 1;
 };
 
 template <> inline std::vector<MeshRenderer*>& RenderRegistry::List<MeshRenderer>() {

@@ -51,6 +51,36 @@ TEST_F(Transforms, VersionChangesWhenAnAncestorMoves) {
     ExpectNear(c.transform().position(), {0, 1, 0});
 }
 
+TEST_F(Transforms, DescendantsVersionFollowsMovesBelowOnly) {
+    auto& root = Create("root");
+    auto& body = Create("body", &root.transform());
+    auto& leg = Create("leg", &body.transform());
+    const uint64_t shape = root.transform().DescendantsVersion();
+    root.transform().SetPositionAndRotation({3, 0, 1}, Quaternion::Euler(0, 40, 0));
+    root.transform().SetLocalScale({2, 2, 2});
+    EXPECT_EQ(root.transform().DescendantsVersion(), shape) << "the tree below keeps its shape";
+    leg.transform().SetLocalRotation(Quaternion::Euler(20, 0, 0));
+    EXPECT_NE(root.transform().DescendantsVersion(), shape) << "a grandchild turned";
+    EXPECT_NE(body.transform().DescendantsVersion(), 0u);
+    EXPECT_EQ(leg.transform().DescendantsVersion(), 0u) << "nothing below the leg";
+}
+
+TEST_F(Transforms, HierarchyVersionChangesOnReparentingAndDestructionOnly) {
+    auto& a = Create("a");
+    auto& b = Create("b");
+    auto& c = Create("c", &a.transform());
+    uint64_t v = Transform::HierarchyVersion();
+    c.transform().SetPosition({1, 2, 3});
+    c.transform().SetParent(&a.transform()); // already there
+    EXPECT_EQ(Transform::HierarchyVersion(), v);
+    c.transform().SetParent(&b.transform());
+    EXPECT_NE(Transform::HierarchyVersion(), v);
+    v = Transform::HierarchyVersion();
+    scene().Destroy(c);
+    Step();
+    EXPECT_NE(Transform::HierarchyVersion(), v) << "a destroyed transform leaves its parent";
+}
+
 TEST_F(Transforms, LookAtAndEulerConventions) {
     auto& go = Create("a");
     go.transform().LookAt({0, 0, -10});
