@@ -13,7 +13,24 @@ Quaternion Quaternion::AngleAxis(float degrees, Vector3 axis) {
 }
 
 Quaternion Quaternion::Euler(float x, float y, float z) {
-    return AngleAxis(y, Vector3::Up()) * AngleAxis(x, Vector3::Right()) * AngleAxis(z, Vector3::Forward());
+    // AngleAxis(y, up) * AngleAxis(x, right) * AngleAxis(z, forward), multiplied out.
+    // Most rotations turn about one or two axes: an angle of zero costs no sine.
+    auto half = [](float degrees, float& s, float& c) {
+        if (degrees == 0) {
+            s = 0;
+            c = 1;
+            return;
+        }
+        const float h = degrees * kDeg2Rad * 0.5f;
+        s = std::sin(h);
+        c = std::cos(h);
+    };
+    float sx, cx, sy, cy, sz, cz;
+    half(x, sx, cx);
+    half(y, sy, cy);
+    half(z, sz, cz);
+    return {cy * sx * cz + sy * cx * sz, sy * cx * cz - cy * sx * sz, cy * cx * sz - sy * sx * cz,
+            cy * cx * cz + sy * sx * sz};
 }
 
 Quaternion Quaternion::Normalized() const {

@@ -31,6 +31,18 @@ TEST(Rotation, PositiveRollTurnsRightTowardUp) {
     ExpectNear(Quaternion::Euler(0, 0, 90) * Vector3::Right(), Vector3::Up());
 }
 
+TEST(Rotation, EulerIsYawThenPitchThenRollAboutTheirAxes) {
+    const Vector3 cases[] = {{10, 20, 30}, {-75, 160, -5}, {90, 0, 45}, {0, -270, 180}, {33, 33, -33}};
+    for (Vector3 e : cases) {
+        const Quaternion composed = Quaternion::AngleAxis(e.y, Vector3::Up()) *
+                                    Quaternion::AngleAxis(e.x, Vector3::Right()) *
+                                    Quaternion::AngleAxis(e.z, Vector3::Forward());
+        const Quaternion q = Quaternion::Euler(e);
+        EXPECT_LT(Quaternion::Angle(q, composed), 0.01f) << e.x << "," << e.y << "," << e.z;
+        EXPECT_NEAR(q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w, 1.0f, 1e-5f);
+    }
+}
+
 TEST(Rotation, EulerAnglesRoundTrip) {
     const Vector3 cases[] = {{10, 20, 30}, {0, 270, 0}, {350, 45, 5}, {80, 190, 0}, {0, 0, 0}};
     for (Vector3 e : cases) {
