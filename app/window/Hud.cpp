@@ -56,12 +56,25 @@ ShapeStyle StyleOf(const engine::Sprite* sprite, const engine::Rect& rect) {
 
 } // namespace
 
+Hud::Map Hud::Map::World(const engine::Matrix4x4& viewProj, Vector3 origin, Vector3 axisX, Vector3 axisY,
+                         float width, float height) {
+    Map m;
+    m.world = true;
+    m.origin = viewProj * engine::Vector4{origin.x, origin.y, origin.z, 1};
+    m.axisX = viewProj * engine::Vector4{axisX.x, axisX.y, axisX.z, 0};
+    m.axisY = viewProj * engine::Vector4{axisY.x, axisY.y, axisY.z, 0};
+    m.width = width;
+    m.height = height;
+    return m;
+}
+
 std::optional<Vector2> Hud::Map::operator()(Vector2 s) const {
     if (!world) return s;
-    const Vector3 w = origin + axisX * s.x + axisY * s.y;
-    const engine::Vector4 c = *viewProj * engine::Vector4{w.x, w.y, w.z, 1};
-    if (c.w <= 1e-4f) return std::nullopt;
-    return Vector2((c.x / c.w * 0.5f + 0.5f) * width, (c.y / c.w * 0.5f + 0.5f) * height);
+    const float w = origin.w + axisX.w * s.x + axisY.w * s.y;
+    if (w <= 1e-4f) return std::nullopt;
+    const float x = origin.x + axisX.x * s.x + axisY.x * s.y;
+    const float y = origin.y + axisX.y * s.x + axisY.y * s.y;
+    return Vector2((x / w * 0.5f + 0.5f) * width, (y / w * 0.5f + 0.5f) * height);
 }
 
 Hud::Hud(UiBatch& batch) : batch_(batch) {
@@ -164,8 +177,8 @@ void Hud::Draw(engine::Scene* scene, const CameraView& camera, int width, int he
     if (!scene) return;
     engine::EventSystem* events = scene->FindService<engine::EventSystem>();
     if (!events) return;
-    std::vector<engine::Canvas*> canvases = events->Canvases();
-    std::reverse(canvases.begin(), canvases.end()); // bottom first
+    std::vector<engine::Canvas*>& canvases = canvases_;
+    events->LiveCanvases(canvases); // in registration order: later ones go on top of equals
 
     const float aspect = height > 0 ? static_cast<float>(width) / static_cast<float>(height) : 1;
     const engine::Matrix4x4 viewProj = ViewProjection(camera, aspect);
@@ -173,38 +186,42 @@ void Hud::Draw(engine::Scene* scene, const CameraView& camera, int width, int he
     // World-space canvases first, farthest first; those out of view are not laid out at all.
     const Vector3 forward = camera.rotation * Vector3::Forward();
     const float tanHalf = std::tan(camera.fieldOfView * 0.5f * engine::kDeg2Rad);
-    std::vector<std::pair<float, engine::Canvas*>> world;
-    for (engine::Canvas* c : canvases) {
+    std::vector<WorldCanvas>& world = world_;
+    world.clear();
+    for (size_t index = 0; index < canvases.size(); ++index) {
+        engine::Canvas* c = canvases[index];
         if (c->renderMode() != engine::RenderMode::WorldSpace) continue;
         const Vector3 offset = c->transform().position() - camera.position;
         const float depth = Vector3::Dot(offset, forward);
         if (depth <= camera.nearClip || depth > camera.farClip) continue;
         // Out of view by more than the canvas's own extent (in world units): not laid out at all.
-        const Vector3 scale = c->transform().lossyScale();
-        const Vector2 size = c->size();
-        const float extent = std::max(std::abs(size.x * scale.x), std::abs(size.y * scale.y));
         const Vector3 at = c->transform().position();
         const engine::Vector4 clip = viewProj * engine::Vector4{at.x, at.y, at.z, 1};
         if (clip.w <= 0) continue;
         const float ndcX = clip.x / clip.w, ndcY = clip.y / clip.w;
-        const float reachY = extent / (depth * tanHalf);
-        if (std::abs(ndcX) > 1 + reachY / aspect || std::abs(ndcY) > 1 + reachY) continue;
-        world.emplace_back(offset.SqrMagnitude(), c);
+        if (std::abs(ndcX) > 1 || std::abs(ndcY) > 1) {
+            const Vector3 scale = c->transform().lossyScale();
+            const Vector2 size = c->size();
+            const float extent = std::max(std::abs(size.x * scale.x), std::abs(size.y * scale.y));
+            const float reachY = extent / (depth * tanHalf);
+            if (std::abs(ndcX) > 1 + reachY / aspect || std::abs(ndcY) > 1 + reachY) continue;
+        }
+        world.push_back({offset.SqrMagnitude(), c->sortingOrder(), index, c});
     }
-    std::stable_sort(world.begin(), world.end(),
-                     [](const auto& a, const auto& b) { return a.first > b.first; });
-    for (const auto& [distance, canvas] : world) {
+    // Farthest first; at one distance by sorting order, then as registered.
+    std::sort(world.begin(), world.end(), [](const WorldCanvas& a, const WorldCanvas& b) {
+        if (a.distance != b.distance) return a.distance > b.distance;
+        if (a.order != b.order) return a.order < b.order;
+        return a.index < b.index;
+    });
+    for (const WorldCanvas& w : world) {
+        engine::Canvas* canvas = w.canvas;
         const Vector3 scale = canvas->transform().lossyScale();
         const engine::Quaternion facing =
             canvas->faceCamera() ? camera.rotation : canvas->transform().rotation();
-        Map map;
-        map.world = true;
-        map.origin = canvas->transform().position();
-        map.axisX = facing * Vector3(scale.x, 0, 0);
-        map.axisY = facing * Vector3(0, scale.y, 0);
-        map.viewProj = &viewProj;
-        map.width = static_cast<float>(width);
-        map.height = static_cast<float>(height);
+        const Map map = Map::World(viewProj, canvas->transform().position(), facing * Vector3(scale.x, 0, 0),
+                                   facing * Vector3(0, scale.y, 0), static_cast<float>(width),
+                                   static_cast<float>(height));
         std::optional<Vector2> a = map({0, 0}), b = map({1, 0});
         if (!a || !b) continue;
         const float pixelsPerUnit = (*b - *a).Magnitude();
@@ -214,7 +231,8 @@ void Hud::Draw(engine::Scene* scene, const CameraView& camera, int width, int he
             DrawItem(item, map, pixelsPerUnit, false);
     }
 
-    std::vector<engine::Canvas*> screen;
+    std::vector<engine::Canvas*>& screen = screen_;
+    screen.clear();
     for (engine::Canvas* c : canvases)
         if (c->renderMode() == engine::RenderMode::ScreenSpace) screen.push_back(c);
     std::stable_sort(screen.begin(), screen.end(), [](engine::Canvas* a, engine::Canvas* b) {

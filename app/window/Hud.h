@@ -30,9 +30,12 @@ private:
     // camera's projection of the (possibly camera-facing) canvas plane on world-space ones.
     struct Map {
         bool world = false;
-        engine::Vector3 origin, axisX, axisY;
-        const engine::Matrix4x4* viewProj = nullptr;
+        // The canvas's origin and its two axes (one surface unit each) in clip space: the plane maps
+        // linearly there, so each point costs two multiply-adds per coordinate and one divide.
+        engine::Vector4 origin, axisX, axisY;
         float width = 0, height = 0;
+        static Map World(const engine::Matrix4x4& viewProj, engine::Vector3 origin, engine::Vector3 axisX,
+                         engine::Vector3 axisY, float width, float height);
         std::optional<engine::Vector2> operator()(engine::Vector2 s) const;
     };
     void DrawItem(const engine::DrawItem& item, const Map& toScreen, float pixelsPerUnit, bool screenSpace);
@@ -40,6 +43,15 @@ private:
     UiBatch& batch_;
     std::vector<engine::Vector2> screenScratch_, localScratch_;
     std::vector<engine::DrawItem> items_; // reused by every canvas
+    struct WorldCanvas {
+        float distance; // squared, from the camera
+        int order;
+        size_t index; // as registered
+        engine::Canvas* canvas;
+    };
+    // Reused every frame.
+    std::vector<engine::Canvas*> canvases_, screen_;
+    std::vector<WorldCanvas> world_;
 };
 
 } // namespace holdout::window

@@ -42,6 +42,12 @@ std::vector<Canvas*> EventSystem::Canvases() const {
     return out;
 }
 
+void EventSystem::LiveCanvases(std::vector<Canvas*>& out) const {
+    out.clear();
+    for (const Ref<Canvas>& r : canvases_)
+        if (Canvas* c = r.Get(); c && c->isActiveAndEnabled()) out.push_back(c);
+}
+
 std::vector<UiHit> EventSystem::RaycastAll(Vector2 screenPoint) const {
     std::vector<UiHit> out;
     for (Canvas* c : Canvases()) {

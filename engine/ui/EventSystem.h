@@ -48,6 +48,9 @@ public:
 
     // Enabled canvases, topmost first.
     std::vector<Canvas*> Canvases() const;
+    // The active canvases in the order they were registered, into `out` (cleared first): for a drawer
+    // that orders them itself.
+    void LiveCanvases(std::vector<Canvas*>& out) const;
     // Every element that takes hits under a screen point, topmost first, across all canvases.
     std::vector<UiHit> RaycastAll(Vector2 screenPoint) const;
     // The topmost one, or null.

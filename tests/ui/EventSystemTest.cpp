@@ -191,12 +191,18 @@ TEST_F(EventSystemTest, HigherSortingOrderAndLaterSiblingsAreOnTop) {
     auto& es = EventSystem::Of(scene());
     ASSERT_EQ(es.Canvases().size(), 2u);
     EXPECT_EQ(es.Canvases().front(), top.GetComponent<Canvas>());
+    std::vector<Canvas*> live{nullptr};
+    es.LiveCanvases(live);
+    ASSERT_EQ(live.size(), 2u);
+    EXPECT_EQ(live.back(), top.GetComponent<Canvas>()) << "in the order they were registered";
     Tap(0, {50, 50});
     EXPECT_EQ(log_.front(), "Over:down");
     EXPECT_EQ(es.RaycastAll({50, 50}).size(), 2u);
 
     log_.clear();
     top.SetActive(false);
+    es.LiveCanvases(live);
+    EXPECT_EQ(live.size(), 1u);
     Tap(0, {50, 50});
     EXPECT_EQ(log_.front(), "Under:down");
 }
