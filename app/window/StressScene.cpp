@@ -1,5 +1,7 @@
 #include "app/window/StressScene.h"
 
+#include "engine/anim/Animator.h"
+
 #include "engine/assets/Json.h"
 #include "engine/core/Random.h"
 #include "engine/core/Time.h"
@@ -12,6 +14,7 @@
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/Sprite.h"
 #include "engine/ui/UiBuilder.h"
+#include "game/Ai/Creatures.h"
 
 #include <nlohmann/json.hpp>
 
@@ -27,72 +30,49 @@ using engine::PrimitiveType;
 using engine::Quaternion;
 using engine::Vector3;
 
-// Walks a circle and swings its legs, tail and head with the walk cycle.
+// Walks a circle at a walking pace; the animator's walk state and the renderer's poser move the legs.
 class StressWalker : public engine::Component {
 public:
     Vector3 centre;
-    float radius = 10, speed = 0.2f, phase = 0, stride = 6;
-    engine::Transform* legs[4] = {};
-    engine::Transform* tail = nullptr;
-    engine::Transform* head = nullptr;
+    float radius = 10, speed = 0.2f, phase = 0;
 
 protected:
     void Update() override {
         const float t = static_cast<float>(engine::Time::GameTime());
         const float a = phase + t * speed;
-        Vector3 p = centre + Vector3(std::cos(a), 0, std::sin(a)) * radius;
         Vector3 heading(-std::sin(a), 0, std::cos(a));
         if (speed < 0) heading = -heading;
-        const float cycle = t * stride + phase * 7.0f;
-        transform().SetPositionAndRotation(p + Vector3(0, std::abs(std::sin(cycle)) * 0.06f, 0),
+        transform().SetPositionAndRotation(centre + Vector3(std::cos(a), 0, std::sin(a)) * radius,
                                            Quaternion::LookRotation(heading));
-        for (int i = 0; i < 4; ++i)
-            if (legs[i])
-                legs[i]->SetLocalRotation(
-                    Quaternion::Euler(std::sin(cycle + (i % 2 == 0 ? 0.0f : engine::kPi)) * 28, 0, 0));
-        if (tail) tail->SetLocalRotation(Quaternion::Euler(-70, std::sin(cycle * 0.5f) * 15, 0));
-        if (head) head->SetLocalRotation(Quaternion::Euler(std::sin(cycle * 0.5f) * 5, 0, 0));
     }
 };
 
+// A creature as the game builds one, without its mind: the model of its description under "Model" and an
+// animator with its controller, kept walking.
 struct Kind {
-    Color skin, belly;
-    float scale;
+    std::vector<Quarn::Ai::CreaturePart> parts;
+    std::shared_ptr<const engine::AnimatorController> controller;
+    float walkSpeed = 1.5f;
+    Vector3 barOffset{0, 2, 0};
 };
 
-GameObject& MakeCreature(engine::Scene& scene, const Kind& kind, const std::shared_ptr<Material>& skin,
-                         const std::shared_ptr<Material>& belly, const std::shared_ptr<Material>& eye) {
+Kind LoadKind(const std::string& file) {
+    const engine::JsonNode description = engine::Content::Load(file);
+    Kind kind;
+    kind.parts = Quarn::Ai::ReadCreatureModel(description["model"]);
+    kind.controller =
+        engine::AnimatorController::LoadContent(description.String("animator", "anim/agent.json"));
+    if (description.Has("WalkSpeed")) kind.walkSpeed = description.Float("WalkSpeed");
+    kind.barOffset = description.Vec3Or("BloodBarOffest", kind.barOffset);
+    return kind;
+}
+
+GameObject& MakeCreature(engine::Scene& scene, const Kind& kind) {
     GameObject& root = scene.CreateObject("Creature");
-    GameObject& body = scene.CreateObject("Body", &root.transform());
-    body.transform().SetLocalScale(Vector3::One() * kind.scale);
-    body.transform().SetLocalPosition({0, 0, 0});
-    engine::AddPrimitivePart(body, "Torso", PrimitiveType::Sphere, {0, 0.95f, 0}, {0.8f, 0.7f, 1.3f}, skin);
-    engine::AddPrimitivePart(body, "Belly", PrimitiveType::Sphere, {0, 0.85f, 0.05f}, {0.62f, 0.5f, 1.0f},
-                             belly);
-    GameObject& neck = scene.CreateObject("Neck", &body.transform());
-    neck.transform().SetLocalPosition({0, 1.15f, 0.55f});
-    engine::AddPrimitivePart(neck, "Head", PrimitiveType::Cube, {0, 0.25f, 0.3f}, {0.42f, 0.4f, 0.62f}, skin);
-    engine::AddPrimitivePart(neck, "Jaw", PrimitiveType::Cube, {0, 0.08f, 0.38f}, {0.36f, 0.14f, 0.5f},
-                             belly);
-    engine::AddPrimitivePart(neck, "EyeL", PrimitiveType::Sphere, {-0.19f, 0.33f, 0.45f},
-                             Vector3::One() * 0.09f, eye);
-    engine::AddPrimitivePart(neck, "EyeR", PrimitiveType::Sphere, {0.19f, 0.33f, 0.45f},
-                             Vector3::One() * 0.09f, eye);
-    GameObject& tailRoot = scene.CreateObject("Tail", &body.transform());
-    tailRoot.transform().SetLocalPosition({0, 0.95f, -0.55f});
-    engine::AddPrimitivePart(tailRoot, "TailCone", PrimitiveType::Cone, {0, 0.55f, 0}, {0.45f, 1.1f, 0.38f},
-                             skin);
-    auto& walker = root.AddComponent<StressWalker>();
-    const float legX[4] = {-0.28f, 0.28f, -0.28f, 0.28f}, legZ[4] = {0.3f, 0.3f, -0.3f, -0.3f};
-    for (int i = 0; i < 4; ++i) {
-        GameObject& hip = scene.CreateObject("Hip", &body.transform());
-        hip.transform().SetLocalPosition({legX[i], 0.75f, legZ[i]});
-        engine::AddPrimitivePart(hip, "Leg", PrimitiveType::Cylinder, {0, -0.38f, 0}, {0.2f, 0.38f, 0.2f},
-                                 skin);
-        walker.legs[i] = &hip.transform();
-    }
-    walker.tail = &tailRoot.transform();
-    walker.head = &neck.transform();
+    Quarn::Ai::BuildCreatureModel(scene, root.transform(), kind.parts);
+    auto& animator = root.AddComponent<engine::Animator>(kind.controller);
+    animator.SetFloat("Speed", kind.walkSpeed);
+    root.AddComponent<StressWalker>();
     return root;
 }
 
@@ -145,25 +125,18 @@ void AddStressScene(engine::Scene& scene, int creatures) {
     sun.transform().SetEulerAngles({50, -35, 0});
     sun.AddComponent<engine::Light>();
 
-    const Kind kinds[3] = {{Color::Hex(0x5f8f3e), Color::Hex(0xd8cf9a), 1.0f},
-                           {Color::Hex(0xb5653a), Color::Hex(0xf0d6a8), 1.5f},
-                           {Color::Hex(0x4d6f8f), Color::Hex(0xc9d6de), 0.8f}};
-    auto eye = Material::Create(Color::Hex(0x1a1a1a));
-    std::shared_ptr<Material> skins[3], bellies[3];
-    for (int k = 0; k < 3; ++k) {
-        skins[k] = Material::Create(kinds[k].skin);
-        bellies[k] = Material::Create(kinds[k].belly);
-    }
+    Quarn::Ai::RegisterAiContent(); // the events the creatures' controllers call
+    const Kind kinds[3] = {LoadKind("creatures/raptor.json"), LoadKind("creatures/dilophosaurus.json"),
+                           LoadKind("creatures/tyrannosaurus.json")};
     for (int i = 0; i < creatures; ++i) {
-        const int k = i % 3;
-        GameObject& c = MakeCreature(scene, kinds[k], skins[k], bellies[k], eye);
+        const Kind& kind = kinds[i % 3];
+        GameObject& c = MakeCreature(scene, kind);
         auto* w = c.GetComponent<StressWalker>();
         w->radius = engine::Random::Range(3.0f, 28.0f);
         w->phase = engine::Random::Range(0.0f, 6.283f);
-        w->speed = (engine::Random::Range(0, 2) == 0 ? 1.0f : -1.0f) * 1.6f / w->radius;
-        w->stride = 7.0f / kinds[k].scale;
+        w->speed = (engine::Random::Range(0, 2) == 0 ? 1.0f : -1.0f) * kind.walkSpeed / w->radius;
         engine::GameObject& hp = engine::BuildUi(scene, bar, &c.transform());
-        hp.transform().SetLocalPosition({0, 2.1f * kinds[k].scale, 0});
+        hp.transform().SetLocalPosition(kind.barOffset);
     }
 
     auto bark = Material::Create(Color::Hex(0x7a5535));

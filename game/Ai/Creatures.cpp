@@ -31,12 +31,7 @@ namespace {
 const char* const kNameLabelTemplate = "AiNameLabel";
 const char* const kBloodBarTemplate = "AiBloodBar";
 
-struct Part {
-    std::string name;
-    engine::PrimitiveType shape = engine::PrimitiveType::Cube;
-    engine::Vector3 at, scale{1, 1, 1}, rotation;
-    std::shared_ptr<engine::Material> material;
-};
+using Part = CreaturePart;
 
 // How many creatures this scene has built: the count belongs to the level, so that a level played
 // again in the same process spreads its creatures' pauses exactly as it did the first time.
@@ -106,7 +101,9 @@ std::vector<Loots::AiRandomLoot> ReadLoot(const engine::JsonNode& list) {
     return loot;
 }
 
-std::vector<Part> ReadModel(const engine::JsonNode& list) {
+} // namespace
+
+std::vector<CreaturePart> ReadCreatureModel(const engine::JsonNode& list) {
     if (list.Size() == 0) list.Fail("a creature needs at least one model part");
     std::map<uint32_t, std::shared_ptr<engine::Material>> materials;
     std::vector<Part> parts;
@@ -129,6 +126,17 @@ std::vector<Part> ReadModel(const engine::JsonNode& list) {
     }
     return parts;
 }
+
+engine::GameObject& BuildCreatureModel(engine::Scene& scene, engine::Transform& parent,
+                                       const std::vector<CreaturePart>& parts) {
+    engine::GameObject& model = scene.CreateObject("Model", &parent);
+    for (const CreaturePart& p : parts)
+        engine::AddPrimitivePart(model, p.name, p.shape, p.at, p.scale, p.material,
+                                 engine::Quaternion::Euler(p.rotation));
+    return model;
+}
+
+namespace {
 
 // The name label and health bar that every creature floats over itself.
 void LoadLabels(CreatureSpec& spec) {
@@ -241,7 +249,7 @@ std::shared_ptr<CreatureSpec> ReadCreature(const engine::JsonNode& j) {
                      [](const engine::AnimEvent& e) { return e.function == "AttackAnimationEvent"; }))
         j["animator"].Fail("the controller's \"NormalAttack\" state has no \"AttackAnimationEvent\" event");
     s.tree = engine::bt::BehaviorTreeAsset::LoadContent(j.String("tree", "bt/enemy.json"));
-    s.model = ReadModel(j["model"]);
+    s.model = ReadCreatureModel(j["model"]);
     LoadLabels(s);
     return spec;
 }
@@ -276,10 +284,7 @@ engine::GameObject& BuildCreature(engine::Scene& scene, const CreatureSpec& s) {
     AddLabelTemplates(scene, s);
     engine::TemplateLibrary& library = scene.Templates();
     engine::GameObject& root = scene.CreateObject("Creature");
-    engine::GameObject& model = scene.CreateObject("Model", &root.transform());
-    for (const Part& p : s.model)
-        engine::AddPrimitivePart(model, p.name, p.shape, p.at, p.scale, p.material,
-                                 engine::Quaternion::Euler(p.rotation));
+    BuildCreatureModel(scene, root.transform(), s.model);
     engine::GameObject& hitPoint = scene.CreateObject("HitPoint", &root.transform());
     hitPoint.transform().SetLocalPosition(s.hitPoint);
 
