@@ -49,6 +49,7 @@ void RunFrames(benchmark::State& state, bool withUi) {
         state.counters["instances"] = builder.instancesDrawn();
         state.counters["culled"] = builder.renderersCulled();
         state.counters["batches"] = static_cast<double>(builder.buckets().size());
+        state.counters["casters"] = builder.shadowCasters();
     }
 }
 void BM_RendererCpuFrame(benchmark::State& state) {

@@ -50,6 +50,32 @@ struct Frustum {
             if (Vector3::Dot(p.n, c) + p.d < -radius) return false;
         return true;
     }
+    // Whether the sphere, swept `length` along `dir`, may reach into the volume: false only when one plane
+    // has both ends of the sweep outside it.
+    bool ContainsSweep(Vector3 c, float radius, Vector3 dir, float length) const {
+        const Vector3 end = c + dir * length;
+        for (const Plane& p : planes)
+            if (Vector3::Dot(p.n, c) + p.d < -radius && Vector3::Dot(p.n, end) + p.d < -radius) return false;
+        return true;
+    }
+};
+
+// What the frame can show: the view, and the shadow box with the sunlight that crosses it.
+struct Sight {
+    Frustum view, light;
+    Vector3 sun; // the way the light travels
+    bool shadows;
+
+    bool Sees(Vector3 c, float radius) const { return view.Contains(c, radius); }
+    // A shadow matters only where it can fall into view: the sphere swept along the sunlight down to the
+    // lowest ground must reach the view volume, as well as lie in the shadow box.
+    bool Casts(Vector3 c, float radius) const {
+        if (!shadows || !light.Contains(c, radius)) return false;
+        const float drop = std::max(-sun.y, 0.1f);
+        const float length = std::clamp((c.y + radius - kShadowGroundLow) / drop, 0.0f, kShadowReach);
+        return view.ContainsSweep(c, radius, sun, length);
+    }
+    bool Matters(Vector3 c, float radius) const { return Sees(c, radius) || Casts(c, radius); }
 };
 
 namespace {
@@ -59,6 +85,13 @@ void SetColor(float out[4], Color c) {
     out[1] = c.g;
     out[2] = c.b;
     out[3] = c.a;
+}
+
+// The largest axis of a transform's world scale: a sphere in its space, that much bigger, holds the same
+// points.
+float MaxScale(const engine::Transform& t) {
+    const Vector3 s = t.lossyScale();
+    return std::max({std::abs(s.x), std::abs(s.y), std::abs(s.z)});
 }
 
 // A stable pseudo-random value in [0, 1) per particle.
@@ -71,6 +104,40 @@ float Hash01(uint32_t a, uint32_t b) {
 }
 
 } // namespace
+
+ShadowBox FitShadowBox(const CameraView& camera, float aspect, const Matrix4x4& lightView) {
+    // Where the view's corner rays meet a plane below and a plane above the ground, or how far they
+    // reach, in the light's frame: a shadow falling on what the camera sees was cast from inside the
+    // box's cross-section, so the box need not be wider than that.
+    const float tanHalf = std::tan(camera.fieldOfView * 0.5f * engine::kDeg2Rad);
+    const float planes[2] = {kShadowGroundLow, kShadowGroundHigh};
+    ShadowBox box{1e30f, -1e30f, 1e30f, -1e30f};
+    for (int corner = 0; corner < 4; ++corner) {
+        const float sx = corner % 2 == 0 ? -1.0f : 1.0f, sy = corner < 2 ? -1.0f : 1.0f;
+        const Vector3 dir = (camera.rotation * Vector3(sx * tanHalf * aspect, sy * tanHalf, 1)).Normalized();
+        for (float y : planes) {
+            float reach = kShadowReach;
+            if (dir.y < -1e-4f && camera.position.y > y)
+                reach = std::min(reach, (y - camera.position.y) / dir.y);
+            for (float t : {camera.nearClip, reach}) {
+                const Vector3 p = lightView.MultiplyPoint3x4(camera.position + dir * t);
+                box.left = std::min(box.left, p.x);
+                box.right = std::max(box.right, p.x);
+                box.bottom = std::min(box.bottom, p.y);
+                box.top = std::max(box.top, p.y);
+            }
+        }
+    }
+    // Whole metres outward with a metre to spare, so that the box keeps its size while the camera
+    // glides; never wider than the fixed box around the focus.
+    box.left = std::max(std::floor(box.left) - 1.0f, -kShadowHalfExtent);
+    box.bottom = std::max(std::floor(box.bottom) - 1.0f, -kShadowHalfExtent);
+    box.right = std::min(std::ceil(box.right) + 1.0f, kShadowHalfExtent);
+    box.top = std::min(std::ceil(box.top) + 1.0f, kShadowHalfExtent);
+    if (box.right <= box.left || box.top <= box.bottom)
+        box = {-kShadowHalfExtent, kShadowHalfExtent, -kShadowHalfExtent, kShadowHalfExtent};
+    return box;
+}
 
 CameraView DefaultCameraView() {
     CameraView v;
@@ -101,6 +168,7 @@ void FrameBuilder::Build(engine::Scene* scene, int width, int height) {
     const auto cpuStart = std::chrono::steady_clock::now();
     instancesDrawn_ = 0;
     renderersCulled_ = 0;
+    shadowCasters_ = 0;
     setup_.camera = ResolveCamera(scene);
     camera_ = setup_.camera;
     const float aspect = static_cast<float>(width) / static_cast<float>(height);
@@ -138,7 +206,8 @@ void FrameBuilder::Build(engine::Scene* scene, int width, int height) {
     if (setup_.pointLights.size() > static_cast<size_t>(kMaxPointLights)) {
         std::partial_sort(setup_.pointLights.begin(), setup_.pointLights.begin() + kMaxPointLights,
                           setup_.pointLights.end(), [&](const PointLightView& a, const PointLightView& b) {
-                              return (a.position - focus).SqrMagnitude() < (b.position - focus).SqrMagnitude();
+                              return (a.position - focus).SqrMagnitude() <
+                                     (b.position - focus).SqrMagnitude();
                           });
         setup_.pointLights.resize(kMaxPointLights);
     }
@@ -147,8 +216,9 @@ void FrameBuilder::Build(engine::Scene* scene, int width, int height) {
     const Matrix4x4 lightView =
         Matrix4x4::TRS(focus - sunDirection_ * (kShadowDepth * 0.5f), lightRotation, Vector3::One())
             .Inverse();
-    const Matrix4x4 lightProj = Matrix4x4::Orthographic(
-        -kShadowHalfExtent, kShadowHalfExtent, -kShadowHalfExtent, kShadowHalfExtent, 0.5f, kShadowDepth);
+    const ShadowBox box = FitShadowBox(camera_, aspect, lightView);
+    const Matrix4x4 lightProj =
+        Matrix4x4::Orthographic(box.left, box.right, box.bottom, box.top, 0.5f, kShadowDepth);
     // Snap to whole shadow texels so that edges do not crawl as the camera moves.
     Matrix4x4 snap;
     {
@@ -168,20 +238,34 @@ void FrameBuilder::Build(engine::Scene* scene, int width, int height) {
         const auto& registry = scene->Service<engine::RenderRegistry>();
         particles_.assign(registry.particleSystems().begin(), registry.particleSystems().end());
         terrains_.assign(registry.terrains().begin(), registry.terrains().end());
+        const Sight sight{view, Frustum(lightViewProj), sunDirection_, shadows};
+        if (registry.version() != groupedRegistry_ ||
+            engine::Transform::HierarchyVersion() != groupedHierarchy_)
+            GroupModels(registry);
         // Only models that can be seen, or whose shadow can, are posed: a horde mostly stands off-screen.
         // A posed model keeps its last pose while away and is posed afresh from rest when it comes back.
-        animators_.clear();
-        const Frustum light(lightViewProj);
+        // The sphere round the model as last drawn is widened for what a pose can move: a lunge, a fall.
+        // A model is posed just before its parts are gathered, while they are still at hand; an animator
+        // that is not at the root of a model is posed first.
+        poser_.BeginFrame();
+        poseTime_ = engine::Time::GameTime();
+        posing_.assign(models_.size(), nullptr);
         constexpr float kModelReach = 6; // the largest creature's reach from its origin
         if (const auto* animation = scene->FindService<engine::AnimatorService>())
             for (const auto& a : animation->animators())
                 if (const engine::Animator* animator = a.Get()) {
-                    const Vector3 at = animator->transform().position();
-                    if (view.Contains(at, kModelReach) || (shadows && light.Contains(at, kModelReach)))
-                        animators_.push_back(animator);
+                    const engine::Transform& t = animator->transform();
+                    const int model = ModelAt(t);
+                    float reach = kModelReach;
+                    if (model >= 0 && models_[static_cast<size_t>(model)].reach >= 0)
+                        reach = models_[static_cast<size_t>(model)].reach * MaxScale(t) * 1.2f + 0.25f;
+                    if (!sight.Matters(t.position(), reach)) continue;
+                    if (model >= 0)
+                        posing_[static_cast<size_t>(model)] = animator;
+                    else
+                        poser_.Pose(*animator, poseTime_);
                 }
-        poser_.Pose(animators_, engine::Time::GameTime());
-        Gather(*scene, view, light);
+        Gather(sight);
         poser_.RestoreAnchors();
         GatherParticles(particles_);
         GatherLines(*scene);
@@ -224,31 +308,124 @@ void FrameBuilder::AddInstance(const engine::MeshRenderer& r, const std::shared_
     inst.params[1] = r.receiveShadows ? 1.0f : 0.0f;
     inst.params[2] = inst.params[3] = 0;
     if (visible) (color.a < 0.999f ? b.transparent : b.opaque).push_back(inst);
-    if (caster && r.castShadows && color.a >= 0.5f) b.shadow.push_back(inst);
+    if (caster && r.castShadows && color.a >= 0.5f) {
+        b.shadow.push_back(inst);
+        ++shadowCasters_;
+    }
     if (visible) ++instancesDrawn_;
 }
 
-void FrameBuilder::Gather(engine::Scene& scene, const Frustum& view, const Frustum& light) {
+void FrameBuilder::GroupModels(const engine::RenderRegistry& registry) {
+    groupedRegistry_ = registry.version();
+    groupedHierarchy_ = engine::Transform::HierarchyVersion();
+    models_.clear();
+    parts_.clear();
+    grounds_.clear();
+    std::unordered_map<const engine::Transform*, uint32_t> modelOfRoot;
+    std::vector<uint32_t> modelOfPart;
+    std::vector<const engine::MeshRenderer*> parts;
+    for (const engine::MeshRenderer* r : registry.meshRenderers()) {
+        if (r->isTerrain) {
+            grounds_.push_back(r);
+            continue;
+        }
+        // A model is the tree below a template copy, or below a root: the nearest such ancestor.
+        const engine::Transform* root = &r->transform();
+        while (root->parent() && !root->gameObject().isTemplateCopy())
+            root = root->parent();
+        auto [it, added] = modelOfRoot.try_emplace(root, static_cast<uint32_t>(models_.size()));
+        if (added) models_.push_back(Model{root});
+        ++models_[it->second].count;
+        modelOfPart.push_back(it->second);
+        parts.push_back(r);
+    }
+    // Models hung on other models (a gun in a hand) come after the models they hang on, so that the hand
+    // is posed before the gun is gathered; otherwise in registration order.
+    std::vector<std::pair<int, uint32_t>> byDepth; // (depth of the root, model)
+    for (uint32_t m = 0; m < models_.size(); ++m) {
+        int depth = 0;
+        for (const engine::Transform* t = models_[m].root->parent(); t; t = t->parent())
+            ++depth;
+        byDepth.emplace_back(depth, m);
+    }
+    std::sort(byDepth.begin(), byDepth.end());
+    std::vector<uint32_t> placeOf(models_.size());
+    std::vector<Model> sorted;
+    sorted.reserve(models_.size());
+    for (const auto& [depth, m] : byDepth) {
+        placeOf[m] = static_cast<uint32_t>(sorted.size());
+        sorted.push_back(models_[m]);
+    }
+    models_ = std::move(sorted);
+    // Each model's parts side by side, in registration order.
+    uint32_t first = 0;
+    for (Model& m : models_) {
+        m.first = first;
+        first += m.count;
+        m.count = 0;
+    }
+    parts_.resize(parts.size());
+    for (size_t i = 0; i < parts.size(); ++i) {
+        Model& m = models_[placeOf[modelOfPart[i]]];
+        parts_[m.first + m.count++] = parts[i];
+    }
+    roots_.clear();
+    for (const auto& [root, m] : modelOfRoot)
+        roots_.emplace_back(root, placeOf[m]);
+    std::sort(roots_.begin(), roots_.end());
+}
+
+int FrameBuilder::ModelAt(const engine::Transform& root) const {
+    const auto it = std::lower_bound(roots_.begin(), roots_.end(), std::pair(&root, uint32_t{0}));
+    return it != roots_.end() && it->first == &root ? static_cast<int>(it->second) : -1;
+}
+
+void FrameBuilder::Gather(const Sight& sight) {
     lastBucket_ = nullptr;
     for (auto& [id, b] : buckets_) {
         b.opaque.clear();
         b.transparent.clear();
         b.shadow.clear();
     }
+    ++frame_;
+
     bool haveTerrain = false;
-    for (const engine::MeshRenderer* r : scene.Service<engine::RenderRegistry>().meshRenderers()) {
+    for (const engine::MeshRenderer* r : grounds_) {
         if (!r->mesh) continue;
-        const Matrix4x4& world = r->WorldMatrix();
-        if (r->isTerrain) {
-            haveTerrain = true;
-            AddInstance(*r, r->mesh, world, true, false);
-            continue;
+        haveTerrain = true;
+        AddInstance(*r, r->mesh, r->WorldMatrix(), true, false);
+    }
+    for (size_t index = 0; index < models_.size(); ++index) {
+        Model& model = models_[index];
+        const engine::Transform& root = *model.root;
+        const Vector3 origin = root.position();
+        const float scale = MaxScale(root);
+        // While its parts keep their places relative to the root, a model is judged by one sphere round them
+        // all: away from view, none of its parts is touched. Every so often it is looked at part by part
+        // anyway, for a part given another mesh.
+        if (const engine::Animator* animator = posing_[index]) poser_.Pose(*animator, poseTime_);
+        const uint64_t shape = root.DescendantsVersion();
+        if (model.reach >= 0 && model.shape == shape && (index + frame_) % kModelRecheckFrames != 0) {
+            const float reach = model.reach * scale + 1e-3f;
+            if (!sight.Matters(origin, reach)) {
+                renderersCulled_ += static_cast<int>(model.count);
+                continue;
+            }
         }
-        const engine::MeshRenderer::Sphere& bounds = r->WorldBounds();
-        bool visible = view.Contains(bounds.center, bounds.radius);
-        bool caster = r->castShadows && setup_.shadows && light.Contains(bounds.center, bounds.radius);
-        if (!visible) ++renderersCulled_;
-        if (visible || caster) AddInstance(*r, r->mesh, world, visible, caster);
+        float reach = 0;
+        for (uint32_t i = model.first, end = model.first + model.count; i < end; ++i) {
+            const engine::MeshRenderer* r = parts_[i];
+            if (!r->mesh) continue;
+            const engine::MeshRenderer::Sphere& bounds = r->WorldBounds();
+            reach = std::max(reach, (bounds.center - origin).Magnitude() + bounds.radius);
+            const bool visible = sight.Sees(bounds.center, bounds.radius);
+            const bool caster = r->castShadows && sight.Casts(bounds.center, bounds.radius);
+            if (!visible) ++renderersCulled_;
+            if (visible || caster) AddInstance(*r, r->mesh, r->WorldMatrix(), visible, caster);
+        }
+        // In the root's own units, so that the sphere follows the root as it scales.
+        model.reach = scale > 0 ? reach / scale : -1;
+        model.shape = shape;
     }
     if (!haveTerrain) GatherTerrains(terrains_);
 }

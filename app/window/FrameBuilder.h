@@ -1,8 +1,10 @@
 #pragma once
-// The renderer's CPU half, with no GL: resolves the camera and the sun, culls the scene's renderers
-// against the view and the shadow box, and fills per-mesh instance lists, particle billboards and
-// line ribbons for the GL half to upload. Instances of one mesh share one draw call per pass, so the
-// number of draw calls follows the number of distinct meshes, not the number of creatures.
+// The renderer's CPU half, with no GL: resolves the camera and the sun, poses and culls the scene's
+// models against the view and the shadow box fitted to it, and fills per-mesh instance lists, particle
+// billboards and line ribbons for the GL half to upload. Instances of one mesh share one draw call per
+// pass, so the number of draw calls follows the number of distinct meshes, not the number of creatures.
+// A model (the parts below one template copy or one root) that keeps its shape is judged by one sphere,
+// so a horde standing off-screen costs a test per creature, not per part.
 #include "app/window/ModelPoser.h"
 #include "engine/math/Color.h"
 #include "engine/math/Quaternion.h"
@@ -17,6 +19,7 @@ class Animator;
 class Scene;
 class Mesh;
 class MeshRenderer;
+class RenderRegistry;
 class ParticleSystem;
 class Terrain;
 class Transform;
@@ -27,6 +30,12 @@ namespace holdout::window {
 inline constexpr int kShadowSize = 2048;
 inline constexpr float kShadowHalfExtent = 36.0f;
 inline constexpr float kShadowDepth = 160.0f;
+// The ground band the shadow box is fitted to, and how far along a view ray that misses it the box reaches.
+inline constexpr float kShadowGroundLow = -1.0f;
+inline constexpr float kShadowGroundHigh = 8.0f;
+inline constexpr float kShadowReach = 90.0f;
+// A model out of view is looked at part by part again at least every this many frames.
+inline constexpr int kModelRecheckFrames = 30;
 inline constexpr engine::Color kSky = engine::Color::Hex(0xa9c3d6);
 
 struct CameraView {
@@ -42,6 +51,13 @@ CameraView DefaultCameraView();
 // The main camera's view, or the default one.
 CameraView ResolveCamera(engine::Scene* scene);
 engine::Matrix4x4 ViewProjection(const CameraView& camera, float aspect);
+
+// The cross-section of the shadow box in the light's frame (x: left/right, y: bottom/top), fitted to
+// what the camera sees of the ground and at most kShadowHalfExtent either side of the light's origin.
+struct ShadowBox {
+    float left, right, bottom, top;
+};
+ShadowBox FitShadowBox(const CameraView& camera, float aspect, const engine::Matrix4x4& lightView);
 
 // One mesh instance as the lit shaders read it.
 struct Instance {
@@ -69,7 +85,7 @@ struct PointLightView {
 };
 inline constexpr int kMaxPointLights = 8;
 
-struct Frustum; // the six planes of a view volume (FrameBuilder.cpp)
+struct Sight; // the view and shadow volumes of a frame (FrameBuilder.cpp)
 
 struct FrameSetup {
     CameraView camera;
@@ -92,12 +108,17 @@ public:
     const std::vector<UnlitVertex>& unlit() const { return unlitVertices_; }
     int instancesDrawn() const { return instancesDrawn_; }
     int renderersCulled() const { return renderersCulled_; }
+    int shadowCasters() const { return shadowCasters_; }
     double cpuMilliseconds() const { return cpuMilliseconds_; }
     // Forgets batches that nothing has filled for a while.
     void Purge();
 
 private:
-    void Gather(engine::Scene& scene, const Frustum& view, const Frustum& light);
+    // Sorts the registry's renderers into models: the parts below one template copy or one root.
+    void GroupModels(const engine::RenderRegistry& registry);
+    // The model whose root this is, or -1.
+    int ModelAt(const engine::Transform& root) const;
+    void Gather(const Sight& sight);
     void AddInstance(const engine::MeshRenderer& r, const std::shared_ptr<const engine::Mesh>& mesh,
                      const engine::Matrix4x4& world, bool visible, bool caster);
     void GatherParticles(const std::vector<const engine::ParticleSystem*>& systems);
@@ -113,7 +134,18 @@ private:
         bool used = false;
     };
 
+    struct Model {
+        const engine::Transform* root = nullptr;
+        uint32_t first = 0, count = 0; // its parts in parts_
+        float reach = -1; // in the root's units, from it to the far side of its farthest part; < 0: not known
+        uint64_t shape = 0; // the root's descendants version when the reach was taken
+    };
+
     FrameSetup setup_;
+    std::vector<Model> models_;
+    std::vector<const engine::MeshRenderer*> parts_, grounds_;
+    std::vector<std::pair<const engine::Transform*, uint32_t>> roots_; // model by root, sorted by address
+    uint64_t groupedRegistry_ = 0, groupedHierarchy_ = 0, frame_ = 0;
     CameraView camera_;
     engine::Vector3 sunDirection_;
     std::unordered_map<uint64_t, Bucket> buckets_;
@@ -122,10 +154,11 @@ private:
     std::unordered_map<uint64_t, TerrainMesh> terrainMeshes_;
     std::vector<const engine::ParticleSystem*> particles_;
     std::vector<const engine::Terrain*> terrains_;
-    std::vector<const engine::Animator*> animators_;
+    std::vector<const engine::Animator*> posing_; // by model: the animator to pose before gathering it
+    double poseTime_ = 0;
     ModelPoser poser_;
     std::vector<UnlitVertex> unlitVertices_;
-    int instancesDrawn_ = 0, renderersCulled_ = 0;
+    int instancesDrawn_ = 0, renderersCulled_ = 0, shadowCasters_ = 0;
     double cpuMilliseconds_ = 0;
 };
 

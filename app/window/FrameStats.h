@@ -5,10 +5,18 @@
 
 namespace holdout::window {
 
+// What the renderer did in one frame.
+struct FrameRenderStats {
+    int drawCalls = 0;
+    int instancesDrawn = 0; // mesh instances in the main pass
+    int renderersCulled = 0;
+    int shadowCasters = 0;      // mesh instances in the shadow pass
+    double cpuMilliseconds = 0; // culling, posing, instance, particle and UI buffers, before any GL call
+};
+
 class FrameStats {
 public:
-    void Add(double frameMilliseconds, int drawCalls, double rendererCpuMilliseconds, int instances,
-             int culled);
+    void Add(double frameMilliseconds, const FrameRenderStats& frame);
     std::string Report() const;
     int64_t frames() const { return frames_; }
 
@@ -18,7 +26,7 @@ private:
     double cpuSum_ = 0, cpuWorst_ = 0;
     int64_t drawSum_ = 0;
     int drawMost_ = 0;
-    int64_t instanceSum_ = 0, culledSum_ = 0;
+    int64_t instanceSum_ = 0, culledSum_ = 0, casterSum_ = 0;
 };
 
 } // namespace holdout::window

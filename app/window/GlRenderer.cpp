@@ -197,6 +197,7 @@ void GlRenderer::RenderFrame(engine::Scene* scene, int width, int height, GLuint
     stats_ = FrameRenderStats{};
     stats_.instancesDrawn = builder_.instancesDrawn();
     stats_.renderersCulled = builder_.renderersCulled();
+    stats_.shadowCasters = builder_.shadowCasters();
     stats_.cpuMilliseconds = builder_.cpuMilliseconds();
     const Matrix4x4& viewProj = frame.viewProj;
     const Matrix4x4& lightViewProj = frame.lightViewProj;

@@ -3,6 +3,7 @@
 // and hemisphere ambient, unlit particles and line ribbons, a post-processing pass (chromatic
 // aberration, vignette) and the screen UI on top.
 #include "app/window/FrameBuilder.h"
+#include "app/window/FrameStats.h"
 #include "app/window/GlProgram.h"
 #include "app/window/UiBatch.h"
 #include "engine/math/Quaternion.h"
@@ -20,13 +21,6 @@ class Mesh;
 } // namespace engine
 
 namespace holdout::window {
-
-struct FrameRenderStats {
-    int drawCalls = 0;
-    int instancesDrawn = 0; // mesh instances in the main pass
-    int renderersCulled = 0;
-    double cpuMilliseconds = 0; // culling, instance, particle and UI buffers, before any GL call
-};
 
 class GlRenderer : public engine::GraphicsDevice {
 public:

@@ -136,137 +136,157 @@ GunHold HoldOf(std::string_view upper, float t) {
 
 } // namespace
 
-void ModelPoser::Pose(const std::vector<const engine::Animator*>& animators, double time) {
-    // Models of destroyed objects are forgotten; pooled ones keep their rest pose while asleep.
-    std::erase_if(models_, [](const auto& entry) { return !entry.second.owner.Get(); });
+void ModelPoser::BeginFrame() {
+    // Models of destroyed objects are forgotten (destroying an object changes the hierarchy's version);
+    // pooled ones keep their rest pose while asleep.
+    if (purgedHierarchy_ != engine::Transform::HierarchyVersion()) {
+        purgedHierarchy_ = engine::Transform::HierarchyVersion();
+        std::erase_if(models_, [](const auto& entry) { return !entry.second.owner.Get(); });
+    }
     posed_.clear();
-    for (const engine::Animator* animator : animators) {
-        if (!animator->isActiveAndEnabled()) continue;
-        Model& m = ModelOf(*animator);
-        posed_.push_back(&m);
-        const engine::AnimatorStateInfo state = animator->GetCurrentStateInfo(0);
+}
+
+void ModelPoser::Pose(const engine::Animator& animator, double time) {
+    if (!animator.isActiveAndEnabled()) return;
+    Model& m = ModelOf(animator);
+    posed_.push_back(&m);
+    const engine::AnimatorStateInfo state = animator.GetCurrentStateInfo(0);
+    if (state.name != m.stateName || !m.stateName) {
+        // What the state's name says, read again only when the state changes.
         const std::string_view name = state.name ? std::string_view(*state.name) : std::string_view();
-        const float t = state.normalizedTime;
-        const float cycle = 2.0f * engine::kPi * (t - std::floor(t));
-        const bool run = Has(name, "Run"), walk = run || Has(name, "Walk") || Has(name, "Move");
-        const bool attack = Has(name, "Attack") && !Has(name, "BeAttack");
-        const bool hit = Has(name, "BeAttack") || Has(name, "Hit");
-        const bool dead = Has(name, "Dead") || Has(name, "Death");
-        const float swing = run ? 38.0f : walk ? 24.0f : 0.0f;
-        const float once = std::clamp(t, 0.0f, 1.0f);
-        const float lunge = attack ? std::sin(engine::kPi * once) : 0.0f;
-        const float flinch = hit ? std::sin(engine::kPi * once) : 0.0f;
-        const float breathe = std::sin(static_cast<float>(time) * 2.2f + static_cast<float>(animator->Id().index & 7));
-        const float limp = m.injuredLayer >= 0 && walk ? animator->GetLayerWeight(m.injuredLayer) : 0.0f;
-        const int fall = dead && m.deathPoses ? static_cast<int>(animator->GetFloat("RandomIdle")) % 3 : 0;
-        // Where a blow pushes, in the model's frame: straight back unless the animator says otherwise.
-        Vector3 push(0, 0, -1);
-        if (hit && m.hitDirection) {
-            const Vector3 away(animator->GetFloat("BeAttackDirectionX"), 0, animator->GetFloat("BeAttackDirectionY"));
-            if (away.SqrMagnitude() > 1e-4f) push = away.Normalized();
+        m.stateName = state.name;
+        m.run = Has(name, "Run");
+        m.walk = m.run || Has(name, "Walk") || Has(name, "Move");
+        m.attack = Has(name, "Attack") && !Has(name, "BeAttack");
+        m.hit = Has(name, "BeAttack") || Has(name, "Hit");
+        m.dead = Has(name, "Dead") || Has(name, "Death");
+    }
+    const bool run = m.run, walk = m.walk, attack = m.attack, hit = m.hit, dead = m.dead;
+    const float t = state.normalizedTime;
+    const float cycle = 2.0f * engine::kPi * (t - std::floor(t));
+    const float swing = run ? 38.0f : walk ? 24.0f : 0.0f;
+    const float once = std::clamp(t, 0.0f, 1.0f);
+    const float lunge = attack ? std::sin(engine::kPi * once) : 0.0f;
+    const float flinch = hit ? std::sin(engine::kPi * once) : 0.0f;
+    const float breathe = std::sin(static_cast<float>(time) * 2.2f + static_cast<float>(animator.Id().index & 7));
+    const float limp = m.injuredLayer >= 0 && walk ? animator.GetLayerWeight(m.injuredLayer) : 0.0f;
+    const int fall = dead && m.deathPoses ? static_cast<int>(animator.GetFloat("RandomIdle")) % 3 : 0;
+    // Where a blow pushes, in the model's frame: straight back unless the animator says otherwise.
+    Vector3 push(0, 0, -1);
+    if (hit && m.hitDirection) {
+        const Vector3 away(animator.GetFloat("BeAttackDirectionX"), 0, animator.GetFloat("BeAttackDirectionY"));
+        if (away.SqrMagnitude() > 1e-4f) push = away.Normalized();
+    }
+    // Stepping while aiming elsewhere: the legs swing along the step, not along the facing.
+    float stepForward = 1, stepSide = 0;
+    if (walk && m.strafes && animator.GetBool("Aim")) {
+        const Vector3 step(animator.GetFloat("InputX"), 0, animator.GetFloat("InputY"));
+        if (step.SqrMagnitude() > 1e-4f) {
+            const Vector3 d = step.Normalized();
+            stepForward = d.z;
+            stepSide = d.x;
         }
-        // Stepping while aiming elsewhere: the legs swing along the step, not along the facing.
-        float stepForward = 1, stepSide = 0;
-        if (walk && m.strafes && animator->GetBool("Aim")) {
-            const Vector3 step(animator->GetFloat("InputX"), 0, animator->GetFloat("InputY"));
-            if (step.SqrMagnitude() > 1e-4f) {
-                const Vector3 d = step.Normalized();
-                stepForward = d.z;
-                stepSide = d.x;
-            }
-        }
+    }
 
-        GunHold hold;
-        if (m.upperLayer >= 0 && !dead) {
-            const engine::AnimatorStateInfo upper = animator->GetCurrentStateInfo(m.upperLayer);
-            hold = HoldOf(upper.name ? std::string_view(*upper.name) : std::string_view(), upper.normalizedTime);
-        }
-        const Quaternion gunTurn = Quaternion::Euler(hold.pitch - 9.0f * hold.kick, 0, -hold.roll);
-        const Vector3 gunShift(0, 0, -0.06f * hold.kick);
+    GunHold hold;
+    if (m.upperLayer >= 0 && !dead) {
+        const engine::AnimatorStateInfo upper = animator.GetCurrentStateInfo(m.upperLayer);
+        hold = HoldOf(upper.name ? std::string_view(*upper.name) : std::string_view(), upper.normalizedTime);
+    }
+    const Quaternion gunTurn = Quaternion::Euler(hold.pitch - 9.0f * hold.kick, 0, -hold.roll);
+    const Vector3 gunShift(0, 0, -0.06f * hold.kick);
 
-        // The body: a bob while walking, a lean into a lunge or away from a hit, a fall for death.
-        Quaternion bodyTurn = Quaternion::Identity();
-        Vector3 bodyShift;
-        if (dead) {
-            const float down = 1.0f - (1.0f - once) * (1.0f - once);
-            bodyTurn = fall == 1   ? Quaternion::Euler(-90.0f * down, 0, 0)
-                       : fall == 2 ? Quaternion::Euler(90.0f * down, 0, 0)
-                                   : Quaternion::Euler(0, 0, 90.0f * down);
-            bodyShift = Vector3(0, -0.15f * m.size * down, fall == 1 ? -0.2f * m.size * down : 0);
-        } else {
-            const float bob = walk ? std::abs(std::sin(cycle)) * (run ? 0.08f : 0.04f) * (1 + limp)
-                                   : 0.01f * breathe;
-            bodyShift = Vector3(0.08f * m.size * flinch * push.x, bob * m.size,
-                                0.25f * m.size * lunge + 0.08f * m.size * flinch * push.z);
-            bodyTurn = Quaternion::Euler((run ? 6.0f : 6.0f * lunge) + 14.0f * flinch * push.z - 2.0f * hold.kick,
-                                         0,
-                                         (walk ? std::sin(cycle) * (3.0f + 7.0f * limp) : 0) -
-                                             14.0f * flinch * push.x);
-        }
+    // The body: a bob while walking, a lean into a lunge or away from a hit, a fall for death.
+    Quaternion bodyTurn = Quaternion::Identity();
+    Vector3 bodyShift;
+    if (dead) {
+        const float down = 1.0f - (1.0f - once) * (1.0f - once);
+        bodyTurn = fall == 1   ? Quaternion::Euler(-90.0f * down, 0, 0)
+                   : fall == 2 ? Quaternion::Euler(90.0f * down, 0, 0)
+                               : Quaternion::Euler(0, 0, 90.0f * down);
+        bodyShift = Vector3(0, -0.15f * m.size * down, fall == 1 ? -0.2f * m.size * down : 0);
+    } else {
+        const float bob = walk ? std::abs(std::sin(cycle)) * (run ? 0.08f : 0.04f) * (1 + limp)
+                               : 0.01f * breathe;
+        bodyShift = Vector3(0.08f * m.size * flinch * push.x, bob * m.size,
+                            0.25f * m.size * lunge + 0.08f * m.size * flinch * push.z);
+        bodyTurn = Quaternion::Euler((run ? 6.0f : 6.0f * lunge) + 14.0f * flinch * push.z - 2.0f * hold.kick,
+                                     0,
+                                     (walk ? std::sin(cycle) * (3.0f + 7.0f * limp) : 0) -
+                                         14.0f * flinch * push.x);
+    }
 
-        for (const Part& p : m.parts) {
+    // The parts' transforms as last looked up: they live on, where they were, while no transform anywhere has
+    // been destroyed or given another parent.
+    if (m.checkedHierarchy != engine::Transform::HierarchyVersion()) {
+        m.checkedHierarchy = engine::Transform::HierarchyVersion();
+        for (Part& p : m.parts) {
             engine::GameObject* part = p.object.Get();
-            if (!part) continue;
-            Quaternion turn = Quaternion::Identity();
-            Vector3 shift;
-            switch (p.role) {
-            case Role::Root:
-                turn = bodyTurn;
-                shift = bodyShift;
-                break;
-            case Role::Leg: {
-                // A limp shortens the right leg's stride.
-                const float stride = p.phase != 0 ? 1.0f - 0.6f * limp : 1.0f;
-                const float leg = std::sin(cycle + p.phase) * swing * stride;
-                turn = Quaternion::Euler(leg * stepForward, 0, -leg * stepSide);
-                break;
-            }
-            case Role::Arm:
-                turn = Quaternion::Euler(attack ? -70.0f * lunge : std::sin(cycle + p.phase) * swing * 0.8f,
-                                         0, 0);
-                break;
-            case Role::SupportArm: {
-                const float loose = std::sin(cycle + p.phase) * swing * 0.8f * (1 - hold.support);
-                // Forward and across the chest to the gun; straight down to the belt for a magazine.
-                const float reach = hold.support * (1 - hold.supportDrop);
-                turn = Quaternion::Euler(-65.0f * reach + loose, 60.0f * reach, 0);
-                break;
-            }
-            case Role::GunArm:
-                turn = gunTurn;
-                shift = gunShift;
-                break;
-            case Role::Gun:
-            case Role::Carried: {
-                // Held in the hand or on the back, in the animator's space: first the arm, then the body.
-                Vector3 at = p.restPosition;
-                Quaternion rotation = p.restRotation;
-                if (p.role == Role::Gun) {
-                    const Quaternion armTurn = m.modelRotation * gunTurn * Quaternion::Inverse(m.modelRotation);
-                    at = at + armTurn * (-p.pivot) + p.pivot + m.modelRotation * gunShift;
-                    rotation = armTurn * rotation;
-                }
-                at = m.modelOrigin + bodyShift + bodyTurn * (at - m.modelOrigin);
-                part->transform().SetLocalPositionAndRotation(at, bodyTurn * rotation);
-                continue;
-            }
-            case Role::Tail:
-                turn = Quaternion::Euler(
-                    0, std::sin(walk ? cycle : static_cast<float>(time) * 1.3f) * (walk ? 12.0f : 6.0f), 0);
-                break;
-            case Role::Head:
-                turn = Quaternion::Euler(attack ? 18.0f * lunge : 2.0f * breathe + 15.0f * flinch * push.z, 0, 0);
-                break;
-            case Role::Jaw:
-                turn = Quaternion::Euler(attack ? 30.0f * lunge : 0.0f, 0, 0);
-                break;
-            case Role::Other:
-                break;
-            }
-            // Turning about the joint: the centre swings around the pivot.
-            const Vector3 offset = turn * (-p.pivot) + p.pivot;
-            part->transform().SetLocalPositionAndRotation(p.restPosition + offset + shift, turn * p.restRotation);
+            p.transform = part ? &part->transform() : nullptr;
         }
+    }
+    for (const Part& p : m.parts) {
+        engine::Transform* part = p.transform;
+        if (!part) continue;
+        Quaternion turn = Quaternion::Identity();
+        Vector3 shift;
+        switch (p.role) {
+        case Role::Root:
+            turn = bodyTurn;
+            shift = bodyShift;
+            break;
+        case Role::Leg: {
+            // A limp shortens the right leg's stride.
+            const float stride = p.phase != 0 ? 1.0f - 0.6f * limp : 1.0f;
+            const float leg = std::sin(cycle + p.phase) * swing * stride;
+            turn = Quaternion::Euler(leg * stepForward, 0, -leg * stepSide);
+            break;
+        }
+        case Role::Arm:
+            turn = Quaternion::Euler(attack ? -70.0f * lunge : std::sin(cycle + p.phase) * swing * 0.8f,
+                                     0, 0);
+            break;
+        case Role::SupportArm: {
+            const float loose = std::sin(cycle + p.phase) * swing * 0.8f * (1 - hold.support);
+            // Forward and across the chest to the gun; straight down to the belt for a magazine.
+            const float reach = hold.support * (1 - hold.supportDrop);
+            turn = Quaternion::Euler(-65.0f * reach + loose, 60.0f * reach, 0);
+            break;
+        }
+        case Role::GunArm:
+            turn = gunTurn;
+            shift = gunShift;
+            break;
+        case Role::Gun:
+        case Role::Carried: {
+            // Held in the hand or on the back, in the animator's space: first the arm, then the body.
+            Vector3 at = p.restPosition;
+            Quaternion rotation = p.restRotation;
+            if (p.role == Role::Gun) {
+                const Quaternion armTurn = m.modelRotation * gunTurn * Quaternion::Inverse(m.modelRotation);
+                at = at + armTurn * (-p.pivot) + p.pivot + m.modelRotation * gunShift;
+                rotation = armTurn * rotation;
+            }
+            at = m.modelOrigin + bodyShift + bodyTurn * (at - m.modelOrigin);
+            part->SetLocalPositionAndRotation(at, bodyTurn * rotation);
+            continue;
+        }
+        case Role::Tail:
+            turn = Quaternion::Euler(
+                0, std::sin(walk ? cycle : static_cast<float>(time) * 1.3f) * (walk ? 12.0f : 6.0f), 0);
+            break;
+        case Role::Head:
+            turn = Quaternion::Euler(attack ? 18.0f * lunge : 2.0f * breathe + 15.0f * flinch * push.z, 0, 0);
+            break;
+        case Role::Jaw:
+            turn = Quaternion::Euler(attack ? 30.0f * lunge : 0.0f, 0, 0);
+            break;
+        case Role::Other:
+            break;
+        }
+        // Turning about the joint: the centre swings around the pivot.
+        const Vector3 offset = turn * (-p.pivot) + p.pivot;
+        part->SetLocalPositionAndRotation(p.restPosition + offset + shift, turn * p.restRotation);
     }
 }
 

@@ -14,6 +14,7 @@
 #include "engine/core/Object.h"
 #include "engine/math/Quaternion.h"
 
+#include <string>
 #include <unordered_map>
 #include <vector>
 
@@ -27,7 +28,15 @@ namespace holdout::window {
 
 class ModelPoser {
 public:
-    void Pose(const std::vector<const engine::Animator*>& animators, double time);
+    // Forgets the models of destroyed objects and starts a frame's posing.
+    void BeginFrame();
+    // Poses one animator's model; between BeginFrame and RestoreAnchors.
+    void Pose(const engine::Animator& animator, double time);
+    // A whole frame's posing at once.
+    void Pose(const std::vector<const engine::Animator*>& animators, double time) {
+        BeginFrame();
+        for (const engine::Animator* a : animators) Pose(*a, time);
+    }
     // Puts the gun anchors posed by the last Pose back at rest. The guns' muzzles hang under them, so
     // the renderer calls this once it has read the frame: where a shot starts never depends on drawing.
     void RestoreAnchors();
@@ -41,6 +50,7 @@ private:
         engine::Vector3 restPosition;
         engine::Quaternion restRotation;
         engine::Vector3 pivot; // from the part's centre to the joint it turns about, in its parent's space
+        engine::Transform* transform = nullptr; // the object's, checked against the hierarchy's version
     };
     struct Model {
         engine::Ref<engine::GameObject> owner;
@@ -53,11 +63,15 @@ private:
         engine::Vector3 shoulder;    // the gun arm's joint, in the model root's space
         engine::Vector3 modelOrigin; // the model root's rest position and rotation in the animator's space
         engine::Quaternion modelRotation = engine::Quaternion::Identity();
+        uint64_t checkedHierarchy = 0;          // when the parts' transforms were last looked up
+        const std::string* stateName = nullptr; // the base layer's state, as last read, and what it says
+        bool run = false, walk = false, attack = false, hit = false, dead = false;
     };
     Model& ModelOf(const engine::Animator& animator);
 
     std::unordered_map<uint64_t, Model> models_;
     std::vector<Model*> posed_; // by the last Pose
+    uint64_t purgedHierarchy_ = 0; // the hierarchy's version when models of destroyed objects were last dropped
 };
 
 } // namespace holdout::window

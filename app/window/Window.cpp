@@ -352,9 +352,9 @@ int RunWindowed(const Options& options, const engine::Settings& settings) {
         }
         SDL_GL_SwapWindow(sdl.window);
         const auto frameEnd = std::chrono::steady_clock::now();
-        const window::FrameRenderStats& rs = renderer->lastStats();
-        stats.Add(std::chrono::duration<double, std::milli>(frameEnd - frameStart).count(), rs.drawCalls,
-                  rs.cpuMilliseconds + uiMs, rs.instancesDrawn, rs.renderersCulled);
+        window::FrameRenderStats rs = renderer->lastStats();
+        rs.cpuMilliseconds += uiMs;
+        stats.Add(std::chrono::duration<double, std::milli>(frameEnd - frameStart).count(), rs);
 
         const int fps = engine::Application::TargetFrameRate();
         if (!fixedRun && fps > 0) {

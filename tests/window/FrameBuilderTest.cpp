@@ -89,6 +89,70 @@ TEST_F(FrameBuilderTest, CullingFollowsAPartThatMovesOrGrows) {
     EXPECT_EQ(builder.instancesDrawn(), 1);
 }
 
+TEST_F(FrameBuilderTest, APartThatLeavesItsModelIsFollowedAtOnce) {
+    engine::GameObject& part = Part({300, 0, 10}, PrimitiveType::Cube, Material::Create(Color::White()));
+    Build();
+    Build();
+    EXPECT_EQ(builder.instancesDrawn(), 0);
+    part.transform().SetPosition({0, 0, 0}); // the part alone comes into view; its model stays far away
+    Build();
+    EXPECT_EQ(builder.instancesDrawn(), 1);
+    // Hung from another model, a part far away is drawn where that model takes it.
+    engine::GameObject& far = Part({-300, 0, 10}, PrimitiveType::Sphere, Material::Create(Color::White()));
+    Build();
+    EXPECT_TRUE(BucketOf(PrimitiveType::Sphere) == nullptr ||
+                BucketOf(PrimitiveType::Sphere)->opaque.empty());
+    far.transform().SetParent(&part.transform(), false);
+    Build();
+    ASSERT_NE(BucketOf(PrimitiveType::Sphere), nullptr);
+    EXPECT_EQ(BucketOf(PrimitiveType::Sphere)->opaque.size(), 1u);
+}
+
+TEST_F(FrameBuilderTest, ShadowsThatFallIntoViewAreCastFromOutsideIt) {
+    engine::GameObject& sun = Create("Sun");
+    sun.AddComponent<engine::Light>();
+    // Above and behind the camera's feet: out of view, but its shadow may reach the near edge of the view.
+    Part({0, 6, -13}, PrimitiveType::Sphere, Material::Create(Color::White()));
+    const struct {
+        float yaw;
+        bool casts;
+    } cases[] = {{0, true}, {180, false}};
+    for (const auto& c : cases) {
+        sun.transform().SetEulerAngles({45, c.yaw, 0});
+        Build();
+        const Bucket* spheres = BucketOf(PrimitiveType::Sphere);
+        EXPECT_TRUE(spheres == nullptr || spheres->opaque.empty()) << "the ball itself is out of view";
+        EXPECT_EQ(spheres != nullptr && !spheres->shadow.empty(), c.casts) << "sun turned " << c.yaw;
+    }
+}
+
+TEST_F(FrameBuilderTest, TheShadowBoxHugsTheGroundInView) {
+    Build();
+    const holdout::window::FrameSetup& frame = builder.setup();
+    int seen = 0;
+    for (float x = -60; x <= 60; x += 1)
+        for (float z = -60; z <= 60; z += 1) {
+            const engine::Vector4 v = frame.viewProj * engine::Vector4{x, 0, z, 1};
+            if (v.w <= 0 || std::abs(v.x) > v.w || std::abs(v.y) > v.w) continue;
+            ++seen;
+            const engine::Vector4 l = frame.lightViewProj * engine::Vector4{x, 0, z, 1};
+            EXPECT_LE(std::abs(l.x), 1.001f) << "ground in view at " << x << ", " << z << " has no shadow";
+            EXPECT_LE(std::abs(l.y), 1.001f) << "ground in view at " << x << ", " << z << " has no shadow";
+        }
+    EXPECT_GT(seen, 200);
+    // Ground well behind the camera's feet is outside the box (the fixed box round the focus held it).
+    const engine::Vector4 behind = frame.lightViewProj * engine::Vector4{0, 0, -30, 1};
+    EXPECT_GT(std::max(std::abs(behind.x), std::abs(behind.y)), 1.0f);
+
+    // Looking at the horizon, the box is as wide as it may be, no wider.
+    holdout::window::CameraView horizon;
+    horizon.position = {0, 2, 0};
+    const auto box = holdout::window::FitShadowBox(horizon, 16.0f / 9.0f, engine::Matrix4x4());
+    for (float side : {box.left, box.right, box.bottom, box.top})
+        EXPECT_LE(std::abs(side), holdout::window::kShadowHalfExtent);
+    EXPECT_GT(box.right - box.left, 1.0f);
+}
+
 TEST_F(FrameBuilderTest, MaterialValuesReachTheInstance) {
     auto tinted = Material::Create(Color(1, 1, 1));
     tinted->SetColor("_fColor", Color(1, 0, 0));
@@ -156,11 +220,13 @@ TEST_F(FrameBuilderTest, PointLightsInViewReachTheFrameNearestFirstAndAtMostEigh
     Build();
     EXPECT_TRUE(builder.setup().pointLights.empty());
     flash.gameObject().SetActive(true);
-    for (int i = 1; i <= 10; ++i) lamp({static_cast<float>(i), 1, 0}, 1);
+    for (int i = 1; i <= 10; ++i)
+        lamp({static_cast<float>(i), 1, 0}, 1);
     Build();
     ASSERT_EQ(builder.setup().pointLights.size(), static_cast<size_t>(holdout::window::kMaxPointLights));
     EXPECT_NEAR(builder.setup().pointLights[0].position.x, 0.0f, 1e-4f) << "the one at the centre is kept";
-    for (const auto& p : builder.setup().pointLights) EXPECT_LT(p.position.x, 8.5f);
+    for (const auto& p : builder.setup().pointLights)
+        EXPECT_LT(p.position.x, 8.5f);
 }
 
 TEST_F(FrameBuilderTest, PhysicsTerrainIsTheGroundAndIsBuiltOnce) {

@@ -81,6 +81,41 @@ TEST_F(ModelPoserTest, ModelsOutOfSightAreLeftAloneUntilTheyComeBack) {
     EXPECT_GT(std::abs(Pitch(legs["LegFL"])), 15.0f);
 }
 
+TEST_F(ModelPoserTest, WhatHangsOnAPosedPartIsDrawnWhereThePoseLeftIt) {
+    // A copy of another template (a spur, a gun) hung at the foot of a leg; registered before the model it
+    // hangs on, so that only the order of gathering can put it right.
+    engine::GameObject& spur = Create("Spur");
+    spur.MarkTemplateCopy();
+    engine::AddPrimitivePart(spur, "Point", PrimitiveType::Capsule, {}, Vector3::One() * 0.2f,
+                             engine::Material::Create(engine::Color::Red()));
+    modelRoot->parent()->gameObject().SetActive(false);
+    modelRoot->parent()->gameObject().SetActive(true);
+    spur.transform().SetParent(legs["LegFL"], false);
+    spur.transform().SetLocalPosition({0, -1, 0});
+    animator->Play("Walk", 0, 0.25f);
+    Frame();
+    const auto& buckets = builder.buckets();
+    const auto it = buckets.find(engine::Mesh::Primitive(PrimitiveType::Capsule)->id());
+    ASSERT_NE(it, buckets.end());
+    ASSERT_EQ(it->second.opaque.size(), 1u);
+    const float* drawn = it->second.opaque[0].model;
+    const Vector3 foot = spur.transform().GetChild(0)->position();
+    EXPECT_GT(std::abs(Pitch(legs["LegFL"])), 15.0f);
+    EXPECT_NEAR(drawn[12], foot.x, 1e-4f);
+    EXPECT_NEAR(drawn[13], foot.y, 1e-4f);
+    EXPECT_NEAR(drawn[14], foot.z, 1e-4f) << "drawn at the swung foot, not where the leg was before";
+}
+
+TEST_F(ModelPoserTest, APartDestroyedBetweenFramesIsLeftOut) {
+    animator->Play("Walk", 0, 0.25f);
+    Frame();
+    scene().Destroy(legs["LegFL"]->gameObject());
+    Step();
+    animator->Play("Walk", 0, 0.75f);
+    Frame();
+    EXPECT_GT(std::abs(Pitch(legs["LegFR"])), 15.0f) << "the other legs still walk";
+}
+
 TEST_F(ModelPoserTest, PosesComeBackToRestAndNeverDrift) {
     const Vector3 rest = legs["LegFR"]->localPosition();
     for (int i = 0; i < 50; ++i) {
