@@ -1,5 +1,6 @@
-// The renderer's CPU work per frame (culling, instance lists, particles, lines and the UI's vertex
-// buffer) over 300 walking low-poly creatures with their health bars, under the HUD. Goal: under 1 ms.
+// The renderer's CPU work per frame (posing, culling, instance lists, particles, lines and the UI's vertex
+// buffer) over 300 of the game's creatures walking with their animators and health bars, under the HUD.
+// Goal: under 1 ms.
 #include "app/window/FrameBuilder.h"
 #include "app/window/Hud.h"
 #include "app/window/StressScene.h"
