@@ -4,6 +4,7 @@
 // and the cost per creature at 1,000 no more than 1.5 times that at 100.
 // The same on the default level itself: its terrain, props, navigation mesh, HUD, pools and the
 // player's automatic shooter, with the wave schedule stopped and the horde put down around the player.
+#include "bench/LevelHorde.h"
 #include "engine/assets/Json.h"
 #include "engine/core/Layers.h"
 #include "engine/core/Random.h"
@@ -15,8 +16,6 @@
 #include "game/Ai/QAIBase.h"
 #include "game/Controller/QCharacterController.h"
 #include "game/Factions/FactionsManager.h"
-#include "game/Level/LevelBuilder.h"
-#include "game/Spawn/WaveDirector.h"
 #include "game/Manager/GameManager.h"
 
 #include <benchmark/benchmark.h>
@@ -135,42 +134,9 @@ void BM_AiChase(benchmark::State& state) {
 // Ten seconds of play per size, after four seconds for the horde to close in.
 BENCHMARK(BM_AiChase)->Arg(100)->Arg(500)->Arg(1000)->Iterations(600)->Unit(benchmark::kMillisecond);
 
-struct LevelWave {
-    engine::Scene scene{"WaveBench"};
-    engine::GameObject* player = nullptr;
-    int placed = 0;
-
-    explicit LevelWave(int creatures) {
-        engine::Content::SetRoot(std::filesystem::path(__FILE__).parent_path().parent_path() / "content");
-        engine::Time::Reset();
-        engine::Random::Seed(11);
-        engine::Layers::ResetToDefaults();
-        {
-            engine::Scene::BuildScope build(scene);
-            Quarn::Level::BuildLevelFile(scene);
-        }
-        player = Quarn::Manager::GameManager::Instance->Player.Get();
-        player->GetComponent<Quarn::Controller::QCharacterController>()->OpenInvincible = true;
-        if (auto* director = scene.FindObjectOfType<Quarn::Spawn::WaveDirector>()) director->schedule.clear();
-        const engine::Vector3 centre = player->transform().position();
-        const char* kinds[] = {"Raptor", "Wolf", "Bandit", "Dilophosaurus", "Tyrannosaurus"};
-        for (int i = 0; i < creatures; ++i) {
-            const float a = static_cast<float>(i) * 2.39996f, r = 14.0f + static_cast<float>(i % 30);
-            const engine::Vector3 at = centre + engine::Vector3{std::cos(a) * r, 0, std::sin(a) * r};
-            const engine::Template* kind = scene.Templates().Find(kinds[i % 5]);
-            if (!kind) continue;
-            engine::GameObject& c = engine::Instantiate(scene, *kind, at, engine::Quaternion::Identity());
-            auto* ai = c.GetComponent<QAIBase>();
-            ai->InitAi(at);
-            ai->SetTarget(player, Quarn::Ai::AIMission::AttackToTarget);
-            ++placed;
-        }
-    }
-};
-
 void BM_WaveOnTheDefaultLevel(benchmark::State& state) {
     const int creatures = static_cast<int>(state.range(0));
-    LevelWave wave(creatures);
+    bench_support::LevelHorde wave("WaveBench", creatures, 14.0f, 11);
     if (wave.placed != creatures) {
         state.SkipWithError("the default level lacks a creature template");
         return;
