@@ -248,7 +248,7 @@ void FrameBuilder::Build(engine::Scene* scene, int width, int height) {
         // A model is posed just before its parts are gathered, while they are still at hand; an animator
         // that is not at the root of a model is posed first.
         poser_.BeginFrame();
-        poseTime_ = engine::Time::GameTime();
+        const double poseTime = engine::Time::GameTime();
         posing_.assign(models_.size(), nullptr);
         constexpr float kModelReach = 6; // the largest creature's reach from its origin
         if (const auto* animation = scene->FindService<engine::AnimatorService>())
@@ -263,9 +263,9 @@ void FrameBuilder::Build(engine::Scene* scene, int width, int height) {
                     if (model >= 0)
                         posing_[static_cast<size_t>(model)] = animator;
                     else
-                        poser_.Pose(*animator, poseTime_);
+                        poser_.Pose(*animator, poseTime);
                 }
-        Gather(sight);
+        Gather(sight, poseTime);
         poser_.RestoreAnchors();
         GatherParticles(particles_);
         GatherLines(*scene);
@@ -380,7 +380,7 @@ int FrameBuilder::ModelAt(const engine::Transform& root) const {
     return it != roots_.end() && it->first == &root ? static_cast<int>(it->second) : -1;
 }
 
-void FrameBuilder::Gather(const Sight& sight) {
+void FrameBuilder::Gather(const Sight& sight, double poseTime) {
     lastBucket_ = nullptr;
     for (auto& [id, b] : buckets_) {
         b.opaque.clear();
@@ -403,7 +403,7 @@ void FrameBuilder::Gather(const Sight& sight) {
         // While its parts keep their places relative to the root, a model is judged by one sphere round them
         // all: away from view, none of its parts is touched. Every so often it is looked at part by part
         // anyway, for a part given another mesh.
-        if (const engine::Animator* animator = posing_[index]) poser_.Pose(*animator, poseTime_);
+        if (const engine::Animator* animator = posing_[index]) poser_.Pose(*animator, poseTime);
         const uint64_t shape = root.DescendantsVersion();
         if (model.reach >= 0 && model.shape == shape && (index + frame_) % kModelRecheckFrames != 0) {
             const float reach = model.reach * scale + 1e-3f;

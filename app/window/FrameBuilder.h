@@ -118,7 +118,8 @@ private:
     void GroupModels(const engine::RenderRegistry& registry);
     // The model whose root this is, or -1.
     int ModelAt(const engine::Transform& root) const;
-    void Gather(const Sight& sight);
+    // Poses the models marked in posing_ (at `poseTime`) as it comes to them.
+    void Gather(const Sight& sight, double poseTime);
     void AddInstance(const engine::MeshRenderer& r, const std::shared_ptr<const engine::Mesh>& mesh,
                      const engine::Matrix4x4& world, bool visible, bool caster);
     void GatherParticles(const std::vector<const engine::ParticleSystem*>& systems);
@@ -155,7 +156,6 @@ private:
     std::vector<const engine::ParticleSystem*> particles_;
     std::vector<const engine::Terrain*> terrains_;
     std::vector<const engine::Animator*> posing_; // by model: the animator to pose before gathering it
-    double poseTime_ = 0;
     ModelPoser poser_;
     std::vector<UnlitVertex> unlitVertices_;
     int instancesDrawn_ = 0, renderersCulled_ = 0, shadowCasters_ = 0;
