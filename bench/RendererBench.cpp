@@ -17,7 +17,15 @@ namespace {
 
 using namespace holdout::window;
 
-void RunFrames(benchmark::State& state, bool withUi) {
+// Work that fills the caches between two frames, as the window's other work does (there the software
+// rasteriser's vertex stage runs on the thread that builds the frame).
+void ScrubCaches() {
+    static std::vector<uint64_t> scrub(4 << 20 >> 3);
+    for (uint64_t& v : scrub) v += 1;
+    benchmark::DoNotOptimize(scrub.data());
+}
+
+void RunFrames(benchmark::State& state, bool withUi, bool cold = false) {
     const int creatures = static_cast<int>(state.range(0));
     engine::Content::SetRoot(std::filesystem::path(__FILE__).parent_path().parent_path() / "content");
     engine::Time::Reset();
@@ -42,6 +50,7 @@ void RunFrames(benchmark::State& state, bool withUi) {
             state.PauseTiming();
             scene.Step(1.0f / 60.0f); // everything walks: world matrices change every frame
             batch.Clear();
+            if (cold) ScrubCaches();
             state.ResumeTiming();
             builder.Build(&scene, 1280, 720);
             if (withUi) hud.Draw(&scene, builder.setup().camera, 1280, 720);
@@ -56,6 +65,10 @@ void RunFrames(benchmark::State& state, bool withUi) {
 void BM_RendererCpuFrame(benchmark::State& state) {
     RunFrames(state, true);
 }
+// The same with the caches filled by other work before each frame, as in the window.
+void BM_RendererCpuFrameCold(benchmark::State& state) {
+    RunFrames(state, true, true);
+}
 // The same without the UI: culling and the mesh, particle and line buffers alone.
 void BM_RendererCpuScene(benchmark::State& state) {
     RunFrames(state, false);
@@ -63,5 +76,6 @@ void BM_RendererCpuScene(benchmark::State& state) {
 
 BENCHMARK(BM_RendererCpuScene)->Arg(300)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RendererCpuFrame)->Arg(100)->Arg(300)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RendererCpuFrameCold)->Arg(300)->Unit(benchmark::kMicrosecond);
 
 } // namespace
