@@ -1,6 +1,6 @@
 // The renderer's CPU work per frame (posing, culling, instance lists, particles, lines and the UI's vertex
-// buffer) over 300 of the game's creatures walking with their animators and health bars, under the HUD.
-// Goal: under 1 ms.
+// buffer) over 300 of the game's creatures walking with their animators and health bars, under the HUD,
+// with the frame builder alone on its thread and with three workers helping it. Goal: under 1 ms.
 #include "app/window/FrameBuilder.h"
 #include "app/window/Hud.h"
 #include "app/window/StressScene.h"
@@ -41,7 +41,7 @@ void RunFrames(benchmark::State& state, bool withUi, bool cold = false) {
     }
     UiBatch batch(font);
     Hud hud(batch);
-    FrameBuilder builder;
+    FrameBuilder builder(static_cast<int>(state.range(1)));
     {
         engine::Scene scene("RendererBench");
         AddStressScene(scene, creatures);
@@ -52,8 +52,11 @@ void RunFrames(benchmark::State& state, bool withUi, bool cold = false) {
             batch.Clear();
             if (cold) ScrubCaches();
             state.ResumeTiming();
-            builder.Build(&scene, 1280, 720);
-            if (withUi) hud.Draw(&scene, builder.setup().camera, 1280, 720);
+            // As in the window: the UI is laid out beside the gathering.
+            FrameBuilder::Beside ui;
+            if (withUi)
+                ui = {[&] { hud.Prepare(&scene, ResolveCamera(&scene), 1280, 720); }, [&] { hud.DrawPrepared(); }};
+            builder.Build(&scene, 1280, 720, ui);
             benchmark::DoNotOptimize(batch.vertexCount());
         }
         state.counters["instances"] = builder.instancesDrawn();
@@ -74,8 +77,9 @@ void BM_RendererCpuScene(benchmark::State& state) {
     RunFrames(state, false);
 }
 
-BENCHMARK(BM_RendererCpuScene)->Arg(300)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_RendererCpuFrame)->Arg(100)->Arg(300)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_RendererCpuFrameCold)->Arg(300)->Unit(benchmark::kMicrosecond);
+// Arguments: creatures, and the workers that help the frame builder.
+BENCHMARK(BM_RendererCpuScene)->Args({300, 0})->Args({300, 3})->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RendererCpuFrame)->Args({100, 3})->Args({300, 0})->Args({300, 3})->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RendererCpuFrameCold)->Args({300, 0})->Args({300, 3})->Unit(benchmark::kMicrosecond);
 
 } // namespace

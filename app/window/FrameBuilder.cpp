@@ -94,6 +94,12 @@ float MaxScale(const engine::Transform& t) {
     return std::max({std::abs(s.x), std::abs(s.y), std::abs(s.z)});
 }
 
+// How a part without a material looks.
+const engine::Material::Appearance& PlainLook() {
+    static const engine::Material::Appearance look{Color::Hex(0xc8c8c8), Color::Black(), false, 0};
+    return look;
+}
+
 // A stable pseudo-random value in [0, 1) per particle.
 float Hash01(uint32_t a, uint32_t b) {
     uint32_t h = a * 0x9E3779B1u ^ (b + 0x7F4A7C15u) * 0x85EBCA77u;
@@ -164,8 +170,12 @@ Matrix4x4 ViewProjection(const CameraView& camera, float aspect) {
     return proj * Matrix4x4::TRS(camera.position, camera.rotation, Vector3::One()).Inverse();
 }
 
-void FrameBuilder::Build(engine::Scene* scene, int width, int height) {
+FrameBuilder::FrameBuilder(int workers) : workers_(workers) {}
+
+void FrameBuilder::Build(engine::Scene* scene, int width, int height, const Beside& beside) {
     const auto cpuStart = std::chrono::steady_clock::now();
+    // Workers that helped last frame are roused now, to be at hand when the parts are shared out.
+    if (sharedOut_ && scene) workers_.Wake();
     instancesDrawn_ = 0;
     renderersCulled_ = 0;
     shadowCasters_ = 0;
@@ -242,6 +252,8 @@ void FrameBuilder::Build(engine::Scene* scene, int width, int height) {
         if (registry.version() != groupedRegistry_ ||
             engine::Transform::HierarchyVersion() != groupedHierarchy_)
             GroupModels(registry);
+        for (const auto& m : materials_)
+            m->appearance();
         // Only models that can be seen, or whose shadow can, are posed: a horde mostly stands off-screen.
         // A posed model keeps its last pose while away and is posed afresh from rest when it comes back.
         // The sphere round the model as last drawn is widened for what a pose can move: a lunge, a fall.
@@ -265,54 +277,88 @@ void FrameBuilder::Build(engine::Scene* scene, int width, int height) {
                     else
                         poser_.Pose(*animator, poseTime);
                 }
-        Gather(sight, poseTime);
+        Gather(sight, poseTime, beside);
         poser_.RestoreAnchors();
         GatherParticles(particles_);
         GatherLines(*scene);
+    } else {
+        if (beside.prepare) beside.prepare();
+        if (beside.draw) beside.draw();
     }
     setup_.post = scene ? engine::PostProcessVolume::Evaluate(*scene) : engine::PostProcessState{};
     cpuMilliseconds_ =
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - cpuStart).count();
 }
 
-void FrameBuilder::AddInstance(const engine::MeshRenderer& r, const std::shared_ptr<const engine::Mesh>& mesh,
-                               const Matrix4x4& world, bool visible, bool caster) {
-    // Renderers of one model come one after another: most lookups are for the mesh just used.
-    if (!lastBucket_ || lastMeshId_ != mesh->id()) {
-        lastBucket_ = &buckets_[mesh->id()];
-        lastMeshId_ = mesh->id();
+void FrameBuilder::BucketSet::Clear() {
+    last = nullptr;
+    for (auto& [id, b] : buckets) {
+        b.opaque.clear();
+        b.transparent.clear();
+        b.shadow.clear();
     }
-    Bucket& b = *lastBucket_;
-    if (!b.mesh) b.mesh = mesh;
+    drawn = culled = casters = 0;
+}
+
+Bucket& FrameBuilder::BucketSet::Of(const std::shared_ptr<const engine::Mesh>& mesh) {
+    // Renderers of one model come one after another: most lookups are for the mesh just used.
+    if (!last || lastMeshId != mesh->id()) {
+        last = &buckets[mesh->id()];
+        lastMeshId = mesh->id();
+        if (!last->mesh) last->mesh = mesh;
+    }
+    return *last;
+}
+
+void FrameBuilder::BucketSet::Add(const engine::MeshRenderer& r, const Matrix4x4& world,
+                                  const engine::Material::Appearance& look, bool visible, bool caster) {
+    const std::shared_ptr<const engine::Mesh>& mesh = r.mesh;
+    Bucket& b = Of(mesh);
     Instance inst;
     std::memcpy(inst.model, world.m, sizeof(inst.model));
-    const engine::Material* m = r.material();
-    Color color = Color::Hex(0xc8c8c8);
-    Color emission = Color::Black();
     float cut = 1e9f;
-    if (m) {
-        const engine::Material::Appearance& look = m->appearance();
-        color = look.color;
-        emission = look.emission;
-        if (look.hasCut) {
-            // Positive: a cut that far above the object's origin; zero or negative: lowered from the
-            // object's top by that much (0 leaves it whole).
-            float top = world.MultiplyPoint3x4(mesh->boundsMax()).y;
-            float baseY = world.m[13];
-            cut = look.cut > 0 ? baseY + look.cut : std::max(top, baseY) + look.cut + 1e-3f;
-        }
+    if (look.hasCut) {
+        // Positive: a cut that far above the object's origin; zero or negative: lowered from the
+        // object's top by that much (0 leaves it whole).
+        const float top = world.MultiplyPoint3x4(mesh->boundsMax()).y;
+        const float baseY = world.m[13];
+        cut = look.cut > 0 ? baseY + look.cut : std::max(top, baseY) + look.cut + 1e-3f;
     }
-    SetColor(inst.color, color);
-    SetColor(inst.emission, emission);
+    SetColor(inst.color, look.color);
+    SetColor(inst.emission, look.emission);
     inst.params[0] = cut;
     inst.params[1] = r.receiveShadows ? 1.0f : 0.0f;
     inst.params[2] = inst.params[3] = 0;
-    if (visible) (color.a < 0.999f ? b.transparent : b.opaque).push_back(inst);
-    if (caster && r.castShadows && color.a >= 0.5f) {
+    if (visible) (look.color.a < 0.999f ? b.transparent : b.opaque).push_back(inst);
+    if (caster && r.castShadows && look.color.a >= 0.5f) {
         b.shadow.push_back(inst);
-        ++shadowCasters_;
+        ++casters;
     }
-    if (visible) ++instancesDrawn_;
+    if (visible) ++drawn;
+}
+
+void FrameBuilder::BucketSet::Append(BucketSet& other) {
+    for (auto& [id, from] : other.buckets) {
+        if (from.opaque.empty() && from.transparent.empty() && from.shadow.empty()) continue;
+        last = nullptr;
+        Bucket& into = buckets[id];
+        if (!into.mesh) into.mesh = from.mesh;
+        into.opaque.insert(into.opaque.end(), from.opaque.begin(), from.opaque.end());
+        into.transparent.insert(into.transparent.end(), from.transparent.begin(), from.transparent.end());
+        into.shadow.insert(into.shadow.end(), from.shadow.begin(), from.shadow.end());
+    }
+    drawn += other.drawn;
+    culled += other.culled;
+    casters += other.casters;
+}
+
+void FrameBuilder::BucketSet::Purge() {
+    last = nullptr;
+    for (auto it = buckets.begin(); it != buckets.end();) {
+        Bucket& b = it->second;
+        b.idleFrames = b.opaque.empty() && b.transparent.empty() && b.shadow.empty() ? b.idleFrames + 1 : 0;
+        it = b.idleFrames > 120 ? buckets.erase(it) : std::next(it);
+    }
 }
 
 void FrameBuilder::GroupModels(const engine::RenderRegistry& registry) {
@@ -321,6 +367,7 @@ void FrameBuilder::GroupModels(const engine::RenderRegistry& registry) {
     models_.clear();
     parts_.clear();
     grounds_.clear();
+    materials_.clear();
     std::unordered_map<const engine::Transform*, uint32_t> modelOfRoot;
     std::vector<uint32_t> modelOfPart;
     std::vector<const engine::MeshRenderer*> parts;
@@ -333,6 +380,7 @@ void FrameBuilder::GroupModels(const engine::RenderRegistry& registry) {
         const engine::Transform* root = &r->transform();
         while (root->parent() && !root->gameObject().isTemplateCopy())
             root = root->parent();
+        if (!r->materials.empty() && r->materials.front()) materials_.push_back(r->materials.front());
         auto [it, added] = modelOfRoot.try_emplace(root, static_cast<uint32_t>(models_.size()));
         if (added) models_.push_back(Model{root});
         ++models_[it->second].count;
@@ -369,6 +417,8 @@ void FrameBuilder::GroupModels(const engine::RenderRegistry& registry) {
         Model& m = models_[placeOf[modelOfPart[i]]];
         parts_[m.first + m.count++] = parts[i];
     }
+    std::sort(materials_.begin(), materials_.end());
+    materials_.erase(std::unique(materials_.begin(), materials_.end()), materials_.end());
     roots_.clear();
     for (const auto& [root, m] : modelOfRoot)
         roots_.emplace_back(root, placeOf[m]);
@@ -380,54 +430,126 @@ int FrameBuilder::ModelAt(const engine::Transform& root) const {
     return it != roots_.end() && it->first == &root ? static_cast<int>(it->second) : -1;
 }
 
-void FrameBuilder::Gather(const Sight& sight, double poseTime) {
-    lastBucket_ = nullptr;
-    for (auto& [id, b] : buckets_) {
-        b.opaque.clear();
-        b.transparent.clear();
-        b.shadow.clear();
-    }
+void FrameBuilder::Gather(const Sight& sight, double poseTime, const Beside& beside) {
+    main_.Clear();
+    for (Run& run : runs_)
+        run.set.Clear();
+    deferred_.clear();
     ++frame_;
 
     bool haveTerrain = false;
     for (const engine::MeshRenderer* r : grounds_) {
         if (!r->mesh) continue;
         haveTerrain = true;
-        AddInstance(*r, r->mesh, r->WorldMatrix(), true, false);
+        const engine::Material* m = r->material();
+        main_.Add(*r, r->WorldMatrix(), m ? m->appearance() : PlainLook(), true, false);
     }
+    // On this thread: each model is posed, and its root brought up to date, in order (a model hung on
+    // another after it); while its parts keep their places relative to the root, it is judged by one
+    // sphere round them all, and away from view none of its parts is touched. Every so often it is looked
+    // at part by part anyway, for a part given another mesh.
+    inSight_.clear();
+    size_t partsInSight = 0;
     for (size_t index = 0; index < models_.size(); ++index) {
         Model& model = models_[index];
         const engine::Transform& root = *model.root;
+        if (const engine::Animator* animator = posing_[index]) poser_.Pose(*animator, poseTime);
         const Vector3 origin = root.position();
         const float scale = MaxScale(root);
-        // While its parts keep their places relative to the root, a model is judged by one sphere round them
-        // all: away from view, none of its parts is touched. Every so often it is looked at part by part
-        // anyway, for a part given another mesh.
-        if (const engine::Animator* animator = posing_[index]) poser_.Pose(*animator, poseTime);
         const uint64_t shape = root.DescendantsVersion();
         if (model.reach >= 0 && model.shape == shape && (index + frame_) % kModelRecheckFrames != 0) {
             const float reach = model.reach * scale + 1e-3f;
             if (!sight.Matters(origin, reach)) {
-                renderersCulled_ += static_cast<int>(model.count);
+                main_.culled += static_cast<int>(model.count);
                 continue;
             }
         }
+        model.shape = shape;
+        inSight_.push_back({static_cast<uint32_t>(index), scale, origin});
+        partsInSight += model.count;
+    }
+    if (beside.prepare) beside.prepare();
+    // The parts of the models left, in runs of about equal numbers of parts, on the workers and here, beside
+    // the other work. The parts' transforms below the roots are brought up to date by the run that has
+    // them; everything above the roots is up to date already, and materials were read before, so the runs
+    // only read what they share.
+    const size_t most = static_cast<size_t>(workers_.workers() + 1) * 2;
+    const size_t count =
+        workers_.workers() == 0 ? 1 : std::clamp<size_t>(partsInSight / kPartsPerRun, 1, most);
+    sharedOut_ = count > 1 || beside.draw;
+    const auto end = static_cast<uint32_t>(inSight_.size());
+    const int extra = beside.draw ? 1 : 0;
+    if (count == 1) {
+        // One run, straight into the frame's lists.
+        workers_.Run(1 + extra, [&](int k) {
+            if (k < extra)
+                beside.draw();
+            else
+                GatherRun(0, end, sight, main_, deferred_);
+        });
+    } else {
+        if (runs_.size() < count) runs_.resize(count);
+        size_t run = 0, parts = 0;
+        runs_[0].begin = 0;
+        for (uint32_t i = 0; i < end; ++i) {
+            parts += models_[inSight_[i].model].count;
+            // Run k ends once it holds its share of the parts.
+            if (run + 1 < count && parts * count >= partsInSight * (run + 1)) {
+                runs_[run].end = i + 1;
+                runs_[++run].begin = i + 1;
+            }
+        }
+        runs_[run].end = end;
+        for (size_t k = run + 1; k < count; ++k)
+            runs_[k].begin = runs_[k].end = end;
+        workers_.Run(static_cast<int>(count) + extra, [&](int k) {
+            if (k < extra) {
+                beside.draw();
+                return;
+            }
+            Run& r = runs_[static_cast<size_t>(k - extra)];
+            r.deferred.clear();
+            GatherRun(r.begin, r.end, sight, r.set, r.deferred);
+        });
+        for (size_t k = 0; k < count; ++k) {
+            main_.Append(runs_[k].set);
+            deferred_.insert(deferred_.end(), runs_[k].deferred.begin(), runs_[k].deferred.end());
+        }
+    }
+    for (const Deferred& d : deferred_)
+        main_.Add(*d.renderer, d.renderer->WorldMatrix(), d.renderer->material()->appearance(), d.visible,
+                  d.caster);
+    instancesDrawn_ = main_.drawn;
+    renderersCulled_ = main_.culled;
+    shadowCasters_ = main_.casters;
+    if (!haveTerrain) GatherTerrains(terrains_);
+}
+
+void FrameBuilder::GatherRun(uint32_t begin, uint32_t end, const Sight& sight, BucketSet& into,
+                             std::vector<Deferred>& deferred) {
+    for (uint32_t g = begin; g < end; ++g) {
+        const InSight& seen = inSight_[g];
+        Model& model = models_[seen.model];
         float reach = 0;
-        for (uint32_t i = model.first, end = model.first + model.count; i < end; ++i) {
+        for (uint32_t i = model.first, last = model.first + model.count; i < last; ++i) {
             const engine::MeshRenderer* r = parts_[i];
             if (!r->mesh) continue;
             const engine::MeshRenderer::Sphere& bounds = r->WorldBounds();
-            reach = std::max(reach, (bounds.center - origin).Magnitude() + bounds.radius);
+            reach = std::max(reach, (bounds.center - seen.origin).Magnitude() + bounds.radius);
             const bool visible = sight.Sees(bounds.center, bounds.radius);
             const bool caster = r->castShadows && sight.Casts(bounds.center, bounds.radius);
-            if (!visible) ++renderersCulled_;
-            if (visible || caster) AddInstance(*r, r->mesh, r->WorldMatrix(), visible, caster);
+            if (!visible) ++into.culled;
+            if (!visible && !caster) continue;
+            const engine::Material* m = r->material();
+            const engine::Material::Appearance* look = m ? m->currentAppearance() : &PlainLook();
+            if (look)
+                into.Add(*r, r->WorldMatrix(), *look, visible, caster);
+            else
+                deferred.push_back({r, visible, caster});
         }
         // In the root's own units, so that the sphere follows the root as it scales.
-        model.reach = scale > 0 ? reach / scale : -1;
-        model.shape = shape;
+        model.reach = seen.scale > 0 ? reach / seen.scale : -1;
     }
-    if (!haveTerrain) GatherTerrains(terrains_);
 }
 
 void FrameBuilder::GatherTerrains(const std::vector<const engine::Terrain*>& terrains) {
@@ -459,8 +581,7 @@ void FrameBuilder::GatherTerrains(const std::vector<const engine::Terrain*>& ter
         // The mesh is centred; the height map starts at the object's position.
         const Vector3 centre = origin + Vector3(0.5f * t.cellSize * static_cast<float>(t.samplesX - 1), 0,
                                                 0.5f * t.cellSize * static_cast<float>(t.samplesZ - 1));
-        Bucket& b = buckets_[t.mesh->id()];
-        b.mesh = t.mesh;
+        Bucket& b = main_.Of(t.mesh);
 
         Instance inst{};
         std::memcpy(inst.model, Matrix4x4::TRS(centre, Quaternion::Identity(), Vector3::One()).m,
@@ -553,12 +674,9 @@ void FrameBuilder::GatherLines(engine::Scene& scene) {
 }
 
 void FrameBuilder::Purge() {
-    lastBucket_ = nullptr;
-    for (auto it = buckets_.begin(); it != buckets_.end();) {
-        Bucket& b = it->second;
-        b.idleFrames = b.opaque.empty() && b.transparent.empty() && b.shadow.empty() ? b.idleFrames + 1 : 0;
-        it = b.idleFrames > 120 ? buckets_.erase(it) : std::next(it);
-    }
+    main_.Purge();
+    for (Run& run : runs_)
+        run.set.Purge();
 }
 
 } // namespace holdout::window

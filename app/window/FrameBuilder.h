@@ -4,12 +4,17 @@
 // billboards and line ribbons for the GL half to upload. Instances of one mesh share one draw call per
 // pass, so the number of draw calls follows the number of distinct meshes, not the number of creatures.
 // A model (the parts below one template copy or one root) that keeps its shape is judged by one sphere,
-// so a horde standing off-screen costs a test per creature, not per part.
+// so a horde standing off-screen costs a test per creature, not per part. Models are posed and judged on
+// the calling thread; the parts of those in sight are gathered in runs shared out to a few workers, and
+// the runs are put together in model order, so the lists come out the same with any number of workers.
 #include "app/window/ModelPoser.h"
+#include "app/window/WorkerPool.h"
 #include "engine/math/Color.h"
 #include "engine/math/Quaternion.h"
+#include "engine/render/Material.h"
 #include "engine/render/PostProcessVolume.h"
 
+#include <functional>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -36,6 +41,8 @@ inline constexpr float kShadowGroundHigh = 8.0f;
 inline constexpr float kShadowReach = 90.0f;
 // A model out of view is looked at part by part again at least every this many frames.
 inline constexpr int kModelRecheckFrames = 30;
+// Parts are shared out to workers in runs of at least this many.
+inline constexpr int kPartsPerRun = 128;
 inline constexpr engine::Color kSky = engine::Color::Hex(0xa9c3d6);
 
 struct CameraView {
@@ -100,11 +107,20 @@ struct FrameSetup {
 
 class FrameBuilder {
 public:
-    void Build(engine::Scene* scene, int width, int height);
+    // `workers`: the threads that help gather the parts; 0 gathers on the calling thread alone.
+    explicit FrameBuilder(int workers = WorkerPool::DefaultWorkers());
+
+    // Work done beside the gathering, such as the UI: `prepare` runs on the calling thread once every model
+    // is posed, then `draw` on one of the threads while the parts are gathered. `draw` must leave the
+    // models and their transforms alone, and may read the transforms that `prepare` brought up to date.
+    struct Beside {
+        std::function<void()> prepare, draw;
+    };
+    void Build(engine::Scene* scene, int width, int height, const Beside& beside = {});
 
     const FrameSetup& setup() const { return setup_; }
     // By mesh id.
-    std::unordered_map<uint64_t, Bucket>& buckets() { return buckets_; }
+    std::unordered_map<uint64_t, Bucket>& buckets() { return main_.buckets; }
     const std::vector<UnlitVertex>& unlit() const { return unlitVertices_; }
     int instancesDrawn() const { return instancesDrawn_; }
     int renderersCulled() const { return renderersCulled_; }
@@ -119,9 +135,40 @@ private:
     // The model whose root this is, or -1.
     int ModelAt(const engine::Transform& root) const;
     // Poses the models marked in posing_ (at `poseTime`) as it comes to them.
-    void Gather(const Sight& sight, double poseTime);
-    void AddInstance(const engine::MeshRenderer& r, const std::shared_ptr<const engine::Mesh>& mesh,
-                     const engine::Matrix4x4& world, bool visible, bool caster);
+    void Gather(const Sight& sight, double poseTime, const Beside& beside);
+
+    // Instance lists by mesh, with what went into them.
+    struct BucketSet {
+        std::unordered_map<uint64_t, Bucket> buckets;
+        Bucket* last = nullptr; // the bucket of lastMeshId, valid while no bucket is added
+        uint64_t lastMeshId = 0;
+        int drawn = 0, culled = 0, casters = 0;
+        void Clear();
+        Bucket& Of(const std::shared_ptr<const engine::Mesh>& mesh);
+        void Add(const engine::MeshRenderer& r, const engine::Matrix4x4& world,
+                 const engine::Material::Appearance& look, bool visible, bool caster);
+        // Appends another set's lists to these, mesh by mesh.
+        void Append(BucketSet& other);
+        void Purge();
+    };
+    // A part whose material changed since it was last read: added on the calling thread after the runs.
+    struct Deferred {
+        const engine::MeshRenderer* renderer;
+        bool visible, caster;
+    };
+    // A run of models in sight, gathered on one thread.
+    struct Run {
+        uint32_t begin = 0, end = 0; // in inSight_
+        BucketSet set;
+        std::vector<Deferred> deferred;
+    };
+    struct InSight {
+        uint32_t model;
+        float scale;
+        engine::Vector3 origin;
+    };
+    void GatherRun(uint32_t begin, uint32_t end, const Sight& sight, BucketSet& into,
+                   std::vector<Deferred>& deferred);
     void GatherParticles(const std::vector<const engine::ParticleSystem*>& systems);
     void GatherTerrains(const std::vector<const engine::Terrain*>& terrains);
     void GatherLines(engine::Scene& scene);
@@ -145,13 +192,18 @@ private:
     FrameSetup setup_;
     std::vector<Model> models_;
     std::vector<const engine::MeshRenderer*> parts_, grounds_;
+    // The first material of every part, read on the calling thread each frame before the runs.
+    std::vector<std::shared_ptr<engine::Material>> materials_;
+    std::vector<InSight> inSight_; // the models to gather part by part this frame, in order
     std::vector<std::pair<const engine::Transform*, uint32_t>> roots_; // model by root, sorted by address
     uint64_t groupedRegistry_ = 0, groupedHierarchy_ = 0, frame_ = 0;
     CameraView camera_;
     engine::Vector3 sunDirection_;
-    std::unordered_map<uint64_t, Bucket> buckets_;
-    Bucket* lastBucket_ = nullptr; // the bucket of lastMeshId_, valid for one Gather
-    uint64_t lastMeshId_ = 0;
+    BucketSet main_;
+    std::vector<Run> runs_;
+    std::vector<Deferred> deferred_;
+    WorkerPool workers_;
+    bool sharedOut_ = false; // whether the last frame's parts went to the workers
     std::unordered_map<uint64_t, TerrainMesh> terrainMeshes_;
     std::vector<const engine::ParticleSystem*> particles_;
     std::vector<const engine::Terrain*> terrains_;

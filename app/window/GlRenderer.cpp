@@ -190,9 +190,10 @@ void GlRenderer::DrawBuckets(int pass) {
     glBindVertexArray(0);
 }
 
-void GlRenderer::RenderFrame(engine::Scene* scene, int width, int height, GLuint framebuffer, bool withUi) {
+void GlRenderer::RenderFrame(engine::Scene* scene, int width, int height, GLuint framebuffer, bool withUi,
+                             const FrameBuilder::Beside& beside) {
     if (width <= 0 || height <= 0) return;
-    builder_.Build(scene, width, height);
+    builder_.Build(scene, width, height, beside);
     const FrameSetup& frame = builder_.setup();
     stats_ = FrameRenderStats{};
     stats_.instancesDrawn = builder_.instancesDrawn();

@@ -33,8 +33,9 @@ public:
     void Init();
 
     // Draws the scene into `framebuffer` (0: the window) at the given size, with the screen UI that
-    // was gathered in ui() when `withUi`.
-    void RenderFrame(engine::Scene* scene, int width, int height, GLuint framebuffer, bool withUi);
+    // was gathered in ui() when `withUi`; `beside` is handed to the frame builder (it fills ui()).
+    void RenderFrame(engine::Scene* scene, int width, int height, GLuint framebuffer, bool withUi,
+                     const FrameBuilder::Beside& beside = {});
     bool RenderMainCamera(int width, int height, engine::Texture2D& out) override;
     // Reads the colour of `framebuffer` into an RGB image, top row first.
     static bool ReadPixels(GLuint framebuffer, int width, int height, engine::Texture2D& out);

@@ -174,6 +174,16 @@ void Hud::DrawItem(const engine::DrawItem& item, const Map& toScreen, float pixe
 }
 
 void Hud::Draw(engine::Scene* scene, const CameraView& camera, int width, int height) {
+    Prepare(scene, camera, width, height);
+    DrawPrepared();
+}
+
+void Hud::Prepare(engine::Scene* scene, const CameraView& camera, int width, int height) {
+    world_.clear();
+    screen_.clear();
+    camera_ = camera;
+    width_ = width;
+    height_ = height;
     if (!scene) return;
     engine::EventSystem* events = scene->FindService<engine::EventSystem>();
     if (!events) return;
@@ -181,21 +191,22 @@ void Hud::Draw(engine::Scene* scene, const CameraView& camera, int width, int he
     events->LiveCanvases(canvases); // in registration order: later ones go on top of equals
 
     const float aspect = height > 0 ? static_cast<float>(width) / static_cast<float>(height) : 1;
-    const engine::Matrix4x4 viewProj = ViewProjection(camera, aspect);
+    viewProj_ = ViewProjection(camera, aspect);
+    const engine::Matrix4x4& viewProj = viewProj_;
 
     // World-space canvases first, farthest first; those out of view are not laid out at all.
     const Vector3 forward = camera.rotation * Vector3::Forward();
     const float tanHalf = std::tan(camera.fieldOfView * 0.5f * engine::kDeg2Rad);
     std::vector<WorldCanvas>& world = world_;
-    world.clear();
     for (size_t index = 0; index < canvases.size(); ++index) {
         engine::Canvas* c = canvases[index];
         if (c->renderMode() != engine::RenderMode::WorldSpace) continue;
-        const Vector3 offset = c->transform().position() - camera.position;
+        // Reading the position brings the canvas's transform up to date for DrawPrepared.
+        const Vector3 at = c->transform().position();
+        const Vector3 offset = at - camera.position;
         const float depth = Vector3::Dot(offset, forward);
         if (depth <= camera.nearClip || depth > camera.farClip) continue;
         // Out of view by more than the canvas's own extent (in world units): not laid out at all.
-        const Vector3 at = c->transform().position();
         const engine::Vector4 clip = viewProj * engine::Vector4{at.x, at.y, at.z, 1};
         if (clip.w <= 0) continue;
         const float ndcX = clip.x / clip.w, ndcY = clip.y / clip.w;
@@ -214,14 +225,24 @@ void Hud::Draw(engine::Scene* scene, const CameraView& camera, int width, int he
         if (a.order != b.order) return a.order < b.order;
         return a.index < b.index;
     });
-    for (const WorldCanvas& w : world) {
+
+    for (engine::Canvas* c : canvases)
+        if (c->renderMode() == engine::RenderMode::ScreenSpace) screen_.push_back(c);
+    std::stable_sort(screen_.begin(), screen_.end(), [](engine::Canvas* a, engine::Canvas* b) {
+        return a->sortingOrder() < b->sortingOrder();
+    });
+}
+
+void Hud::DrawPrepared() {
+    const CameraView& camera = camera_;
+    const float width = static_cast<float>(width_), height = static_cast<float>(height_);
+    for (const WorldCanvas& w : world_) {
         engine::Canvas* canvas = w.canvas;
         const Vector3 scale = canvas->transform().lossyScale();
         const engine::Quaternion facing =
             canvas->faceCamera() ? camera.rotation : canvas->transform().rotation();
-        const Map map = Map::World(viewProj, canvas->transform().position(), facing * Vector3(scale.x, 0, 0),
-                                   facing * Vector3(0, scale.y, 0), static_cast<float>(width),
-                                   static_cast<float>(height));
+        const Map map = Map::World(viewProj_, canvas->transform().position(), facing * Vector3(scale.x, 0, 0),
+                                   facing * Vector3(0, scale.y, 0), width, height);
         std::optional<Vector2> a = map({0, 0}), b = map({1, 0});
         if (!a || !b) continue;
         const float pixelsPerUnit = (*b - *a).Magnitude();
@@ -230,16 +251,8 @@ void Hud::Draw(engine::Scene* scene, const CameraView& camera, int width, int he
         for (const engine::DrawItem& item : items_)
             DrawItem(item, map, pixelsPerUnit, false);
     }
-
-    std::vector<engine::Canvas*>& screen = screen_;
-    screen.clear();
-    for (engine::Canvas* c : canvases)
-        if (c->renderMode() == engine::RenderMode::ScreenSpace) screen.push_back(c);
-    std::stable_sort(screen.begin(), screen.end(), [](engine::Canvas* a, engine::Canvas* b) {
-        return a->sortingOrder() < b->sortingOrder();
-    });
     const Map identity;
-    for (engine::Canvas* canvas : screen) {
+    for (engine::Canvas* canvas : screen_) {
         const float pixelsPerUnit = canvas->scaleFactor();
         canvas->BuildDrawList(items_);
         for (const engine::DrawItem& item : items_) {
@@ -247,6 +260,8 @@ void Hud::Draw(engine::Scene* scene, const CameraView& camera, int width, int he
             DrawItem(item, identity, det > 0 ? det : pixelsPerUnit, true);
         }
     }
+    world_.clear();
+    screen_.clear();
 }
 
 } // namespace holdout::window

@@ -24,6 +24,11 @@ public:
     Hud& operator=(const Hud&) = delete;
 
     void Draw(engine::Scene* scene, const CameraView& camera, int width, int height);
+    // Draw in two steps: Prepare finds the canvases to draw, in order, and brings the transforms of the
+    // world-space ones up to date; DrawPrepared then lays them out into the batch. DrawPrepared reads no
+    // other transform and touches no GL state, so it may run beside the frame builder's gathering.
+    void Prepare(engine::Scene* scene, const CameraView& camera, int width, int height);
+    void DrawPrepared();
 
 private:
     // Surface coordinates of a canvas to screen pixels: the identity on screen-space canvases, the
@@ -52,6 +57,10 @@ private:
     // Reused every frame.
     std::vector<engine::Canvas*> canvases_, screen_;
     std::vector<WorldCanvas> world_;
+    // From Prepare, for DrawPrepared.
+    CameraView camera_;
+    engine::Matrix4x4 viewProj_;
+    int width_ = 0, height_ = 0;
 };
 
 } // namespace holdout::window

@@ -340,11 +340,10 @@ int RunWindowed(const Options& options, const engine::Settings& settings) {
             engine::Camera* camera = engine::Camera::Main();
             sound.SetListener(camera ? &camera->transform() : nullptr);
         }
-        const auto uiStart = std::chrono::steady_clock::now();
-        hud.Draw(scene, window::ResolveCamera(scene), width, height);
-        const double uiMs =
-            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - uiStart).count();
-        renderer->RenderFrame(scene, width, height, 0, true);
+        // The UI is laid out while the frame builder gathers the scene, and counts in its time.
+        const window::FrameBuilder::Beside ui{
+            [&] { hud.Prepare(scene, window::ResolveCamera(scene), width, height); }, [&] { hud.DrawPrepared(); }};
+        renderer->RenderFrame(scene, width, height, 0, true, ui);
         const bool lastFrame = fixedRun && frame + 1 == frameLimit;
         if (lastFrame && !options.screenshot.empty() && !WriteScreenshot(options.screenshot, width, height)) {
             exitCode = 1;
@@ -352,9 +351,7 @@ int RunWindowed(const Options& options, const engine::Settings& settings) {
         }
         SDL_GL_SwapWindow(sdl.window);
         const auto frameEnd = std::chrono::steady_clock::now();
-        window::FrameRenderStats rs = renderer->lastStats();
-        rs.cpuMilliseconds += uiMs;
-        stats.Add(std::chrono::duration<double, std::milli>(frameEnd - frameStart).count(), rs);
+        stats.Add(std::chrono::duration<double, std::milli>(frameEnd - frameStart).count(), renderer->lastStats());
 
         const int fps = engine::Application::TargetFrameRate();
         if (!fixedRun && fps > 0) {

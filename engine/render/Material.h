@@ -58,6 +58,11 @@ public:
         float cut = 0; // "_Height"
     };
     const Appearance& appearance() const;
+    // The appearance if it is up to date, else null: reads only, so that several threads may ask at once
+    // while the material does not change.
+    const Appearance* currentAppearance() const {
+        return appearanceVersion_ == version_ ? &appearance_ : nullptr;
+    }
     // Changes whenever a property or keyword changes.
     uint64_t version() const { return version_; }
 

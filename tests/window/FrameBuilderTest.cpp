@@ -11,6 +11,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <cstring>
+
 namespace {
 
 using engine::Color;
@@ -271,6 +276,113 @@ TEST_F(FrameBuilderTest, ParticlesAndLinesBecomeUnlitGeometry) {
     fx.SetActive(false);
     Build();
     EXPECT_EQ(builder.unlit().size(), 12u);
+}
+
+// Many models in and out of view, with meshes and materials of every kind, moved between frames.
+class CrowdTest : public FrameBuilderTest {
+protected:
+    CrowdTest() {
+        Create("Sun").AddComponent<engine::Light>().transform().SetEulerAngles({50, -35, 0});
+        const PrimitiveType types[] = {PrimitiveType::Cube, PrimitiveType::Sphere, PrimitiveType::Cylinder};
+        const std::shared_ptr<Material> looks[] = {Material::Create(Color::Green()),
+                                                   Material::Create(Color(1, 1, 1, 0.4f)), nullptr};
+        auto cut = Material::Create(Color::White());
+        cut->SetFloat("_Height", 0.5f);
+        // 120 close together in view, 40 far off.
+        for (int i = 0; i < 160; ++i) {
+            engine::GameObject& root = Create("Model");
+            const Vector3 at = i < 120 ? Vector3(static_cast<float>(i % 12) * 1.4f - 8, 0, static_cast<float>(i / 12) * 1.2f - 6)
+                                       : Vector3(static_cast<float>(i) * 5 - 400, 0, 150);
+            root.transform().SetPosition(at);
+            for (int k = 0; k < 4; ++k)
+                engine::AddPrimitivePart(root, "Part", types[(i + k) % 3], Vector3(0, static_cast<float>(k), 0),
+                                         Vector3::One() * 0.8f, k == 3 ? cut : looks[(i + k) % 3]);
+            roots.push_back(&root.transform());
+        }
+    }
+    void Walk(float t) {
+        for (size_t i = 0; i < roots.size(); ++i)
+            roots[i]->SetPosition(roots[i]->position() + Vector3(std::sin(t + static_cast<float>(i)) * 0.3f, 0, 0.2f));
+    }
+    std::vector<engine::Transform*> roots;
+};
+
+// Every list of `a` equals the same list of `b`, value for value and in the same order.
+void ExpectSameLists(FrameBuilder& a, FrameBuilder& b, int frame) {
+    size_t lists = 0;
+    for (auto& [id, bucket] : a.buckets()) {
+        const auto it = b.buckets().find(id);
+        ASSERT_NE(it, b.buckets().end()) << "frame " << frame;
+        const Bucket& other = it->second;
+        const std::pair<const std::vector<holdout::window::Instance>*, const std::vector<holdout::window::Instance>*>
+            pairs[] = {{&bucket.opaque, &other.opaque}, {&bucket.transparent, &other.transparent},
+                       {&bucket.shadow, &other.shadow}};
+        for (const auto& [x, y] : pairs) {
+            ASSERT_EQ(x->size(), y->size()) << "frame " << frame;
+            EXPECT_EQ(std::memcmp(x->data(), y->data(), x->size() * sizeof(holdout::window::Instance)), 0)
+                << "frame " << frame;
+            lists += !x->empty();
+        }
+    }
+    EXPECT_GE(lists, 6u);
+    EXPECT_EQ(a.instancesDrawn(), b.instancesDrawn());
+    EXPECT_EQ(a.renderersCulled(), b.renderersCulled());
+    EXPECT_EQ(a.shadowCasters(), b.shadowCasters());
+}
+
+TEST_F(CrowdTest, WorkersGatherTheSameListsAsOneThread) {
+    FrameBuilder alone(0), shared(3);
+    for (int frame = 0; frame < 6; ++frame) {
+        alone.Build(&scene(), 1280, 720);
+        shared.Build(&scene(), 1280, 720);
+        ExpectSameLists(alone, shared, frame);
+        EXPECT_GT(shared.instancesDrawn(), 2 * holdout::window::kPartsPerRun) << "enough to share out";
+        EXPECT_GT(shared.renderersCulled(), 0);
+        Walk(static_cast<float>(frame));
+    }
+}
+
+TEST_F(CrowdTest, AMaterialSwappedWithoutNoticeIsReadAfresh) {
+    FrameBuilder alone(0), shared(3);
+    alone.Build(&scene(), 1280, 720);
+    shared.Build(&scene(), 1280, 720);
+    // Straight into the slot: neither the registry nor the hierarchy hears of it.
+    auto* renderer = roots[70]->children()[0]->gameObject().GetComponent<engine::MeshRenderer>();
+    auto fresh = Material::Create(Color(0.25f, 0.5f, 0.75f));
+    renderer->materials[0] = fresh;
+    for (FrameBuilder* builder : {&alone, &shared}) {
+        builder->Build(&scene(), 1280, 720);
+        const auto& list = builder->buckets().at(renderer->mesh->id()).opaque;
+        const bool found = std::any_of(list.begin(), list.end(), [](const holdout::window::Instance& i) {
+            return i.color[0] == 0.25f && i.color[1] == 0.5f && i.color[2] == 0.75f;
+        });
+        EXPECT_TRUE(found);
+    }
+    fresh->SetColor(Color::Red()); // and changed later, after the builder first read it
+    for (FrameBuilder* builder : {&alone, &shared}) {
+        builder->Build(&scene(), 1280, 720);
+        const auto& list = builder->buckets().at(renderer->mesh->id()).opaque;
+        EXPECT_EQ(std::count_if(list.begin(), list.end(),
+                                [](const holdout::window::Instance& i) { return i.color[2] == 0.75f; }),
+                  0);
+    }
+}
+
+TEST_F(CrowdTest, WorkBesideTheGatheringRunsOnceAfterItsPreparation) {
+    for (int workers : {0, 3}) {
+        FrameBuilder builder(workers);
+        std::atomic<int> prepared = 0, drawn = 0, drawnBeforePrepared = 0;
+        const FrameBuilder::Beside beside{[&] { ++prepared; },
+                                          [&] {
+                                              if (prepared == 0) ++drawnBeforePrepared;
+                                              ++drawn;
+                                          }};
+        builder.Build(&scene(), 1280, 720, beside);
+        builder.Build(nullptr, 1280, 720, beside);
+        EXPECT_EQ(prepared, 2);
+        EXPECT_EQ(drawn, 2);
+        EXPECT_EQ(drawnBeforePrepared, 0);
+    }
 }
 
 } // namespace
