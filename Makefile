@@ -1,7 +1,7 @@
 # The two commands of the README: `make run` plays the game, `make test` builds and runs every test.
 JOBS ?= $(shell nproc)
 
-.PHONY: run test deps build bench asan clean
+.PHONY: run test deps build bench asan tsan clean
 
 run: build
 	./build/release/holdout
@@ -23,6 +23,13 @@ asan: deps
 	cmake --preset asan >/dev/null
 	cmake --build --preset asan -j $(JOBS)
 	ctest --preset asan --output-on-failure -j $(JOBS)
+
+# The frame builder and the UI share work between threads: their tests, and the windowed game's, under
+# ThreadSanitizer.
+tsan: deps
+	cmake --preset tsan >/dev/null
+	cmake --build --preset tsan -j $(JOBS) --target test_window holdout
+	./build/tsan/test_window
 
 clean:
 	rm -rf build

@@ -24,6 +24,7 @@ private:
     int64_t frames_ = 0;
     double frameSum_ = 0, frameWorst_ = 0;
     double cpuSum_ = 0, cpuWorst_ = 0;
+    double cpuWorstLater_ = 0; // after the first frame, which sorts the scene's renderers into models
     int64_t drawSum_ = 0;
     int drawMost_ = 0;
     int64_t instanceSum_ = 0, culledSum_ = 0, casterSum_ = 0;
