@@ -319,9 +319,10 @@ void ExpectSameLists(FrameBuilder& a, FrameBuilder& b, int frame) {
                        {&bucket.shadow, &other.shadow}};
         for (const auto& [x, y] : pairs) {
             ASSERT_EQ(x->size(), y->size()) << "frame " << frame;
+            if (x->empty()) continue;
             EXPECT_EQ(std::memcmp(x->data(), y->data(), x->size() * sizeof(holdout::window::Instance)), 0)
                 << "frame " << frame;
-            lists += !x->empty();
+            ++lists;
         }
     }
     EXPECT_GE(lists, 6u);
