@@ -173,11 +173,6 @@ void Hud::DrawItem(const engine::DrawItem& item, const Map& toScreen, float pixe
     }
 }
 
-void Hud::Draw(engine::Scene* scene, const CameraView& camera, int width, int height) {
-    Prepare(scene, camera, width, height);
-    DrawPrepared();
-}
-
 void Hud::Prepare(engine::Scene* scene, const CameraView& camera, int width, int height) {
     world_.clear();
     screen_.clear();

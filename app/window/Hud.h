@@ -23,8 +23,7 @@ public:
     Hud(const Hud&) = delete;
     Hud& operator=(const Hud&) = delete;
 
-    void Draw(engine::Scene* scene, const CameraView& camera, int width, int height);
-    // Draw in two steps: Prepare finds the canvases to draw, in order, and brings the transforms of the
+    // In two steps: Prepare finds the canvases to draw, in order, and brings the transforms of the
     // world-space ones up to date; DrawPrepared then lays them out into the batch. DrawPrepared reads no
     // other transform and touches no GL state, so it may run beside the frame builder's gathering.
     void Prepare(engine::Scene* scene, const CameraView& camera, int width, int height);
