@@ -340,7 +340,6 @@ void FrameBuilder::BucketSet::Add(const engine::MeshRenderer& r, const Matrix4x4
 void FrameBuilder::BucketSet::Append(BucketSet& other) {
     for (auto& [id, from] : other.buckets) {
         if (from.opaque.empty() && from.transparent.empty() && from.shadow.empty()) continue;
-        last = nullptr;
         Bucket& into = buckets[id];
         if (!into.mesh) into.mesh = from.mesh;
         into.opaque.insert(into.opaque.end(), from.opaque.begin(), from.opaque.end());
@@ -479,15 +478,7 @@ void FrameBuilder::Gather(const Sight& sight, double poseTime, const Beside& bes
     sharedOut_ = count > 1 || beside.draw;
     const auto end = static_cast<uint32_t>(inSight_.size());
     const int extra = beside.draw ? 1 : 0;
-    if (count == 1) {
-        // One run, straight into the frame's lists.
-        workers_.Run(1 + extra, [&](int k) {
-            if (k < extra)
-                beside.draw();
-            else
-                GatherRun(0, end, sight, main_, deferred_);
-        });
-    } else {
+    if (count > 1) {
         if (runs_.size() < count) runs_.resize(count);
         size_t run = 0, parts = 0;
         runs_[0].begin = 0;
@@ -502,20 +493,24 @@ void FrameBuilder::Gather(const Sight& sight, double poseTime, const Beside& bes
         runs_[run].end = end;
         for (size_t k = run + 1; k < count; ++k)
             runs_[k].begin = runs_[k].end = end;
-        workers_.Run(static_cast<int>(count) + extra, [&](int k) {
-            if (k < extra) {
-                beside.draw();
-                return;
-            }
+    }
+    workers_.Run(static_cast<int>(count) + extra, [&](int k) {
+        if (k < extra) {
+            beside.draw();
+        } else if (count == 1) {
+            // One run goes straight into the frame's lists.
+            GatherRun(0, end, sight, main_, deferred_);
+        } else {
             Run& r = runs_[static_cast<size_t>(k - extra)];
             r.deferred.clear();
             GatherRun(r.begin, r.end, sight, r.set, r.deferred);
-        });
+        }
+    });
+    if (count > 1)
         for (size_t k = 0; k < count; ++k) {
             main_.Append(runs_[k].set);
             deferred_.insert(deferred_.end(), runs_[k].deferred.begin(), runs_[k].deferred.end());
         }
-    }
     for (const Deferred& d : deferred_)
         main_.Add(*d.renderer, d.renderer->WorldMatrix(), d.renderer->material()->appearance(), d.visible,
                   d.caster);

@@ -140,7 +140,7 @@ private:
     // Instance lists by mesh, with what went into them.
     struct BucketSet {
         std::unordered_map<uint64_t, Bucket> buckets;
-        Bucket* last = nullptr; // the bucket of lastMeshId, valid while no bucket is added
+        Bucket* last = nullptr; // the bucket of lastMeshId, until a bucket is erased
         uint64_t lastMeshId = 0;
         int drawn = 0, culled = 0, casters = 0;
         void Clear();
