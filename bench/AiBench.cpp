@@ -38,7 +38,7 @@ struct Chase {
     float angle = 0;
 
     explicit Chase(int creatures) {
-        engine::Content::SetRoot(std::filesystem::path(__FILE__).parent_path().parent_path() / "content");
+        engine::Content::SetRoot(HOLDOUT_CONTENT_DIR);
         engine::Time::Reset();
         engine::Random::Seed(11);
         engine::Layers::ResetToDefaults();

@@ -17,7 +17,7 @@ namespace bench_support {
 
 LevelHorde::LevelHorde(const char* sceneName, int creatures, float nearest, uint64_t seed)
     : scene(sceneName) {
-    engine::Content::SetRoot(std::filesystem::path(__FILE__).parent_path().parent_path() / "content");
+    engine::Content::SetRoot(HOLDOUT_CONTENT_DIR);
     engine::Time::Reset();
     engine::Random::Seed(seed);
     engine::Layers::ResetToDefaults();

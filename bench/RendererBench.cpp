@@ -27,7 +27,7 @@ void ScrubCaches() {
 
 void RunFrames(benchmark::State& state, bool withUi, bool cold = false) {
     const int creatures = static_cast<int>(state.range(0));
-    engine::Content::SetRoot(std::filesystem::path(__FILE__).parent_path().parent_path() / "content");
+    engine::Content::SetRoot(HOLDOUT_CONTENT_DIR);
     engine::Time::Reset();
     engine::Random::Seed(3);
     engine::Input::Reset();

@@ -18,7 +18,8 @@ namespace {
 using namespace Quarn::Item;
 namespace fs = std::filesystem;
 
-const fs::path kFixtures = fs::path(__FILE__).parent_path() / "fixtures";
+// From the source tree, not __FILE__: a compiler cache may make that path relative.
+const fs::path kFixtures = fs::path(HOLDOUT_CONTENT_DIR).parent_path() / "tests" / "items" / "fixtures";
 
 const ItemCatalogue& Shipped() {
     static const ItemCatalogue catalogue = ItemCatalogue::LoadFolder(fs::path(HOLDOUT_CONTENT_DIR) / "items");
