@@ -1,5 +1,7 @@
 #include "app/Headless.h"
 
+#include "app/Recording.h"
+
 #include "engine/core/Random.h"
 #include "engine/core/SceneManager.h"
 #include "engine/core/Time.h"
@@ -16,29 +18,47 @@ void RegisterScenes() {
     engine::SceneManager::Register(0, "Level", [](engine::Scene& s) { Quarn::Level::BuildLevelFile(s); });
 }
 
-std::string RunHeadless(const Options& options) {
+std::string RunHeadless(const Options& options, const engine::Settings& settings,
+                        const engine::InputRecording* replay) {
     constexpr float kFrameTime = 1.0f / 60.0f;
+    if (!options.record.empty()) CheckWritable(options.record);
     // Everything process-wide that a game reads starts the same, whatever ran before it.
     engine::Time::Reset();
     engine::Random::ClearScript();
-    engine::Random::Seed(options.seed);
+    engine::Random::Seed(replay ? replay->seed : options.seed);
     engine::Input::Reset();
+    engine::InputRecording recording;
+    if (!options.record.empty()) {
+        recording = BeginRecording(options, settings, true);
+        engine::Input::RecordTo(&recording);
+    }
     engine::Application::ResetQuit();
     RegisterScenes();
     engine::SceneManager::LoadScene(0);
 
-    int64_t frames = options.frames ? *options.frames
-                                    : static_cast<int64_t>(std::llround(options.seconds.value_or(60.0) / kFrameTime));
+    int64_t frames = replay            ? static_cast<int64_t>(replay->frameCount())
+                     : options.frames ? *options.frames
+                                      : static_cast<int64_t>(std::llround(options.seconds.value_or(60.0) / kFrameTime));
     Quarn::Bot::AutoPlayer bot;
     for (int64_t i = 0; i < frames && !engine::Application::QuitRequested(); ++i) {
         engine::Input::BeginFrame();
-        if (options.bot) bot.Feed(engine::SceneManager::Active());
-        engine::SceneManager::Step(kFrameTime);
+        float dt = kFrameTime;
+        if (replay) {
+            replay->Apply(static_cast<size_t>(i));
+            dt = replay->DeltaTime(static_cast<size_t>(i));
+        } else if (options.bot) {
+            bot.Feed(engine::SceneManager::Active());
+        }
+        if (!options.record.empty()) recording.EndFrame(dt);
+        engine::SceneManager::Step(dt);
     }
+    engine::Input::RecordTo(nullptr);
 
-    std::string line = Quarn::Level::Summarize(*engine::SceneManager::Active(), options.seed).dump();
+    std::string line =
+        Quarn::Level::Summarize(*engine::SceneManager::Active(), replay ? replay->seed : options.seed).dump();
     engine::SceneManager::Unload();
     engine::Input::Reset();
+    if (!options.record.empty()) FinishRecording(recording, options.record, line);
     return line;
 }
 

@@ -1,12 +1,17 @@
 #pragma once
 #include "app/Options.h"
+#include "engine/assets/Settings.h"
+#include "engine/input/InputRecording.h"
 
 #include <string>
 
 namespace holdout {
 
-// Runs the default level without window or sound; returns the summary line.
-std::string RunHeadless(const Options& options);
+// Runs the default level without window or sound; returns the summary line. With `replay`, its frames
+// are played (their touches, keys and time steps) instead of the options' length and the bot; with
+// options.record, every input is written to that file at the end (RecordingError when it cannot be).
+std::string RunHeadless(const Options& options, const engine::Settings& settings = {},
+                        const engine::InputRecording* replay = nullptr);
 // Loads the default level as build index 0.
 void RegisterScenes();
 

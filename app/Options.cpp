@@ -1,5 +1,6 @@
 #include "app/Options.h"
 
+#include <algorithm>
 #include <cmath>
 #include <stdexcept>
 
@@ -39,6 +40,8 @@ const char* Usage() {
            "  --log FILE          also write the debug log to FILE\n"
            "  --screenshot PATH   after the frames, write a screenshot to PATH and exit\n"
            "  --stats             print frame-time statistics at exit\n"
+           "  --record FILE       write every input of the game to FILE (and print the summary)\n"
+           "  --replay FILE       play a recorded game again, headless or in the window\n"
            "  --help              show this text\n";
 }
 
@@ -78,11 +81,26 @@ Options ParseOptions(const std::vector<std::string>& args) {
             o.settingsFile = ValueOf(args, i);
         } else if (a == "--screenshot") {
             o.screenshot = ValueOf(args, i);
+        } else if (a == "--record") {
+            o.record = ValueOf(args, i);
+            if (o.record.empty()) throw std::invalid_argument("--record needs a file name");
+        } else if (a == "--replay") {
+            o.replay = ValueOf(args, i);
+            if (o.replay.empty()) throw std::invalid_argument("--replay needs a file name");
         } else {
             throw std::invalid_argument("unknown option \"" + a + "\"");
         }
     }
     if (o.seconds && o.frames) throw std::invalid_argument("give --seconds or --frames, not both");
+    if (!o.replay.empty()) {
+        // A replay's seed, length and touches all come from its file.
+        auto given = [&](const char* flag) { return std::find(args.begin(), args.end(), flag) != args.end(); };
+        for (const char* flag : {"--seed", "--bot", "--seconds", "--record"})
+            if (given(flag))
+                throw std::invalid_argument(std::string("--replay plays the recorded game as it was: drop ") + flag);
+        if (o.frames && o.screenshot.empty())
+            throw std::invalid_argument("--replay plays the whole recording: --frames goes only with --screenshot");
+    }
     return o;
 }
 

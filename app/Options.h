@@ -19,6 +19,9 @@ struct Options {
     std::string screenshot;
     bool stats = false;
     bool bot = false;
+    // Write every input of the game to this file / play a recorded game again.
+    std::string record;
+    std::string replay;
 };
 
 // Throws std::invalid_argument with a message naming the bad option or value.

@@ -1,6 +1,7 @@
 // holdout: the game. See --help.
 #include "app/Headless.h"
 #include "app/Options.h"
+#include "app/Recording.h"
 #include "app/window/Window.h"
 #include "engine/assets/Json.h"
 #include "engine/assets/Settings.h"
@@ -9,6 +10,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
+#include <optional>
 
 int main(int argc, char** argv) {
     holdout::Options options;
@@ -44,10 +46,25 @@ int main(int argc, char** argv) {
         engine::Settings settings = engine::Settings::Load(options.settingsFile.empty()
                                                                ? engine::Settings::DefaultFile()
                                                                : std::filesystem::path(options.settingsFile));
-        if (!options.headless) return holdout::RunWindowed(options, settings);
-        std::cout << holdout::RunHeadless(options) << std::endl;
+        std::optional<engine::InputRecording> replay;
+        if (!options.replay.empty()) {
+            replay = holdout::LoadReplay(options.replay, settings);
+            options.seed = replay->seed;
+        }
+        if (!options.headless) return holdout::RunWindowed(options, settings, replay ? &*replay : nullptr);
+        const std::string summary = holdout::RunHeadless(options, settings, replay ? &*replay : nullptr);
+        std::cout << summary << std::endl;
+        // A replay that ends otherwise than its recording did has found a difference worth knowing of.
+        if (replay && !replay->summary.empty() && replay->summary != summary) {
+            std::fprintf(stderr, "holdout: the replay of %s ended otherwise than the recorded game:\n  recorded %s\n",
+                         options.replay.c_str(), replay->summary.c_str());
+            return 3;
+        }
     } catch (const engine::ContentError& e) {
         std::fprintf(stderr, "holdout: bad content: %s\n", e.what());
+        return 1;
+    } catch (const engine::RecordingError& e) {
+        std::fprintf(stderr, "holdout: %s\n", e.what());
         return 1;
     }
     return 0;

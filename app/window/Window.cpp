@@ -1,6 +1,7 @@
 #include "app/window/Window.h"
 
 #include "app/Headless.h"
+#include "app/Recording.h"
 #include "app/window/Font.h"
 #include "app/window/FrameStats.h"
 #include "app/window/GlRenderer.h"
@@ -18,6 +19,7 @@
 #include "engine/render/Camera.h"
 #include "engine/render/Graphics.h"
 #include "game/Bot/AutoPlayer.h"
+#include "game/Level/Summary.h"
 #include "game/Ui/ScreenshotHandler.h"
 
 #include <SDL.h>
@@ -86,10 +88,11 @@ bool IsPointerEvent(Uint32 type) {
 }
 
 // Window events into the input record: fingers keep small ids from 1 (the mouse is touch 0). Without
-// touches (the autoplayer plays) the mouse and the fingers are left out and only keys come in.
+// touches (the autoplayer plays) the mouse and the fingers are left out and only keys come in; without
+// keys either (a replay plays) only the window's close request is read.
 class EventPump {
 public:
-    EventPump(SDL_Window* window, bool touches) : window_(window), touches_(touches) {}
+    EventPump(SDL_Window* window, bool touches, bool keys) : window_(window), touches_(touches), keys_(keys) {}
 
     // Returns false when the window asks to close.
     bool Poll() {
@@ -109,6 +112,7 @@ public:
         SDL_Event e;
         while (SDL_PollEvent(&e)) {
             if (!touches_ && IsPointerEvent(e.type)) continue;
+            if (!keys_ && (e.type == SDL_KEYDOWN || e.type == SDL_KEYUP)) continue;
             switch (e.type) {
             case SDL_QUIT:
                 open = false;
@@ -172,6 +176,7 @@ private:
 
     SDL_Window* window_;
     bool touches_;
+    bool keys_;
     bool mouseDown_ = false;
     std::map<SDL_FingerID, int> fingers_;
 };
@@ -206,7 +211,7 @@ bool WriteScreenshot(const std::string& path, int width, int height) {
 
 } // namespace
 
-int RunWindowed(const Options& options, const engine::Settings& settings) {
+int RunWindowed(const Options& options, const engine::Settings& settings, const engine::InputRecording* replay) {
     if (!options.screenshot.empty() && (!options.frames || *options.frames < 1)) {
         std::fprintf(stderr, "holdout: --screenshot needs --frames N with N of at least 1\n");
         return 2;
@@ -231,6 +236,14 @@ int RunWindowed(const Options& options, const engine::Settings& settings) {
     } catch (const std::runtime_error& e) {
         std::fprintf(stderr, "holdout: %s\n", e.what());
         return 2;
+    }
+
+    const bool recording = !options.record.empty();
+    try {
+        if (recording) CheckWritable(options.record);
+    } catch (const engine::RecordingError& e) {
+        std::fprintf(stderr, "holdout: %s\n", e.what());
+        return 1;
     }
 
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
@@ -288,6 +301,14 @@ int RunWindowed(const Options& options, const engine::Settings& settings) {
     engine::Random::Seed(options.seed);
     engine::Application::ResetQuit();
     engine::Application::SetTargetFrameRate(settings.frameLimit);
+    engine::InputRecording record;
+    if (recording) {
+        record = BeginRecording(options, settings, false);
+        engine::Input::RecordTo(&record);
+    }
+    struct StopRecording {
+        ~StopRecording() { engine::Input::RecordTo(nullptr); }
+    } stopRecording;
     RegisterScenes();
     engine::SceneManager::LoadScene(0);
     // Every way out leaves with the scene unloaded, while the services it talks to still exist.
@@ -301,9 +322,12 @@ int RunWindowed(const Options& options, const engine::Settings& settings) {
     if (stressCreatures >= 0) window::AddStressScene(*engine::SceneManager::Active(), stressCreatures);
 
     const bool fixedRun = options.frames.has_value();
-    const int64_t frameLimit = fixedRun ? *options.frames : -1;
-    // With --bot the autoplayer's touches replace the mouse's, the fingers' and the keyboard stick's.
-    EventPump events(sdl.window, !options.bot);
+    const int64_t frameLimit = fixedRun  ? *options.frames
+                               : replay ? static_cast<int64_t>(replay->frameCount())
+                                        : -1;
+    // With --bot the autoplayer's touches replace the mouse's, the fingers' and the keyboard stick's; a
+    // replay's replace everything.
+    EventPump events(sdl.window, !options.bot && !replay, !replay);
     window::KeyboardStick keyboardStick;
     Quarn::Bot::AutoPlayer bot;
     window::FrameStats stats;
@@ -314,17 +338,25 @@ int RunWindowed(const Options& options, const engine::Settings& settings) {
         const auto frameStart = std::chrono::steady_clock::now();
         engine::Input::BeginFrame();
         SDL_GL_GetDrawableSize(sdl.window, &width, &height);
-        engine::Input::SetScreenSize({static_cast<float>(width), static_cast<float>(height)});
+        if (!replay) engine::Input::SetScreenSize({static_cast<float>(width), static_cast<float>(height)});
         if (!events.Poll()) break;
-        if (script) script->Feed(frame, engine::Input::screenSize());
-        if (options.bot)
+        if (replay && static_cast<size_t>(frame) >= replay->frameCount()) break;
+        if (replay)
+            replay->Apply(static_cast<size_t>(frame));
+        else if (script)
+            script->Feed(frame, engine::Input::screenSize());
+        if (!replay && options.bot)
             bot.Feed(engine::SceneManager::Active());
-        else
+        else if (!replay)
             keyboardStick.Feed(engine::SceneManager::Active());
 
         float dt = 1.0f / 60.0f;
-        if (!fixedRun) dt = std::min(0.1f, std::chrono::duration<float>(frameStart - last).count());
+        if (replay)
+            dt = replay->DeltaTime(static_cast<size_t>(frame));
+        else if (!fixedRun)
+            dt = std::min(0.1f, std::chrono::duration<float>(frameStart - last).count());
         last = frameStart;
+        if (recording) record.EndFrame(dt);
         engine::SceneManager::Step(dt);
         if (engine::Application::QuitRequested()) break;
 
@@ -366,6 +398,23 @@ int RunWindowed(const Options& options, const engine::Settings& settings) {
         exitCode = 1;
     }
     if (options.stats) std::fputs(stats.Report().c_str(), stdout);
+    if ((recording || replay) && engine::SceneManager::Active()) {
+        // The same line a headless game ends with, so that a windowed game and its replay compare.
+        const std::string summary = Quarn::Level::Summarize(*engine::SceneManager::Active(), options.seed).dump();
+        std::printf("%s\n", summary.c_str());
+        engine::Input::RecordTo(nullptr);
+        try {
+            if (recording) FinishRecording(record, options.record, summary);
+        } catch (const engine::RecordingError& e) {
+            std::fprintf(stderr, "holdout: %s\n", e.what());
+            return 1;
+        }
+        if (replay && !replay->summary.empty() && replay->summary != summary) {
+            std::fprintf(stderr, "holdout: the replay of %s ended otherwise than the recorded game:\n  recorded %s\n",
+                         options.replay.c_str(), replay->summary.c_str());
+            if (exitCode == 0) exitCode = 3;
+        }
+    }
     return exitCode;
 }
 

@@ -7,15 +7,14 @@ namespace engine {
 
 std::filesystem::path Settings::DefaultFile() { return std::filesystem::path(Application::DataPath()) / "settings.json"; }
 
-Settings Settings::Load(const std::filesystem::path& file) {
+namespace {
+
+Settings FromJson(const JsonNode& j) {
     Settings s;
-    std::error_code ec;
-    if (!std::filesystem::exists(file, ec)) return s;
-    JsonNode j = LoadJsonFile(file);
     if (!j.IsObject()) j.Fail("expected an object of settings");
     static const std::vector<std::string_view> known = {"windowWidth", "windowHeight", "fullscreen", "frameLimit",
                                                          "musicVolume", "soundVolume", "fontPath",  "adProvider",
-                                                         "adAppKey",    "adSeconds"};
+                                                         "adAppKey",    "adSeconds",     "difficulty"};
     for (const auto& [key, value] : j.Members())
         if (std::find(known.begin(), known.end(), key) == known.end()) value.Fail("unknown setting");
     s.windowWidth = j.IntOr("windowWidth", s.windowWidth, 320, 16384);
@@ -28,7 +27,35 @@ Settings Settings::Load(const std::filesystem::path& file) {
     s.adProvider = j.String("adProvider", s.adProvider);
     s.adAppKey = j.String("adAppKey", s.adAppKey);
     s.adSeconds = j.FloatOr("adSeconds", s.adSeconds, 0, 120);
+    if (j.Has("difficulty")) s.difficulty = j["difficulty"].AsChoice({"normal", "harsh"}) == 0 ? "normal" : "harsh";
     return s;
+}
+
+} // namespace
+
+Settings Settings::Load(const std::filesystem::path& file) {
+    std::error_code ec;
+    if (!std::filesystem::exists(file, ec)) return Settings{};
+    return FromJson(LoadJsonFile(file));
+}
+
+Settings Settings::Parse(const std::string& text, const std::string& source) {
+    nlohmann::json value;
+    try {
+        value = nlohmann::json::parse(text);
+    } catch (const nlohmann::json::exception&) {
+        throw ContentError(source, "$", "the settings are not valid JSON");
+    }
+    return FromJson(JsonNode(value, source));
+}
+
+nlohmann::json Settings::ToJson(bool withSecrets) const {
+    nlohmann::json j = {{"windowWidth", windowWidth},   {"windowHeight", windowHeight}, {"fullscreen", fullscreen},
+                        {"frameLimit", frameLimit},     {"musicVolume", musicVolume},   {"soundVolume", soundVolume},
+                        {"fontPath", fontPath},         {"adProvider", adProvider},     {"adSeconds", adSeconds},
+                        {"difficulty", difficulty}};
+    if (withSecrets) j["adAppKey"] = adAppKey;
+    return j;
 }
 
 } // namespace engine

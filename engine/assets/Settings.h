@@ -1,5 +1,7 @@
 #pragma once
 // The player's settings, read from settings.json in the data folder (absent file: defaults).
+#include <nlohmann/json_fwd.hpp>
+
 #include <filesystem>
 #include <string>
 
@@ -18,9 +20,15 @@ struct Settings {
     std::string adProvider = "simulated";
     std::string adAppKey;
     float adSeconds = 3.0f;
+    // How hard the waves come: "normal" or "harsh".
+    std::string difficulty = "normal";
 
     // Throws ContentError naming the file and field when a value is wrong.
     static Settings Load(const std::filesystem::path& file);
+    // The same rules over JSON text; `source` names it in messages.
+    static Settings Parse(const std::string& text, const std::string& source);
+    // Every setting as JSON; secrets (the advert key) only when asked for.
+    nlohmann::json ToJson(bool withSecrets) const;
     static std::filesystem::path DefaultFile();
 };
 

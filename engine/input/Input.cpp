@@ -1,5 +1,7 @@
 #include "engine/input/Input.h"
 
+#include "engine/input/InputRecording.h"
+
 #include <algorithm>
 
 namespace engine {
@@ -20,7 +22,19 @@ void Input::BeginFrame() {
     }
 }
 
+namespace {
+void Note(InputRecording* recording, RecordedEvent::Kind kind, int code, Vector2 value = {}) {
+    if (recording) recording->Add({kind, static_cast<uint8_t>(code), value});
+}
+} // namespace
+
+void Input::SetScreenSize(Vector2 size) {
+    if (size.x != screenSize_.x || size.y != screenSize_.y) Note(recording_, RecordedEvent::Kind::ScreenSize, 0, size);
+    screenSize_ = size;
+}
+
 void Input::TouchDown(int fingerId, Vector2 position) {
+    Note(recording_, RecordedEvent::Kind::TouchDown, fingerId, position);
     for (Touch& t : touches_)
         if (t.fingerId == fingerId) {
             t.deltaPosition = position - t.position;
@@ -32,6 +46,7 @@ void Input::TouchDown(int fingerId, Vector2 position) {
 }
 
 void Input::TouchMove(int fingerId, Vector2 position) {
+    Note(recording_, RecordedEvent::Kind::TouchMove, fingerId, position);
     for (Touch& t : touches_)
         if (t.fingerId == fingerId) {
             t.deltaPosition += position - t.position;
@@ -42,6 +57,7 @@ void Input::TouchMove(int fingerId, Vector2 position) {
 }
 
 void Input::TouchUp(int fingerId, Vector2 position) {
+    Note(recording_, RecordedEvent::Kind::TouchUp, fingerId, position);
     for (Touch& t : touches_)
         if (t.fingerId == fingerId) {
             t.deltaPosition += position - t.position;
@@ -52,11 +68,13 @@ void Input::TouchUp(int fingerId, Vector2 position) {
 }
 
 void Input::KeyDown(Key k) {
+    Note(recording_, RecordedEvent::Kind::KeyDown, static_cast<int>(k));
     State& s = keys_[static_cast<int>(k)];
     if (s == State::Up || s == State::Released) s = State::Down;
 }
 
 void Input::KeyUp(Key k) {
+    Note(recording_, RecordedEvent::Kind::KeyUp, static_cast<int>(k));
     State& s = keys_[static_cast<int>(k)];
     if (s == State::Down || s == State::Held) s = State::Released;
 }

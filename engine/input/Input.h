@@ -8,6 +8,8 @@
 
 namespace engine {
 
+class InputRecording;
+
 enum class TouchPhase { Began, Moved, Stationary, Ended, Canceled };
 
 struct Touch {
@@ -40,14 +42,18 @@ public:
     static void TouchUp(int fingerId, Vector2 position);
     static void KeyDown(Key k);
     static void KeyUp(Key k);
-    static void SetScreenSize(Vector2 size) { screenSize_ = size; }
+    static void SetScreenSize(Vector2 size);
     static void Reset();
+    // Every feed from now on is also added to `recording` (null: stop recording). A screen size is
+    // recorded only when it changes.
+    static void RecordTo(InputRecording* recording) { recording_ = recording; }
 
 private:
     enum class State : uint8_t { Up, Down, Held, Released };
     static inline std::vector<Touch> touches_;
     static inline State keys_[static_cast<int>(Key::Count)] = {};
     static inline Vector2 screenSize_{1280, 720};
+    static inline InputRecording* recording_ = nullptr;
 };
 
 } // namespace engine

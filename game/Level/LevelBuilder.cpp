@@ -17,6 +17,7 @@
 #include "game/Manager/PoolManager.h"
 #include "game/Manager/TagLayerManager.h"
 #include "game/Other/QuitApp.h"
+#include "game/Ui/ScreenshotHandler.h"
 
 #include <map>
 #include <set>
@@ -145,6 +146,8 @@ void BuildLevel(engine::Scene& scene, const engine::JsonNode& level) {
     auto& game = managers.AddComponent<Manager::GameManager>();
     game.tagLayerManager = &tags;
     managers.AddComponent<ScreenDamageSpace::QuitApp>();
+    // In every program, so that a windowed game and its headless replay hold the same objects.
+    scene.CreateObject("ScreenshotHandler").AddComponent<ScreenshotHandler>();
 
     auto& factions = scene.CreateObject("FactionsManager").AddComponent<Factions::FactionsManager>();
     if (level.Has("factions")) LoadFactions(factions, level["factions"]);

@@ -3,6 +3,7 @@
 #include "engine/assets/Json.h"
 #include "engine/core/Random.h"
 #include "engine/core/SceneManager.h"
+#include "tests/support/RunProgram.h"
 
 #include <gtest/gtest.h>
 
@@ -16,37 +17,11 @@
 
 namespace {
 
-struct RunResult {
-    int status;
-    std::string out;
-    std::string err;
-};
+using holdout::test::LastLine;
+using holdout::test::RunResult;
 
 // Runs the built game with arguments (shell-quoted by the caller), capturing both streams.
-RunResult Holdout(const std::string& args) {
-    // CTest runs the cases of this file in parallel processes: one stderr file per process and call.
-    static int calls = 0;
-    std::string errFile = ::testing::TempDir() + "holdout_stderr_" + std::to_string(getpid()) + "_" +
-                          std::to_string(++calls) + ".txt";
-    std::string cmd = std::string(HOLDOUT_BINARY) + " " + args + " 2>" + errFile;
-    RunResult r{};
-    FILE* pipe = popen(cmd.c_str(), "r");
-    std::array<char, 4096> buf;
-    size_t n;
-    while ((n = fread(buf.data(), 1, buf.size(), pipe)) > 0) r.out.append(buf.data(), n);
-    int status = pclose(pipe);
-    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    std::ifstream in(errFile);
-    r.err.assign(std::istreambuf_iterator<char>(in), {});
-    return r;
-}
-
-std::string LastLine(const std::string& text) {
-    size_t end = text.find_last_not_of('\n');
-    if (end == std::string::npos) return {};
-    size_t start = text.rfind('\n', end);
-    return text.substr(start == std::string::npos ? 0 : start + 1, end - (start == std::string::npos ? 0 : start + 1) + 1);
-}
+RunResult Holdout(const std::string& args) { return holdout::test::RunProgram(std::string(HOLDOUT_BINARY) + " " + args); }
 
 TEST(HeadlessRunner, SameSeedSameSummaryByteForByte) {
     RunResult a = Holdout("--headless --seconds 3 --seed 7");
