@@ -24,12 +24,14 @@ asan: deps
 	cmake --build --preset asan -j $(JOBS)
 	ctest --preset asan --output-on-failure -j $(JOBS)
 
-# The frame builder and the UI share work between threads: their tests, and the windowed game's, under
+# The frame builder and the UI share work between threads, and other threads hand actions to the frame
+# loop: their tests, and the windowed game's, under
 # ThreadSanitizer.
 tsan: deps
 	cmake --preset tsan >/dev/null
-	cmake --build --preset tsan -j $(JOBS) --target test_window holdout
+	cmake --build --preset tsan -j $(JOBS) --target test_window test_core holdout
 	./build/tsan/test_window
+	./build/tsan/test_core
 
 clean:
 	rm -rf build

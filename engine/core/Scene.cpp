@@ -1,5 +1,6 @@
 #include "engine/core/Scene.h"
 
+#include "engine/core/MainThreadQueue.h"
 #include "engine/core/Time.h"
 
 #include <algorithm>
@@ -108,6 +109,7 @@ void Scene::ForEachLive(void (Component::*phase)()) {
 void Scene::Step(float unscaledDelta) {
     Time::BeginFrame(unscaledDelta);
     const float dt = Time::DeltaTime();
+    MainThreadQueue::Drain();
     // By index: a hook (a click handler starting a tween, say) may create a service while we iterate.
     for (size_t i = 0; i < services_.size(); ++i) services_[i].second->BeginFrame(dt);
     RunStarts();

@@ -2,7 +2,7 @@
 // A scene owns its objects, runs the frame loop over them and holds its services.
 //
 // One frame (Step), in order:
-//   services' BeginFrame (input, UI events) → Start of newly enabled components → fixed steps, as many
+//   actions handed over from other threads (MainThreadQueue) → services' BeginFrame (input, UI events) → Start of newly enabled components → fixed steps, as many
 //   as the accumulated scaled time asks (FixedUpdate, then services' FixedStep: physics and triggers) →
 //   Update → timed sequences resume → services' AfterUpdate (tweens) → services' Animate (animators and
 //   their events) → LateUpdate → services' AfterLateUpdate (cameras) → deferred destruction.
