@@ -3,6 +3,7 @@
 #include "engine/core/Scene.h"
 #include "engine/core/Time.h"
 #include "engine/nav/NavAgent.h"
+#include "engine/nav/NavObstacle.h"
 #include "engine/nav/NavWorld.h"
 
 #include <recastnavigation/DetourCrowd.h>
@@ -118,6 +119,29 @@ void BM_NavMeshBuild(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_NavMeshBuild)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// A building placed and taken back: its obstacle component enabled, then its object deactivated, each
+// change carved into the mesh (its tiles and the horde grid under them) at once.
+void BM_ObstacleAddRemove(benchmark::State& state) {
+    engine::Scene scene;
+    engine::NavWorld& world = scene.Service<engine::NavWorld>();
+    BuildLevel(world);
+    engine::GameObject& building = scene.CreateObject("building");
+    building.transform().SetPosition({12, Hills(12, 18), 18});
+    auto& obstacle = building.AddComponent<engine::NavObstacle>();
+    obstacle.center = {0, 1.5f, 0};
+    obstacle.size = {4, 3, 4};
+    world.FlushObstacles();
+    for (auto _ : state) {
+        building.SetActive(false);
+        world.FlushObstacles();
+        building.SetActive(true);
+        world.FlushObstacles();
+    }
+    // Two changes per iteration: items per second is changes per second.
+    state.SetItemsProcessed(state.iterations() * 2);
+}
+BENCHMARK(BM_ObstacleAddRemove)->Unit(benchmark::kMillisecond);
 
 void BM_HordeChase(benchmark::State& state) {
     engine::Time::Reset();

@@ -2,6 +2,7 @@
 
 #include "engine/core/Transform.h"
 #include "engine/nav/NavAgent.h"
+#include "engine/nav/NavObstacle.h"
 
 #include <recastnavigation/DetourNavMesh.h>
 #include <recastnavigation/DetourNavMeshQuery.h>
@@ -74,6 +75,10 @@ NavWorld::NavWorld(Scene&) {
 }
 
 NavWorld::~NavWorld() {
+    for (NavObstacle* o : owned_) {
+        o->id_ = 0;
+        o->world_ = nullptr;
+    }
     for (NavAgentSlot& a : agents_) {
         a.owner->world_ = nullptr;
         a.owner->slot_ = -1;
@@ -115,9 +120,19 @@ void NavWorld::Build(const NavBuildInput& input, const NavBuildSettings& setting
         a.onMesh = Place(a, a.transform->position());
         if (a.onMesh) WriteTransform(a, true, 0);
     }
+    for (NavObstacle* o : owned_) o->id_ = 0; // the old mesh's obstacles went with it
+    obstaclesWaiting_ = !owned_.empty();
+    if (obstaclesWaiting_) FlushObstacles();
+}
+
+void NavWorld::CarveWaitingObstacles() {
+    obstaclesWaiting_ = false;
+    if (!mesh_.IsBuilt()) return;
+    for (NavObstacle* o : owned_) o->Carve();
 }
 
 void NavWorld::FlushObstacles() {
+    if (obstaclesWaiting_) CarveWaitingObstacles();
     mesh_.UpdateObstacles();
     ApplyObstacleChanges();
 }
@@ -248,6 +263,7 @@ void NavWorld::ResetPath(NavAgentSlot& a) {
 }
 
 void NavWorld::ApplyObstacleChanges() {
+    if (obstaclesWaiting_) CarveWaitingObstacles();
     mesh_.UpdateObstacles(crowd_.maxTileRebuildsPerStep);
     if (mesh_.Revision() == meshRevision_) return;
     meshRevision_ = mesh_.Revision();

@@ -20,6 +20,7 @@
 namespace engine {
 
 class NavAgent;
+class NavObstacle;
 class Transform;
 
 struct NavCrowdSettings {
@@ -101,6 +102,7 @@ public:
 
 private:
     friend class NavAgent;
+    friend class NavObstacle;
     struct Field {
         FlowField map;
         Vector2 wanted; // the latest destination asked for by a member
@@ -137,6 +139,7 @@ private:
     void WriteTransform(NavAgentSlot& a, bool moved, float dt);
 
     void ApplyObstacleChanges();
+    void CarveWaitingObstacles();
     void SyncMovedTransforms();
     void AssignPending(bool withPaths);
     void RefreshFields(float dt);
@@ -157,6 +160,9 @@ private:
     std::vector<SolidTop> tops_;
     NavCrowdSettings crowd_;
     std::vector<NavAgentSlot> agents_;
+    // Enabled obstacle components, carved again whenever the mesh is built.
+    std::vector<NavObstacle*> owned_;
+    bool obstaclesWaiting_ = false;
     std::vector<Field> fields_;
     std::vector<MappedPoint> mapCache_;
     size_t mapCacheNext_ = 0;

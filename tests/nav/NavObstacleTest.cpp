@@ -1,0 +1,138 @@
+#include "engine/nav/NavAgent.h"
+#include "engine/nav/NavObstacle.h"
+#include "engine/nav/NavWorld.h"
+#include "tests/support/SceneFixture.h"
+
+#include <gtest/gtest.h>
+
+using namespace engine;
+
+namespace {
+
+NavBuildInput OpenField() {
+    NavBuildInput in;
+    in.areaMin = {-20, -20};
+    in.areaMax = {20, 20};
+    return in;
+}
+
+class NavObstacleFixture : public testing_support::SceneFixture {
+protected:
+    NavWorld& World() { return scene().Service<NavWorld>(); }
+
+    // A wall 2 × 12 m across the straight line from (-10, 0, 0) to (10, 0, 0).
+    NavObstacle& Wall(GameObject& go) {
+        go.transform().SetPosition({0, 0, 0});
+        auto& ob = go.AddComponent<NavObstacle>();
+        ob.center = {0, 1, 0};
+        ob.size = {2, 2, 12};
+        return ob;
+    }
+    float CrossingLength() {
+        World().FlushObstacles();
+        NavPath path;
+        EXPECT_TRUE(World().CalculatePath({-10, 0, 0}, {10, 0, 0}, path));
+        return path.Length();
+    }
+};
+
+TEST_F(NavObstacleFixture, CarvesWhileItsObjectIsActiveAndEnabled) {
+    World().Build(OpenField());
+    GameObject& building = Create("building");
+    NavObstacle& ob = Wall(building);
+    EXPECT_FALSE(ob.isCarving()) << "added at the next navigation step, once its shape is set";
+    EXPECT_GT(CrossingLength(), 22.0f);
+    EXPECT_TRUE(ob.isCarving());
+
+    building.SetActive(false); // a pooled copy going back
+    EXPECT_FALSE(ob.isCarving());
+    EXPECT_NEAR(CrossingLength(), 20.0f, 0.5f);
+
+    building.SetActive(true);
+    EXPECT_GT(CrossingLength(), 22.0f);
+
+    ob.SetEnabled(false);
+    EXPECT_NEAR(CrossingLength(), 20.0f, 0.5f);
+    ob.SetEnabled(true);
+    EXPECT_GT(CrossingLength(), 22.0f);
+
+    Destroy(building);
+    Step();
+    EXPECT_NEAR(CrossingLength(), 20.0f, 0.5f);
+    EXPECT_EQ(World().Mesh().ObstacleCount(), 0);
+}
+
+TEST_F(NavObstacleFixture, AnInactivePreviewDoesNotCarveUntilPlaced) {
+    World().Build(OpenField());
+    GameObject& preview = Create("preview");
+    preview.SetActive(false);
+    NavObstacle& ob = Wall(preview);
+    EXPECT_FALSE(ob.isCarving());
+    EXPECT_NEAR(CrossingLength(), 20.0f, 0.5f);
+    preview.SetActive(true);
+    EXPECT_GT(CrossingLength(), 22.0f);
+    EXPECT_TRUE(ob.isCarving());
+}
+
+TEST_F(NavObstacleFixture, EnabledBeforeTheMeshIsBuiltCarvesOnceItIs) {
+    NavObstacle& ob = Wall(Create("early"));
+    EXPECT_FALSE(ob.isCarving());
+    World().Build(OpenField());
+    EXPECT_TRUE(ob.isCarving());
+    EXPECT_GT(CrossingLength(), 22.0f);
+    // A second build carves it again into the new mesh.
+    World().Build(OpenField());
+    EXPECT_EQ(World().Mesh().ObstacleCount(), 1);
+    EXPECT_GT(CrossingLength(), 22.0f);
+}
+
+TEST_F(NavObstacleFixture, ShapeFollowsTheObjectsPlaceScaleAndTurn) {
+    World().Build(OpenField());
+    GameObject& go = Create("tower");
+    go.transform().SetPosition({0, 0, 0});
+    go.transform().SetLocalScale({3, 1, 3});
+    auto& ob = go.AddComponent<NavObstacle>();
+    ob.shape = NavObstacleShape::Cylinder;
+    ob.radius = 1.0f; // 3 m once scaled
+    ob.height = 2.0f;
+    World().FlushObstacles();
+    NavMeshHit hit;
+    EXPECT_FALSE(World().SamplePosition({2.0f, 0, 0}, 0.3f, hit) && hit.position.x > 1.5f &&
+                 hit.position.x < 2.5f)
+        << "2 m from the axis lies inside the 3 m cylinder";
+    EXPECT_GT(CrossingLength(), 20.5f);
+
+    // A long box turned a quarter turn lies along the crossing line instead of across it, and Refresh
+    // moves the carving.
+    ob.shape = NavObstacleShape::Box;
+    ob.size = {0.5f, 2, 4}; // 1.5 × 12 m scaled, along z
+    go.transform().SetLocalScale({3, 1, 3});
+    ob.center = {0, 1, 0};
+    ob.Refresh();
+    EXPECT_GT(CrossingLength(), 22.0f);
+    go.transform().SetPosition({0, 0, 15}); // out of the way, but not carved anew yet
+    EXPECT_GT(CrossingLength(), 22.0f);
+    ob.Refresh();
+    EXPECT_NEAR(CrossingLength(), 20.0f, 0.5f);
+}
+
+TEST_F(NavObstacleFixture, AnAgentWalksAroundABuildingPlacedOnItsWay) {
+    World().Build(OpenField());
+    GameObject& walker = Create("walker");
+    walker.transform().SetPosition({-10, 0, 0});
+    NavAgent& agent = walker.AddComponent<NavAgent>();
+    agent.SetSpeed(6);
+    Step();
+    Wall(Create("building"));
+    ASSERT_TRUE(agent.SetDestination({10, 0, 0}));
+    bool crossedWall = false;
+    for (int i = 0; i < 60 * 10 && !(agent.remainingDistance() < 0.2f && !agent.pathPending()); ++i) {
+        Step();
+        const Vector3 p = walker.transform().position();
+        if (std::fabs(p.x) < 1.0f && std::fabs(p.z) < 6.0f) crossedWall = true;
+    }
+    EXPECT_FALSE(crossedWall);
+    EXPECT_NEAR(walker.transform().position().x, 10, 0.5f);
+}
+
+} // namespace
