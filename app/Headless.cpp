@@ -14,8 +14,12 @@
 
 namespace holdout {
 
-void RegisterScenes() {
-    engine::SceneManager::Register(0, "Level", [](engine::Scene& s) { Quarn::Level::BuildLevelFile(s); });
+void RegisterScenes(const engine::Settings& settings) {
+    Quarn::Level::LevelOptions level;
+    level.difficulty = settings.difficulty;
+    engine::SceneManager::Register(0, "Level", [level](engine::Scene& s) {
+        Quarn::Level::BuildLevelFile(s, "level/default.json", level);
+    });
 }
 
 std::string RunHeadless(const Options& options, const engine::Settings& settings,
@@ -33,7 +37,7 @@ std::string RunHeadless(const Options& options, const engine::Settings& settings
         engine::Input::RecordTo(&recording);
     }
     engine::Application::ResetQuit();
-    RegisterScenes();
+    RegisterScenes(settings);
     engine::SceneManager::LoadScene(0);
 
     int64_t frames = replay            ? static_cast<int64_t>(replay->frameCount())

@@ -12,7 +12,7 @@ namespace holdout {
 // options.record, every input is written to that file at the end (RecordingError when it cannot be).
 std::string RunHeadless(const Options& options, const engine::Settings& settings = {},
                         const engine::InputRecording* replay = nullptr);
-// Loads the default level as build index 0.
-void RegisterScenes();
+// Loads the default level as build index 0, at the settings' difficulty.
+void RegisterScenes(const engine::Settings& settings = {});
 
 } // namespace holdout

@@ -309,7 +309,7 @@ int RunWindowed(const Options& options, const engine::Settings& settings, const 
     struct StopRecording {
         ~StopRecording() { engine::Input::RecordTo(nullptr); }
     } stopRecording;
-    RegisterScenes();
+    RegisterScenes(settings);
     engine::SceneManager::LoadScene(0);
     // Every way out leaves with the scene unloaded, while the services it talks to still exist.
     struct SceneUnload {

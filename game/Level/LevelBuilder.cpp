@@ -130,7 +130,7 @@ void BuildWorldPointer(engine::Scene& scene, const engine::JsonNode& j) {
 
 } // namespace
 
-void BuildLevel(engine::Scene& scene, const engine::JsonNode& level) {
+void BuildLevel(engine::Scene& scene, const engine::JsonNode& level, const LevelOptions& options) {
     engine::Layers::ResetToDefaults();
     if (level.Has("layers")) LoadLayers(level["layers"]);
     // Every kind a template may name is known before the first template is read, so that the first
@@ -167,7 +167,7 @@ void BuildLevel(engine::Scene& scene, const engine::JsonNode& level) {
     }
     if (level.Has("world")) BuildWorld(scene, level["world"]);
     if (level.Has("player")) BuildPlayer(scene, level["player"]);
-    if (level.Has("waves")) Spawn::BuildWaves(scene, level["waves"]);
+    if (level.Has("waves")) Spawn::BuildWaves(scene, level["waves"], options.difficulty);
     engine::TweenManager::Of(scene);
     if (level.Has("hud")) {
         const engine::JsonNode hudFile = level["hud"];
@@ -176,8 +176,8 @@ void BuildLevel(engine::Scene& scene, const engine::JsonNode& level) {
     if (level.Has("worldPointer")) BuildWorldPointer(scene, level["worldPointer"]);
 }
 
-void BuildLevelFile(engine::Scene& scene, const std::string& relativePath) {
-    BuildLevel(scene, engine::Content::Load(relativePath));
+void BuildLevelFile(engine::Scene& scene, const std::string& relativePath, const LevelOptions& options) {
+    BuildLevel(scene, engine::Content::Load(relativePath), options);
 }
 
 } // namespace Quarn::Level

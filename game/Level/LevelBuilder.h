@@ -9,8 +9,15 @@
 
 namespace Quarn::Level {
 
+// What the player chose before the level loads.
+struct LevelOptions {
+    // One of the waves file's difficulties: "normal" or "harsh".
+    std::string difficulty = "normal";
+};
+
 // Throws engine::ContentError when the level file or anything it refers to is wrong.
-void BuildLevel(engine::Scene& scene, const engine::JsonNode& level);
-void BuildLevelFile(engine::Scene& scene, const std::string& relativePath = "level/default.json");
+void BuildLevel(engine::Scene& scene, const engine::JsonNode& level, const LevelOptions& options = {});
+void BuildLevelFile(engine::Scene& scene, const std::string& relativePath = "level/default.json",
+                    const LevelOptions& options = {});
 
 } // namespace Quarn::Level

@@ -26,6 +26,8 @@
 #include "game/Ui/TDAutoShooterUi.h"
 #include "game/Ui/TDChangeWeaponUI.h"
 
+#include <algorithm>
+#include <cmath>
 #include <set>
 
 namespace Quarn::Spawn {
@@ -233,19 +235,47 @@ void LoadSpawner(SpawnManager& s, const Manager::PoolManager& pools, const engin
     s.MapSpawnCheckLayer = MaskOf(map["checkLayer"]);
 }
 
+// How a difficulty scales the wave table: how many of each creature, and how soon each wave comes.
+struct WaveScale {
+    float number = 1;
+    float time = 1;
+};
+
+WaveScale LoadDifficulty(const engine::JsonNode& waves, const std::string& difficulty) {
+    if (!waves.Has("difficulty")) {
+        if (difficulty != "normal") waves.Fail("the waves have no \"difficulty\" table for \"" + difficulty + "\"");
+        return {};
+    }
+    const engine::JsonNode table = waves["difficulty"];
+    for (const auto& [name, entry] : table.Members()) {
+        if (name != "normal" && name != "harsh") entry.Fail("difficulties are \"normal\" and \"harsh\"");
+        for (const auto& [key, value] : entry.Members())
+            if (key != "numberScale" && key != "timeScale") value.Fail("expected numberScale or timeScale");
+    }
+    if (!table.Has(difficulty)) {
+        if (difficulty != "normal") table.Fail("no difficulty is named \"" + difficulty + "\"");
+        return {};
+    }
+    const engine::JsonNode entry = table[difficulty];
+    return {entry.FloatOr("numberScale", 1, 0.1f, 20), entry.FloatOr("timeScale", 1, 0.1f, 10)};
+}
+
 void LoadWaveTable(SpawnManager& s, WaveDirector& d, const Manager::PoolManager& pools,
-                   const engine::JsonNode& list) {
+                   const engine::JsonNode& list, WaveScale scale) {
     float last = -1;
     for (const engine::JsonNode& w : list.Elements()) {
         SpawnStep step;
         for (const engine::JsonNode& b : w["biologys"].Elements()) {
             RequirePool(pools, b["pool"]);
-            step.biologys.push_back({b.String("pool"), b.Int("number", 0, 10000)});
+            const int number = b.Int("number", 0, 10000);
+            // A harder wave brings more of each creature it names, never fewer than one.
+            const int scaled = number == 0 ? 0 : std::max(1, static_cast<int>(std::lround(number * scale.number)));
+            step.biologys.push_back({b.String("pool"), std::min(scaled, 10000)});
         }
         const float at = w.Float("at", 0, 1e6f);
         if (at < last) w["at"].Fail("waves must be listed in order of play");
         last = at;
-        d.schedule.push_back({at, static_cast<int>(s.spawnSteps.size())});
+        d.schedule.push_back({at * scale.time, static_cast<int>(s.spawnSteps.size())});
         s.spawnSteps.push_back(std::move(step));
     }
 }
@@ -316,7 +346,7 @@ void RegisterPickupKinds() {
     Level::RegisterTemplateKind("projectile", MakeProjectile);
 }
 
-WaveDirector& BuildWaves(engine::Scene& scene, const engine::JsonNode& node) {
+WaveDirector& BuildWaves(engine::Scene& scene, const engine::JsonNode& node, const std::string& difficulty) {
     RegisterPickupKinds();
     const engine::JsonNode j = node.IsObject() ? node : engine::Content::Load(node.AsString());
     if (j.Has("creatures")) {
@@ -339,7 +369,7 @@ WaveDirector& BuildWaves(engine::Scene& scene, const engine::JsonNode& node) {
     director.spawner = &spawner;
     engine::GameObject* start = scene.Find("PlayerStart");
     LoadSpawner(spawner, *pools, j["spawner"], start ? &start->transform() : &level.transform());
-    LoadWaveTable(spawner, director, *pools, j["waves"]);
+    LoadWaveTable(spawner, director, *pools, j["waves"], LoadDifficulty(j, difficulty));
     director.WarningLead = j.FloatOr("warningLead", 10, 0, 3600);
     if (j.Has("shooter")) LoadShooter(director.shooter, *pools, j["shooter"]);
     if (j.Has("loot")) LoadLootTables(director, *pools, j["loot"]);

@@ -16,7 +16,8 @@ class WaveDirector;
 
 // `waves` is the content file's name, or the description itself. Wrong content is a ContentError
 // naming the file and path. Needs the PoolManager, GameManager and factions' layers built first.
-WaveDirector& BuildWaves(engine::Scene& scene, const engine::JsonNode& waves);
+// `difficulty` names one of the file's "difficulty" entries, which scale the wave table.
+WaveDirector& BuildWaves(engine::Scene& scene, const engine::JsonNode& waves, const std::string& difficulty = "normal");
 
 void RegisterPickupKinds();
 

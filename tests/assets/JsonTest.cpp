@@ -80,4 +80,21 @@ TEST(SettingsFile, DefaultsWhenAbsentAndErrorsWhenWrong) {
     EXPECT_NE(ErrorOf([&] { Settings::Load(path); }).find("$.windowWidht: unknown setting"), std::string::npos);
 }
 
+TEST(SettingsFile, DifficultyAndTheRecordedCopyWithoutTheSecret) {
+    std::string path = ::testing::TempDir() + "settings_difficulty.json";
+    std::ofstream(path) << R"({"difficulty": "harsh", "adAppKey": "k-123", "windowWidth": 1600})";
+    Settings s = Settings::Load(path);
+    EXPECT_EQ(s.difficulty, "harsh");
+    const std::string recorded = s.ToJson(false).dump();
+    EXPECT_EQ(recorded.find("k-123"), std::string::npos) << "the advert key is a secret";
+    Settings back = Settings::Parse(recorded, "recorded");
+    EXPECT_EQ(back.difficulty, "harsh");
+    EXPECT_EQ(back.windowWidth, 1600);
+    EXPECT_TRUE(back.adAppKey.empty());
+    EXPECT_EQ(Settings::Parse(s.ToJson(true).dump(), "full").adAppKey, "k-123");
+    std::ofstream(path, std::ios::trunc) << R"({"difficulty": "easy"})";
+    EXPECT_NE(ErrorOf([&] { Settings::Load(path); }).find("$.difficulty"), std::string::npos);
+    EXPECT_NE(ErrorOf([] { Settings::Parse("{oops", "rec"); }).find("rec"), std::string::npos);
+}
+
 } // namespace

@@ -346,3 +346,39 @@ TEST_F(WaveWiringTest, BadWaveContentNamesThePlace) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(WaveWiringTest, AHarshGameBringsMoreCreaturesSooner) {
+    AddProjectilePools();
+    const std::string table =
+        R"(, "difficulty": {"normal": {"numberScale": 1}, "harsh": {"numberScale": 2.5, "timeScale": 0.5}})";
+    WaveDirector& director = Quarn::Spawn::BuildWaves(scene(), Json(Waves(table)), "harsh");
+    Step();
+    RunFor(6.2f); // the first wave, due at 12 s, comes at 6 s
+    EXPECT_EQ(director.wavesStarted, 1);
+    EXPECT_EQ(director.agents["A"].spawned, 8); // 3 × 2.5 rounded
+    RunFor(4);
+    EXPECT_EQ(director.wavesStarted, 2);
+    EXPECT_EQ(director.agents["B"].spawned, 5);
+}
+
+TEST_F(WaveWiringTest, ADifficultyTheWavesDoNotListIsALoadError) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"", "\"difficulty\" table for \"harsh\""},
+        {R"(, "difficulty": {"normal": {}})", "no difficulty is named \"harsh\""},
+        {R"(, "difficulty": {"harsh": {"numberScale": 0}})", "$.difficulty.harsh.numberScale"},
+        {R"(, "difficulty": {"harsh": {"speed": 2}})", "$.difficulty.harsh.speed"},
+        {R"(, "difficulty": {"brutal": {}})", "$.difficulty.brutal"},
+    };
+    for (const auto& [extra, expected] : cases) {
+        try {
+            Quarn::Spawn::BuildWaves(scene(), Json(Waves(extra)), "harsh");
+            ADD_FAILURE() << "accepted " << extra;
+        } catch (const ContentError& e) {
+            EXPECT_NE(std::string(e.what()).find(expected), std::string::npos) << e.what();
+        }
+    }
+}
+
+} // namespace
