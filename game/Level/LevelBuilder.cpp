@@ -145,6 +145,7 @@ void BuildLevel(engine::Scene& scene, const engine::JsonNode& level, const Level
     LoadSurfaceTags(tags, level["surfaceTags"]);
     auto& game = managers.AddComponent<Manager::GameManager>();
     game.tagLayerManager = &tags;
+    game.levelName = level.TextOr("name", "", 40);
     managers.AddComponent<ScreenDamageSpace::QuitApp>();
     // In every program, so that a windowed game and its headless replay hold the same objects.
     scene.CreateObject("ScreenshotHandler").AddComponent<ScreenshotHandler>();
@@ -177,7 +178,10 @@ void BuildLevel(engine::Scene& scene, const engine::JsonNode& level, const Level
 }
 
 void BuildLevelFile(engine::Scene& scene, const std::string& relativePath, const LevelOptions& options) {
+    // Every file the level reads is read whole before the first frame: a member nothing reads is an error.
+    engine::ContentCheck check;
     BuildLevel(scene, engine::Content::Load(relativePath), options);
+    check.Finish();
 }
 
 } // namespace Quarn::Level

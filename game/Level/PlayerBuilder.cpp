@@ -438,13 +438,15 @@ engine::GameObject& BuildPlayerFrom(engine::Scene& scene, const JsonNode& j) {
     GameObject& player = scene.CreateObject(j.String("name"));
     player.SetTag(j.String("tag"));
     const JsonNode faction = j["faction"];
+    // The layer of the player's faction, else the one the description names.
+    const int ownLayer = LayerNamed(j["layer"]);
     int layer = -1;
     if (const auto* factions = Factions::FactionsManager::Instance) {
         const int which = faction.AsChoice({"Enemy", "Companion", "Player", "PlayerBuilding"});
         if (const Factions::Faction* f = factions->GetFaction(static_cast<Factions::Factions>(which)))
             layer = engine::Layers::NameToLayer(f->BelongFaction);
     }
-    if (layer < 0) layer = LayerNamed(j["layer"]);
+    if (layer < 0) layer = ownLayer;
     player.SetLayer(layer);
     if (GameObject* start = scene.Find("PlayerStart"))
         player.transform().SetPositionAndRotation(start->transform().position(),

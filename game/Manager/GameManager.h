@@ -2,6 +2,8 @@
 #include "engine/core/Component.h"
 #include "game/Manager/TagLayerManager.h"
 
+#include <string>
+
 namespace Quarn::Manager {
 
 // Knows the player, the terrain and the surface tags of the scene.
@@ -16,6 +18,8 @@ public:
     engine::Ref<engine::GameObject> CurTerrain;
     // What the player controls: the character, or the vehicle while driving.
     engine::Ref<engine::GameObject> Player;
+    // The level's own name, as the player reads it.
+    std::string levelName;
 
     void SetPlayer(engine::GameObject* player) { Player = player; }
 

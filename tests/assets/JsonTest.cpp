@@ -98,3 +98,125 @@ TEST(SettingsFile, DifficultyAndTheRecordedCopyWithoutTheSecret) {
 }
 
 } // namespace
+
+namespace {
+std::string ParseError(const std::string& text) {
+    return ErrorOf([&] { ParseJson(text, "f.json"); });
+}
+} // namespace
+
+TEST(StrictParse, RefusesWhatNoContentMeans) {
+    struct Case {
+        const char* name;
+        std::string text;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"duplicate key", R"({"a": 1, "b": {"c": 2, "c": 3}})", "f.json: $.b.c: the key \"c\" appears twice"},
+        {"number overflow in an object", R"({"a": {"speed": 1e400}})",
+         "f.json: $.a.speed: a number beyond the range of a double"},
+        {"number overflow in an array", R"({"a": [1, -2e999]})",
+         "f.json: $.a[1]: a number beyond the range of a double"},
+        {"deep nesting", std::string(100000, '[') + std::string(100000, ']'),
+         "f.json: $" + [] {
+             std::string p;
+             for (int i = 0; i < kMaxDepth; ++i) p += "[0]";
+             return p;
+         }() + ": nested deeper than 64 levels"},
+        {"long key", "{\"" + std::string(300, 'k') + "\": 1}",
+         "f.json: $." + std::string(195, 'k') + "...: a key longer than 256 bytes"},
+        {"huge text", R"({"t": ")" + std::string(70000, 'x') + "\"}", "f.json: $.t: a text longer than 65536 bytes"},
+        {"syntax", "{\n\"a\": 1,,\n}", "f.json: line 2: not valid JSON"},
+        {"bad UTF-8", "{\"a\": \"\xff\"}", "f.json: line 1: not valid JSON"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(ParseError(c.text), c.message);
+    }
+    // Nesting up to the limit is fine.
+    EXPECT_NO_THROW(ParseJson(std::string(kMaxDepth, '[') + std::string(kMaxDepth, ']'), "f.json"));
+}
+
+TEST(StrictReads, NumbersAndTextsStayInsideWhatTheirFieldCanMean) {
+    JsonNode j = ParseJson(R"({"big": 3e9, "huge": 1e308, "u": 18446744073709551615, "neg": -2147483649,
+                               "f": 2000000, "t": "坚守待援坚守待援", "ok": 12.5})",
+                           "f.json");
+    struct Case {
+        const char* name;
+        std::function<void()> read;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"float past the default bound", [&] { j.Float("big"); },
+         "f.json: $.big: expected a number from -1e+06 to 1e+06, got 3000000000.0"},
+        {"float past a float", [&] { j.Float("huge", 0, std::numeric_limits<float>::infinity()); },
+         "f.json: $.huge: expected a number of at least 0, got 1e+308"},
+        {"unsigned past every int", [&] { j.Int("u", 0); },
+         "f.json: $.u: expected a whole number of at least 0, got 18446744073709551615"},
+        {"int below the default bound", [&] { j.Int("neg"); },
+         "f.json: $.neg: expected a whole number from -1000000000 to 1000000000, got -2147483649"},
+        {"float past its field", [&] { j.Float("f", 0, 100); },
+         "f.json: $.f: expected a number from 0 to 100, got 2000000"},
+        {"text past its field", [&] { j.Text("t", 4); },
+         "f.json: $.t: expected a text of at most 4 characters, got 8"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(ErrorOf(c.read), c.message);
+    }
+    // Characters, not bytes, count toward a text's limit.
+    EXPECT_EQ(j.Text("t", 8), "坚守待援坚守待援");
+    EXPECT_FLOAT_EQ(j.Float("ok"), 12.5f);
+}
+
+TEST(StrictReads, EveryMemberMustBeReadOrDeclared) {
+    const std::string text = R"({"a": 1, "list": [{"x": 1}, {"x": 2, "y": 3}], "raw": {"anything": 1}, "z": 0})";
+    // A member nothing read fails, first in file order, with its path.
+    JsonNode j = ParseJson(text, "f.json");
+    j.Int("a");
+    for (const JsonNode& e : j["list"].Elements()) e.Int("x");
+    j["raw"].raw();
+    j.Int("z");
+    EXPECT_EQ(ErrorOf([&] { j.CheckAllRead(); }), "f.json: $.list[1].y: unknown member \"y\"");
+    // Has() alone does not count as a read.
+    JsonNode k = ParseJson(R"({"a": 1})", "f.json");
+    EXPECT_TRUE(k.Has("a"));
+    EXPECT_EQ(ErrorOf([&] { k.CheckAllRead(); }), "f.json: $.a: unknown member \"a\"");
+    // Declared members count as read; undeclared ones fail at once.
+    JsonNode d = ParseJson(R"({"a": 1, "b": 2})", "f.json");
+    d.Accept({"a", "b", "c"});
+    EXPECT_NO_THROW(d.CheckAllRead());
+    EXPECT_EQ(ErrorOf([&] { d.Accept({"a"}); }), "f.json: $.b: unknown member \"b\" (expected a)");
+}
+
+TEST(StrictReads, ACheckScopeChecksEveryDocumentLoadedInsideIt) {
+    std::string path = ::testing::TempDir() + "scoped.json";
+    std::ofstream(path, std::ios::trunc) << R"({"used": 1, "typo": 2})";
+    {
+        ContentCheck check;
+        JsonNode j = LoadJsonFile(path, "scoped.json");
+        j.Int("used");
+        EXPECT_EQ(ErrorOf([&] { check.Finish(); }), "scoped.json: $.typo: unknown member \"typo\"");
+    }
+    // Outside a scope nothing is checked behind the loader's back.
+    ContentCheck outer;
+    {
+        ContentCheck inner;
+        LoadJsonFile(path, "scoped.json").Accept({"used", "typo"});
+        EXPECT_NO_THROW(inner.Finish());
+    }
+    EXPECT_NO_THROW(outer.Finish());
+}
+
+TEST(ContentErrors, MessagesCutLongNamesAndValues) {
+    const std::string longName(10 << 20, 'n');
+    const std::string message = ErrorOf([&] { LoadJsonFile("/nonexistent/" + longName); });
+    EXPECT_LT(message.size(), 300u);
+    EXPECT_NE(message.find("...: $: cannot open the file"), std::string::npos);
+    // A deep or large value is described in a few characters, without walking all of it.
+    nlohmann::json deep = nlohmann::json::array();
+    nlohmann::json* at = &deep;
+    for (int i = 0; i < 50000; ++i) at = &(*at = nlohmann::json::array({nullptr}))[0];
+    JsonNode node(deep, "f.json");
+    EXPECT_EQ(ErrorOf([&] { node.AsString(); }), "f.json: $: expected a string, got [[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[...");
+}
