@@ -2,6 +2,11 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
+#include "engine/core/Time.h"
+#include "engine/core/Transform.h"
+#include "engine/ui/CanvasGroup.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/RectTransform.h"
 
 #include <algorithm>
 #include <cmath>
@@ -20,6 +25,11 @@ Animator::Animator(std::shared_ptr<const AnimatorController> controller) {
 Animator::~Animator() = default;
 
 void Animator::SetController(std::shared_ptr<const AnimatorController> controller) {
+    RestoreChannels();
+    channels_.clear();
+    curveBindings_.clear();
+    clipsBound_ = false;
+    hasClips_ = false;
     controller_ = std::move(controller);
     ++binding_;
     values_.clear();
@@ -171,6 +181,7 @@ void Animator::Exit(int layer) {
 void Animator::Enter(int layer, int state, float normalizedTime, float blend) {
     LayerRun& run = layers_[size_t(layer)];
     run.blendFrom = blend > 0 ? run.state : -1;
+    run.blendFromTime = run.time;
     run.blendLeft = run.blendTotal = blend;
     run.state = state;
     run.time = normalizedTime;
@@ -289,13 +300,18 @@ void Animator::Advance(float dt) {
         float from = run.fresh ? std::nextafter(run.time, -1.0f) : run.time;
         run.fresh = false;
         run.time += dt * speed * s.speed / s.length;
-        if (run.blendLeft > 0) run.blendLeft = std::max(0.0f, run.blendLeft - dt);
+        if (run.blendLeft > 0) {
+            run.blendLeft = std::max(0.0f, run.blendLeft - dt);
+            const AnimState& old = controller_->layers()[size_t(layer)].states[size_t(run.blendFrom)];
+            run.blendFromTime += dt * speed * old.speed / old.length;
+        }
         if (layer == 0 || run.weight > 0) FireEvents(layer, from, run.time);
         if (!isActiveAndEnabled() || binding_ != binding) return;
         if (run.fresh) continue; // an event moved the layer to another state
         TryTransitions(layer);
         if (binding_ != binding) return;
     }
+    PoseClips();
 }
 
 void Animator::OnEnable() {
@@ -305,6 +321,202 @@ void Animator::OnEnable() {
 void Animator::OnDisable() {
     if (AnimatorService* s = scene().FindService<AnimatorService>()) s->Remove(*this);
     if (!keepAnimatorStateOnDisable) Rebind();
+}
+
+int Animator::BindChannel(const ClipCurve& curve) {
+    Transform* at = &transform();
+    if (!curve.path.empty()) at = at->Find(curve.path);
+    Object* target = nullptr;
+    if (at) {
+        GameObject& go = at->gameObject();
+        switch (curve.property) {
+        case ClipProperty::LocalPosition:
+        case ClipProperty::LocalEulerAngles:
+        case ClipProperty::LocalScale:
+            target = at;
+            break;
+        case ClipProperty::AnchoredPosition:
+        case ClipProperty::SizeDelta:
+            target = go.GetComponent<RectTransform>();
+            break;
+        case ClipProperty::GraphicColor:
+            target = go.GetComponent<Graphic>();
+            break;
+        case ClipProperty::GroupAlpha:
+            target = go.GetComponent<CanvasGroup>();
+            break;
+        case ClipProperty::Active:
+            target = &go;
+            break;
+        }
+    }
+    if (!target) {
+        Warn("a clip animates what is not there:", curve.path + " " + std::to_string(int(curve.property)));
+        return -1;
+    }
+    for (size_t i = 0; i < channels_.size(); ++i)
+        if (channels_[i].target.Id() == target->Id() && channels_[i].property == curve.property) {
+            channels_[i].animated |= uint8_t(1u << curve.component);
+            return int(i);
+        }
+    Channel& c = channels_.emplace_back();
+    c.target = target;
+    c.property = curve.property;
+    c.animated = uint8_t(1u << curve.component);
+    ReadChannel(c, c.base);
+    return int(channels_.size() - 1);
+}
+
+void Animator::BindClips() {
+    clipsBound_ = true;
+    curveBindings_.clear();
+    const auto& layers = controller_->layers();
+    for (const AnimLayer& layer : layers) {
+        auto& perState = curveBindings_.emplace_back();
+        for (const AnimState& state : layer.states) {
+            auto& perCurve = perState.emplace_back();
+            if (!state.clip) continue;
+            hasClips_ = true;
+            for (const ClipCurve& curve : state.clip->curves())
+                perCurve.push_back({BindChannel(curve), 0});
+        }
+    }
+}
+
+void Animator::ReadChannel(Channel& c, float out[4]) const {
+    Object* target = c.target.Get();
+    if (!target) return;
+    auto put3 = [&](Vector3 v) {
+        out[0] = v.x;
+        out[1] = v.y;
+        out[2] = v.z;
+    };
+    switch (c.property) {
+    case ClipProperty::LocalPosition:
+        put3(static_cast<Transform*>(target)->localPosition());
+        break;
+    case ClipProperty::LocalEulerAngles:
+        put3(static_cast<Transform*>(target)->localEulerAngles());
+        break;
+    case ClipProperty::LocalScale:
+        put3(static_cast<Transform*>(target)->localScale());
+        break;
+    case ClipProperty::AnchoredPosition: {
+        const Vector2 v = static_cast<RectTransform*>(target)->anchoredPosition();
+        out[0] = v.x;
+        out[1] = v.y;
+        break;
+    }
+    case ClipProperty::SizeDelta: {
+        const Vector2 v = static_cast<RectTransform*>(target)->sizeDelta();
+        out[0] = v.x;
+        out[1] = v.y;
+        break;
+    }
+    case ClipProperty::GraphicColor: {
+        const Color col = static_cast<Graphic*>(target)->color();
+        out[0] = col.r;
+        out[1] = col.g;
+        out[2] = col.b;
+        out[3] = col.a;
+        break;
+    }
+    case ClipProperty::GroupAlpha:
+        out[0] = static_cast<CanvasGroup*>(target)->alpha();
+        break;
+    case ClipProperty::Active:
+        out[0] = static_cast<GameObject*>(target)->activeSelf() ? 1.0f : 0.0f;
+        break;
+    }
+}
+
+void Animator::SampleClip(int layer, int state, float normalizedTime, float weight) {
+    const AnimState& s = controller_->layers()[size_t(layer)].states[size_t(state)];
+    if (!s.clip || weight <= 0) return;
+    const float length = s.clip->length();
+    float seconds = normalizedTime * s.length;
+    if (s.loop) seconds = std::fmod(std::max(seconds, 0.0f), s.length);
+    seconds = std::min(seconds, length);
+    const auto& curves = s.clip->curves();
+    auto& bindings = curveBindings_[size_t(layer)][size_t(state)];
+    for (size_t i = 0; i < curves.size(); ++i) {
+        CurveBinding& b = bindings[i];
+        if (b.channel < 0) continue;
+        Channel& c = channels_[size_t(b.channel)];
+        const uint8_t k = curves[i].component;
+        c.delta[k] += weight * (curves[i].Evaluate(seconds, b.cursor) - c.value[k]);
+    }
+}
+
+void Animator::PoseClips() {
+    if (!clipsBound_) BindClips();
+    if (!hasClips_) return;
+    for (Channel& c : channels_) std::copy(std::begin(c.base), std::end(c.base), c.value);
+    for (int layer = 0; layer < layerCount(); ++layer) {
+        const LayerRun& run = layers_[size_t(layer)];
+        const float weight = layer == 0 ? 1.0f : run.weight;
+        if (weight <= 0) continue;
+        const float fading = run.blendFrom >= 0 && run.blendLeft > 0 ? run.blendLeft / run.blendTotal : 0.0f;
+        SampleClip(layer, run.state, run.time, 1.0f - fading);
+        if (fading > 0) SampleClip(layer, run.blendFrom, run.blendFromTime, fading);
+        for (Channel& c : channels_)
+            for (int k = 0; k < 4; ++k) {
+                c.value[k] += weight * c.delta[k];
+                c.delta[k] = 0;
+            }
+    }
+    WriteChannels();
+}
+
+void Animator::WriteChannels() {
+    for (Channel& c : channels_) {
+        if (c.hasWritten && std::equal(std::begin(c.value), std::end(c.value), c.written)) continue;
+        Object* target = c.target.Get();
+        if (!target) continue;
+        float v[4];
+        ReadChannel(c, v);
+        for (int k = 0; k < 4; ++k)
+            if (c.animated & (1u << k)) v[k] = c.value[k];
+        std::copy(std::begin(c.value), std::end(c.value), c.written);
+        c.hasWritten = true;
+        switch (c.property) {
+        case ClipProperty::LocalPosition:
+            static_cast<Transform*>(target)->SetLocalPosition({v[0], v[1], v[2]});
+            break;
+        case ClipProperty::LocalEulerAngles:
+            static_cast<Transform*>(target)->SetLocalEulerAngles({v[0], v[1], v[2]});
+            break;
+        case ClipProperty::LocalScale:
+            static_cast<Transform*>(target)->SetLocalScale({v[0], v[1], v[2]});
+            break;
+        case ClipProperty::AnchoredPosition:
+            static_cast<RectTransform*>(target)->SetAnchoredPosition({v[0], v[1]});
+            break;
+        case ClipProperty::SizeDelta:
+            static_cast<RectTransform*>(target)->SetSizeDelta({v[0], v[1]});
+            break;
+        case ClipProperty::GraphicColor:
+            static_cast<Graphic*>(target)->SetColor({v[0], v[1], v[2], v[3]});
+            break;
+        case ClipProperty::GroupAlpha:
+            static_cast<CanvasGroup*>(target)->SetAlpha(v[0]);
+            break;
+        case ClipProperty::Active:
+            static_cast<GameObject*>(target)->SetActive(v[0] >= 0.5f);
+            break;
+        }
+    }
+}
+
+void Animator::RestoreChannels() {
+    bool any = false;
+    for (Channel& c : channels_) {
+        any = any || c.hasWritten;
+        std::copy(std::begin(c.base), std::end(c.base), c.value);
+    }
+    // Objects being torn down are left alone.
+    if (!any || gameObject().IsDestroying()) return;
+    WriteChannels();
 }
 
 void AnimatorService::Add(Animator& animator) {
@@ -322,7 +534,8 @@ void AnimatorService::Animate(float dt) {
     // Animators enabled during the pass wait for the next frame.
     size_t count = animators_.size();
     for (size_t i = 0; i < count; ++i)
-        if (Animator* a = animators_[i].Get(); a && a->isActiveAndEnabled()) a->Advance(dt);
+        if (Animator* a = animators_[i].Get(); a && a->isActiveAndEnabled())
+            a->Advance(a->unscaledTime ? Time::UnscaledDeltaTime() : dt);
     std::erase_if(animators_, [](const Ref<Animator>& a) { return !a; });
 }
 

@@ -6,6 +6,11 @@
 //
 // Events fire on layer 0 always and on other layers while their weight is above 0. Exit times are
 // normalised times since the state was entered (a looping state passes 1 after its first loop).
+//
+// States with clips pose the object after the frame's advance: each layer's clip (cross-faded from the
+// state it left while a transition's duration runs) over the layers below it by the layer's weight. A
+// property no playing clip animates goes back to the value it had when the animator first played, and
+// disabling the animator puts every animated property back so that a pooled object comes back fresh.
 #include "engine/anim/AnimatorController.h"
 #include "engine/anim/StateMachineBehaviour.h"
 #include "engine/core/Component.h"
@@ -31,6 +36,8 @@ public:
 
     bool applyRootMotion = false;
     float speed = 1;
+    // Advances by real time rather than game time (menus that play while the game is paused).
+    bool unscaledTime = false;
     // Unless set, disabling the animator (or deactivating its object) returns it to its default states,
     // parameters and layer weights, so that a pooled object comes back fresh.
     bool keepAnimatorStateOnDisable = false;
@@ -77,6 +84,7 @@ private:
     struct LayerRun {
         int state = -1;
         float time = 0;
+        float blendFromTime = 0; // normalised time of the state being faded out
         bool entered = false; // the current state's behaviours have been told of the entry
         bool fresh = true;    // events at time 0 are still due
         float weight = 1;
@@ -95,6 +103,28 @@ private:
     // Stops early when a handler leaves the state, swaps the controller or disables the animator.
     void FireEvents(int layer, float from, float to);
     const AnimState& CurrentState(int layer) const;
+    // Clip playback: the animated properties of the object and its children, bound on first use.
+    struct Channel {
+        Ref<Object> target;
+        ClipProperty property;
+        uint8_t animated = 0; // components some clip sets; the others are left to the game
+        float base[4] = {};
+        float value[4] = {};
+        float delta[4] = {}; // the layer being evaluated: its clips' pull away from `value`
+        float written[4] = {};
+        bool hasWritten = false;
+    };
+    struct CurveBinding {
+        int channel = -1; // -1: the path names no object, or it lacks the property
+        uint16_t cursor = 0;
+    };
+    void BindClips();
+    int BindChannel(const ClipCurve& curve);
+    void PoseClips();
+    void SampleClip(int layer, int state, float normalizedTime, float weight);
+    void ReadChannel(Channel& c, float out[4]) const;
+    void WriteChannels();
+    void RestoreChannels();
     AnimatorStateInfo Info(int layer) const;
     void Warn(std::string_view what, std::string_view name) const;
 
@@ -104,6 +134,11 @@ private:
     std::vector<LayerRun> layers_;
     // Behaviour instances by layer, then state.
     std::vector<std::vector<std::vector<std::unique_ptr<StateMachineBehaviour>>>> behaviours_;
+    std::vector<Channel> channels_;
+    // By layer, state, then curve of the state's clip.
+    std::vector<std::vector<std::vector<CurveBinding>>> curveBindings_;
+    bool clipsBound_ = false;
+    bool hasClips_ = false;
     mutable std::set<std::string, std::less<>> warned_;
     mutable std::set<std::string, std::less<>> unanswered_;
 };

@@ -127,6 +127,29 @@ MessageArg ReadEventArg(const JsonNode& node) {
     return {};
 }
 
+std::shared_ptr<const AnimationClip> ReadClip(const JsonNode& node) {
+    const std::string name = node.AsString();
+    const bool plain = !name.empty() && name.size() <= 64 && std::all_of(name.begin(), name.end(), [](char ch) {
+        return (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z') || (ch >= '0' && ch <= '9') || ch == '_' ||
+               ch == '-';
+    });
+    if (!plain) node.Fail("a clip name of 1 to 64 letters, digits, '_' or '-'");
+    if (!Content::Exists("anim/clips/" + name + ".json")) node.Fail("no clip \"" + name + "\" in anim/clips");
+    return AnimationClip::LoadNamed(name);
+}
+
+// The clip's events, at their times in seconds, become the state's at normalised times.
+void AddClipEvents(AnimState& state, const AnimatorRegistry& registry) {
+    const auto& events = state.clip->events();
+    for (size_t i = 0; i < events.size(); ++i) {
+        const ClipEvent& e = events[i];
+        if (!registry.HasEvent(e.function))
+            throw ContentError(state.clip->source(), "$.events[" + std::to_string(i) + "].function",
+                               "no component answers the event \"" + e.function + "\"");
+        state.events.push_back({std::min(e.time / state.length, 1.0f), e.function, e.arg});
+    }
+}
+
 } // namespace
 
 std::shared_ptr<const AnimatorController> AnimatorController::Load(const JsonNode& root,
@@ -160,13 +183,16 @@ std::shared_ptr<const AnimatorController> AnimatorController::Load(const JsonNod
         std::vector<std::vector<std::pair<size_t, JsonNode>>> perState;
         for (const JsonNode& stateNode : statesNode.Elements()) {
             RejectUnknownMembers(stateNode,
-                                 {"name", "length", "loop", "speed", "events", "behaviours", "transitions"});
+                                 {"name", "length", "clip", "loop", "speed", "events", "behaviours",
+                                  "transitions"});
             AnimState state;
             JsonNode nameNode = stateNode["name"];
             state.name = nameNode.AsString();
             if (layer.FindState(state.name) >= 0)
                 nameNode.Fail("state \"" + state.name + "\" appears twice in this layer");
-            state.length = stateNode.Float("length", 0.001f);
+            if (stateNode.Has("clip")) state.clip = ReadClip(stateNode["clip"]);
+            state.length = state.clip && !stateNode.Has("length") ? state.clip->length()
+                                                                   : stateNode.Float("length", 0.001f);
             state.loop = stateNode.Bool("loop", false);
             state.speed = stateNode.FloatOr("speed", 1, 0);
             if (stateNode.Has("events")) {
@@ -178,9 +204,10 @@ std::shared_ptr<const AnimatorController> AnimatorController::Load(const JsonNod
                         fn.Fail("no component answers the event \"" + event.function + "\"");
                     state.events.push_back(std::move(event));
                 }
-                std::stable_sort(state.events.begin(), state.events.end(),
-                                 [](const AnimEvent& a, const AnimEvent& b) { return a.time < b.time; });
             }
+            if (state.clip) AddClipEvents(state, registry);
+            std::stable_sort(state.events.begin(), state.events.end(),
+                             [](const AnimEvent& a, const AnimEvent& b) { return a.time < b.time; });
             if (stateNode.Has("behaviours")) {
                 for (const JsonNode& b : stateNode["behaviours"].Elements()) {
                     std::string name = b.AsString();

@@ -4,6 +4,8 @@
 //
 // A controller file:
 //   { "parameters": { "Speed": { "type": "float", "default": 0 }, "Attack": { "type": "trigger" }, ... },
+//     (a state may name a clip, "clip": "tower_attack", from content/anim/clips/; its length then defaults to
+//     the clip's, and the clip's events join the state's)
 //     "layers": [ { "name": "Base", "weight": 1, "default": "Idle",
 //       "states": [ { "name": "Idle", "length": 1.2, "loop": true, "speed": 1,
 //                     "events": [ { "time": 0.5, "function": "PlayFootstep", "int": 1 } ],
@@ -15,6 +17,7 @@
 // Parameter types: float, int, bool, trigger. Condition modes: "if" / "ifNot" (bool, trigger: "if"
 // only), "greater" / "less" (float, int), "equals" / "notEqual" (int). An event may carry one argument:
 // "int", "float" or "string".
+#include "engine/anim/AnimationClip.h"
 #include "engine/assets/Json.h"
 #include "engine/core/Component.h"
 
@@ -62,6 +65,8 @@ struct AnimEvent {
 struct AnimState {
     std::string name;
     float length = 1;
+    // The clip the state plays, if any: posed over the state's length (held at its end unless looping).
+    std::shared_ptr<const AnimationClip> clip;
     bool loop = false;
     float speed = 1;
     std::vector<AnimEvent> events; // in time order
