@@ -10,7 +10,8 @@ namespace holdout::window {
 namespace {
 
 const char* const kKeyNames[] = {"Escape", "Screenshot", "W",     "A", "S", "D", "Up", "Down", "Left",
-                                 "Right",  "Shift",      "Space", "R", "E", "F", "Q",  "Tab"};
+                                 "Right",  "Shift",      "Space", "R", "E", "F", "Q",  "Tab",
+                                 "ZoomIn", "ZoomOut"};
 static_assert(sizeof(kKeyNames) / sizeof(kKeyNames[0]) == static_cast<size_t>(engine::Key::Count));
 
 } // namespace

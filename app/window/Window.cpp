@@ -33,6 +33,7 @@
 #include <optional>
 #include <stdexcept>
 #include <thread>
+#include <utility>
 
 namespace holdout {
 namespace {
@@ -109,10 +110,12 @@ public:
             return engine::Vector2(x * static_cast<float>(dw), (1.0f - y) * static_cast<float>(dh));
         };
         bool open = true;
+        // The wheel's press of the previous frame ends now.
+        if (wheelKey_) engine::Input::KeyUp(*std::exchange(wheelKey_, std::nullopt));
         SDL_Event e;
         while (SDL_PollEvent(&e)) {
             if (!touches_ && IsPointerEvent(e.type)) continue;
-            if (!keys_ && (e.type == SDL_KEYDOWN || e.type == SDL_KEYUP)) continue;
+            if (!keys_ && (e.type == SDL_KEYDOWN || e.type == SDL_KEYUP || e.type == SDL_MOUSEWHEEL)) continue;
             switch (e.type) {
             case SDL_QUIT:
                 open = false;
@@ -140,6 +143,14 @@ public:
                 mouseDown_ = false;
                 engine::Input::TouchUp(0, mouse(e.button.x, e.button.y));
                 break;
+            case SDL_MOUSEWHEEL: {
+                // A notch is a press for one frame: back widens the view, forward brings it closer.
+                const int notches = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -e.wheel.y : e.wheel.y;
+                if (notches == 0) break;
+                wheelKey_ = notches < 0 ? engine::Key::ZoomIn : engine::Key::ZoomOut;
+                engine::Input::KeyDown(*wheelKey_);
+                break;
+            }
             case SDL_FINGERDOWN:
                 engine::Input::TouchDown(FingerId(e.tfinger.fingerId), finger(e.tfinger.x, e.tfinger.y));
                 break;
@@ -178,6 +189,7 @@ private:
     bool touches_;
     bool keys_;
     bool mouseDown_ = false;
+    std::optional<engine::Key> wheelKey_;
     std::map<SDL_FingerID, int> fingers_;
 };
 

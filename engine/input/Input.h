@@ -19,8 +19,9 @@ struct Touch {
     TouchPhase phase = TouchPhase::Began;
 };
 
+// ZoomIn / ZoomOut: the desktop's mouse wheel (back: the wider view, forward: the closer one).
 enum class Key : uint8_t {
-    Escape, Screenshot, W, A, S, D, Up, Down, Left, Right, Shift, Space, R, E, F, Q, Tab, Count
+    Escape, Screenshot, W, A, S, D, Up, Down, Left, Right, Shift, Space, R, E, F, Q, Tab, ZoomIn, ZoomOut, Count
 };
 
 class Input {

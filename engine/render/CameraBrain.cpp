@@ -42,7 +42,8 @@ void CameraBrain::AfterLateUpdate(float dt) {
         shake = impulses->Displacement();
     const Transform& pose = live->transform();
     main->transform().SetPositionAndRotation(pose.position() + shake, pose.rotation());
-    main->fieldOfView = live->fieldOfView;
+    // Zooming leaves the rig's field of view unbounded; the lens keeps to one that projects.
+    main->fieldOfView = std::clamp(live->fieldOfView, 1.0f, 179.0f);
 }
 
 } // namespace engine

@@ -5,9 +5,11 @@
 #include "engine/pool/ObjectPool.h"
 #include "game/Ai/Creatures.h"
 #include "game/Factions/FactionsManager.h"
+#include "game/Level/MusicBuilder.h"
 #include "game/Level/PlayerBuilder.h"
 #include "game/Level/TemplateKinds.h"
 #include "game/Level/WorldBuilder.h"
+#include "game/Level/ZoomBuilder.h"
 #include "game/Spawn/LevelWaves.h"
 #include "game/Ui/Hud.h"
 #include "engine/audio/AudioManager.h"
@@ -175,6 +177,8 @@ void BuildLevel(engine::Scene& scene, const engine::JsonNode& level, const Level
         Ui::BuildHudFile(scene, hudFile.AsString());
     }
     if (level.Has("worldPointer")) BuildWorldPointer(scene, level["worldPointer"]);
+    if (level.Has("zoom")) BuildZoom(scene, level["zoom"]);
+    if (level.Has("music")) BuildMusic(scene, level["music"]);
 }
 
 void BuildLevelFile(engine::Scene& scene, const std::string& relativePath, const LevelOptions& options) {

@@ -1,6 +1,8 @@
 // The game frame of the default level, run as the headless runner runs it: the scene manager holds the
 // level as build index 0 and steps it, with the input record fed before each frame.
 #include "engine/assets/Json.h"
+#include "engine/audio/AudioManager.h"
+#include "engine/audio/AudioSource.h"
 #include "engine/core/Layers.h"
 #include "engine/core/SceneManager.h"
 #include "engine/core/Template.h"
@@ -12,6 +14,8 @@
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/Image.h"
 #include "game/Ai/QAIBase.h"
+#include "game/Camera/CameraManager.h"
+#include "game/Controller/QCharacterController.h"
 #include "game/Level/LevelBuilder.h"
 #include "game/Manager/GameManager.h"
 #include "game/Manager/QSceneManager.h"
@@ -222,6 +226,55 @@ TEST_F(LevelFrame, ATapOnEmptyGroundDoesNothing) {
     EXPECT_FALSE(Finger()->pointerPress);
     Frame([&] { Input::TouchUp(0, ground); });
     EXPECT_EQ(clicks, 0);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Zoom and music
+
+TEST_F(LevelFrame, APinchTheZoomButtonsAndTheWheelChangeTheView) {
+    auto fov = [] { return Quarn::Camera::CameraManager::_Instance->mainCamera->fieldOfView; };
+    const float start = fov();
+    // Two fingers in the middle of the screen spread by 50 pixels: the view widens by 10 degrees.
+    Frame([] {
+        Input::TouchDown(1, {900, 540});
+        Input::TouchDown(2, {1000, 540});
+    });
+    Frame([] { Input::TouchMove(2, {1050, 540}); });
+    EXPECT_NEAR(fov(), start + 10, 1e-3f);
+    Frame([] {
+        Input::TouchUp(1, {900, 540});
+        Input::TouchUp(2, {1050, 540});
+    });
+    Frame();
+    // The rendered view follows.
+    EXPECT_NEAR(Camera::Main()->fieldOfView, start + 10, 1e-3f);
+
+    Tap(ScreenOf("HUD/InputUi/ZoomInButton"));
+    EXPECT_NEAR(fov(), start + 15, 1e-3f);
+    Tap(ScreenOf("HUD/InputUi/ZoomOutButton"));
+    Tap(ScreenOf("HUD/InputUi/ZoomOutButton"));
+    EXPECT_NEAR(fov(), start + 5, 1e-3f);
+    // The buttons click.
+    EXPECT_TRUE(level().Find("HUD/InputUi/ZoomOutButton")->GetComponent<AudioSource>()->isPlaying());
+
+    // The desktop's wheel: back widens, forward brings the view closer.
+    Frame([] { Input::KeyDown(Key::ZoomIn); });
+    Frame([] { Input::KeyUp(Key::ZoomIn); });
+    EXPECT_NEAR(fov(), start + 10, 1e-3f);
+    Frame([] { Input::KeyDown(Key::ZoomOut); });
+    EXPECT_NEAR(fov(), start + 5, 1e-3f);
+}
+
+TEST_F(LevelFrame, TheBackgroundMusicPlaysFromTheStartAndTheDeathMusicOnDeath) {
+    const AudioManager& audio = level().Service<AudioManager>();
+    EXPECT_TRUE(audio.IsPlaying("BackgroundMusic"));
+    EXPECT_FALSE(audio.IsPlaying("DeathMusic"));
+    auto* vitals =
+        Quarn::Manager::GameManager::Instance->Player->GetComponent<Quarn::Controller::QCharacterController>();
+    ASSERT_NE(vitals, nullptr);
+    vitals->BeAttack(vitals->MaxHealth * 2);
+    Frame();
+    EXPECT_TRUE(audio.IsPlaying("DeathMusic"));
 }
 
 } // namespace

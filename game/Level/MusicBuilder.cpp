@@ -1,0 +1,41 @@
+#include "game/Level/MusicBuilder.h"
+
+#include "engine/audio/AudioManager.h"
+#include "game/Controller/QCharacterController.h"
+#include "game/Manager/MusicManager.h"
+#include "game/Sound/UiMusiceManager.h"
+
+namespace Quarn::Level {
+
+void BuildMusic(engine::Scene& scene, const engine::JsonNode& j) {
+    const engine::AudioManager& audio = scene.Service<engine::AudioManager>();
+    auto group = [&](const engine::JsonNode& name) {
+        const std::string s = name.AsString();
+        if (!audio.bank().FindGroup(s)) name.Fail("no sound group is named \"" + s + "\"");
+        return s;
+    };
+    engine::GameObject& go = scene.CreateObject("MusicManager");
+    auto& music = go.AddComponent<Manager::MusicManager>();
+    music.BackgoundSound = group(j["BackgoundSound"]);
+    music.backgounrdMusicType = static_cast<Manager::BackgounrdMusicType>(j["backgounrdMusicType"].AsChoice(
+        {"萧瑟荒野", "加密环境", "危险慢临", "危险环绕", "残酷危险", "危险禁区", "大麻烦", "谜云重重", "孤独寂寞",
+         "悲伤的回忆", "忧郁的环境", "八音盒独白", "孩子们的游戏", "欢快的地方", "乐观之城", "愉快的日常",
+         "玩耍的时间"}));
+    music.BackgroundVolume = j.Float("BackgroundVolume", 0, 4);
+    music.DeathMusicSound = group(j["DeathMusicSound"]);
+    music.DeathMusicVolume = j.Float("DeathMusicVolume", 0, 4);
+
+    auto& ui = go.AddComponent<Sound::UiMusiceManager>();
+    ui.FireSound = group(j["ui"]["FireSound"]);
+
+    // The player's death plays the death music.
+    engine::GameObject* player = scene.FindWithTag("Player");
+    auto* vitals = player ? player->GetComponent<Controller::QCharacterController>() : nullptr;
+    if (!vitals) j["DeathMusicSound"].Fail("the death music needs the level's player");
+    engine::Ref<Manager::MusicManager> ref(music);
+    vitals->DeathEvent.AddListener([ref] {
+        if (Manager::MusicManager* m = ref.Get()) m->PlayDeathMusic();
+    });
+}
+
+} // namespace Quarn::Level

@@ -1,0 +1,14 @@
+#pragma once
+// The level's music: the background track from the start, the death music on the player's death and
+// the UI's sound names.
+#include "engine/assets/Json.h"
+#include "engine/core/Scene.h"
+
+namespace Quarn::Level {
+
+// "music": {"BackgoundSound", "backgounrdMusicType" (a track's name), "BackgroundVolume",
+// "DeathMusicSound", "DeathMusicVolume", "ui": {"FireSound"}}. Needs the level's sounds and, for the
+// death music, its player.
+void BuildMusic(engine::Scene& scene, const engine::JsonNode& j);
+
+} // namespace Quarn::Level
