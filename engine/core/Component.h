@@ -7,8 +7,10 @@
 #include "engine/core/Object.h"
 #include "engine/core/Routine.h"
 
+#include <cstdint>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <variant>
 
 namespace engine {
@@ -68,6 +70,23 @@ private:
     friend class GameObject;
     friend class Scene;
 
+    // The frame phases a component takes part in: only those its class implements, so that the frame's
+    // fixed cost follows the components that have work.
+    enum Phase : int { kFixedUpdatePhase, kUpdatePhase, kLateUpdatePhase, kPhaseCount };
+    // A class that does not override a phase names the base's function: `&T::Update` is then a pointer to
+    // a member of Component. Anything else (an override, private or public) counts as implementing it.
+    template <class T>
+    static constexpr uint8_t PhasesOf() {
+        uint8_t phases = 0;
+        if constexpr (!requires { requires std::is_same_v<decltype(&T::FixedUpdate), void (Component::*)()>; })
+            phases |= 1 << kFixedUpdatePhase;
+        if constexpr (!requires { requires std::is_same_v<decltype(&T::Update), void (Component::*)()>; })
+            phases |= 1 << kUpdatePhase;
+        if constexpr (!requires { requires std::is_same_v<decltype(&T::LateUpdate), void (Component::*)()>; })
+            phases |= 1 << kLateUpdatePhase;
+        return phases;
+    }
+
     GameObject* gameObject_ = nullptr;
     Transform* transform_ = nullptr;
     bool enabled_ = true;
@@ -76,6 +95,8 @@ private:
     bool live_ = false;        // OnEnable has been called and OnDisable has not
     bool destroying_ = false;
     bool inStartQueue_ = false;
+    uint8_t phases_ = 0;                   // PhasesOf its class
+    uint32_t phaseSlot_[kPhaseCount] = {};  // its place in the scene's list of each phase it takes part in
 };
 
 } // namespace engine

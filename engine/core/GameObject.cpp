@@ -56,22 +56,22 @@ void GameObject::RefreshComponents() {
         }
         bool shouldLive = activeInHierarchy_ && c->enabled_ && !c->destroying_;
         if (shouldLive && !c->live_) {
-            c->live_ = true;
+            scene_->SetLive(*c, true);
             if (!c->started_) scene_->QueueStart(*c);
             c->OnEnable();
         } else if (!shouldLive && c->live_) {
-            c->live_ = false;
+            scene_->SetLive(*c, false);
             c->OnDisable();
         }
     }
 }
 
-void GameObject::Attach(std::unique_ptr<Component> component) {
+void GameObject::Attach(std::unique_ptr<Component> component, uint8_t phases) {
     component->gameObject_ = this;
     component->transform_ = transform_;
     Component* raw = component.get();
     components_.push_back(std::move(component));
-    scene_->Register(*raw);
+    scene_->Register(*raw, phases);
     RefreshComponents();
 }
 

@@ -20,7 +20,7 @@ Scene::~Scene() {
     buildDepth_ = 0;
     const std::vector<Transform*> roots = roots_;
     for (Transform* root : roots) TearDown(root->gameObject());
-    components_.clear();
+    for (auto& list : phases_) list.clear();
     objects_.clear();
     roots_.clear();
     while (!services_.empty()) services_.pop_back();
@@ -43,7 +43,27 @@ GameObject& Scene::CreateObject(std::string name, Transform* parent) {
     return go;
 }
 
-void Scene::Register(Component& component) { components_.push_back(&component); }
+void Scene::Register(Component& component, uint8_t phases) {
+    component.phases_ = phases;
+    for (int p = 0; p < Component::kPhaseCount; ++p)
+        if (phases & (1 << p)) {
+            component.phaseSlot_[p] = static_cast<uint32_t>(phases_[p].size());
+            phases_[p].push_back({&component, component.live_});
+        }
+}
+
+void Scene::Unregister(Component& component) {
+    for (int p = 0; p < Component::kPhaseCount; ++p)
+        if (component.phases_ & (1 << p)) phases_[p][component.phaseSlot_[p]] = {nullptr, false};
+    component.phases_ = 0;
+    componentsDirty_ = true;
+}
+
+void Scene::SetLive(Component& component, bool live) {
+    component.live_ = live;
+    for (int p = 0; p < Component::kPhaseCount; ++p)
+        if (component.phases_ & (1 << p)) phases_[p][component.phaseSlot_[p]].live = live;
+}
 
 void Scene::QueueStart(Component& component) {
     if (component.inStartQueue_) return;
@@ -98,11 +118,14 @@ void Scene::RunStarts() {
     startQueue_.clear();
 }
 
-void Scene::ForEachLive(void (Component::*phase)()) {
-    const size_t count = components_.size();
+void Scene::RunPhase(int phase, void (Component::*call)()) {
+    // Components added during the pass join the next one (they have not started yet anyway). By index: the
+    // list may grow, and move, while we walk it.
+    const std::vector<PhaseEntry>& list = phases_[phase];
+    const size_t count = list.size();
     for (size_t i = 0; i < count; ++i) {
-        Component* c = components_[i];
-        if (c && c->live_ && c->started_) (c->*phase)();
+        const PhaseEntry e = list[i];
+        if (e.live && e.component->started_) (e.component->*call)();
     }
 }
 
@@ -124,16 +147,16 @@ void Scene::Step(float unscaledDelta) {
             break;
         }
         Time::SetInFixedStep(true);
-        ForEachLive(&Component::FixedUpdate);
+        RunPhase(Component::kFixedUpdatePhase, &Component::FixedUpdate);
         for (size_t i = 0; i < services_.size(); ++i) services_[i].second->FixedStep(fixedDt);
         Time::SetInFixedStep(false);
     }
 
-    ForEachLive(&Component::Update);
+    RunPhase(Component::kUpdatePhase, &Component::Update);
     routines_.Resume();
     for (size_t i = 0; i < services_.size(); ++i) services_[i].second->AfterUpdate(dt);
     for (size_t i = 0; i < services_.size(); ++i) services_[i].second->Animate(dt);
-    ForEachLive(&Component::LateUpdate);
+    RunPhase(Component::kLateUpdatePhase, &Component::LateUpdate);
     for (size_t i = 0; i < services_.size(); ++i) services_[i].second->AfterLateUpdate(dt);
     FlushDestroyed();
     for (size_t i = 0; i < services_.size(); ++i) services_[i].second->EndFrame();
@@ -147,7 +170,7 @@ void Scene::TearDown(GameObject& object) {
         for (auto& c : go.components_) {
             routines_.StopAll(c->Id());
             if (c->live_) {
-                c->live_ = false;
+                SetLive(*c, false);
                 c->OnDisable();
             }
         }
@@ -177,11 +200,11 @@ void Scene::FlushDestroyed() {
             if (owner.destroying_) continue;  // goes with its object
             routines_.StopAll(c->Id());
             if (c->live_) {
-                c->live_ = false;
+                SetLive(*c, false);
                 c->OnDisable();
             }
             if (c->awoken_) c->OnDestroy();
-            std::replace(components_.begin(), components_.end(), c, static_cast<Component*>(nullptr));
+            Unregister(*c);
             auto& list = owner.components_;
             list.erase(std::find_if(list.begin(), list.end(), [c](auto& p) { return p.get() == c; }));
             componentsDirty_ = true;
@@ -201,8 +224,7 @@ void Scene::FlushDestroyed() {
             go->transform().DetachFromParent();
         }
         for (GameObject* go : doomed)
-            for (auto& c : go->components_)
-                std::replace(components_.begin(), components_.end(), c.get(), static_cast<Component*>(nullptr));
+            for (auto& c : go->components_) Unregister(*c);
         std::sort(doomed.begin(), doomed.end());
         objects_.erase(std::remove_if(objects_.begin(), objects_.end(),
                                       [&](const std::unique_ptr<GameObject>& p) {
@@ -213,7 +235,16 @@ void Scene::FlushDestroyed() {
     }
 
     if (componentsDirty_) {
-        components_.erase(std::remove(components_.begin(), components_.end(), nullptr), components_.end());
+        for (int p = 0; p < Component::kPhaseCount; ++p) {
+            std::vector<PhaseEntry>& list = phases_[p];
+            size_t kept = 0;
+            for (const PhaseEntry& e : list)
+                if (e.component) {
+                    e.component->phaseSlot_[p] = static_cast<uint32_t>(kept);
+                    list[kept++] = e;
+                }
+            list.resize(kept);
+        }
         componentsDirty_ = false;
     }
 }

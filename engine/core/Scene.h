@@ -98,13 +98,15 @@ private:
     bool Deferring() const { return buildDepth_ > 0; }
     void DeferRefresh(GameObject& object);
     void QueueStart(Component& component);
-    void Register(Component& component);
+    void Register(Component& component, uint8_t phases);
+    void Unregister(Component& component);
+    void SetLive(Component& component, bool live);
     void AddRoot(Transform& t) { roots_.push_back(&t); }
     void RemoveRoot(Transform& t);
     void RunStarts();
     void FlushDestroyed();
     void TearDown(GameObject& object);
-    void ForEachLive(void (Component::*phase)());
+    void RunPhase(int phase, void (Component::*call)());
 
     std::string name_;
     int buildIndex_;
@@ -112,7 +114,13 @@ private:
 
     std::vector<std::unique_ptr<GameObject>> objects_;
     std::vector<Transform*> roots_;
-    std::vector<Component*> components_;  // update order: creation order; null once destroyed
+    // Per phase, the components whose class implements it, in creation order (the update order), with
+    // whether each is live; null once destroyed, compacted at the end of the frame.
+    struct PhaseEntry {
+        Component* component;
+        bool live;
+    };
+    std::vector<PhaseEntry> phases_[Component::kPhaseCount];
     std::vector<Ref<Component>> startQueue_;
     std::vector<Ref<GameObject>> deferred_;
     std::vector<GameObject*> destroyObjects_;

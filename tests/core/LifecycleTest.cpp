@@ -162,6 +162,77 @@ TEST_F(Lifecycle, ComponentsEnabledDuringAFrameStartBeforeTheirFirstUpdate) {
     EXPECT_THAT(journal, ElementsAre("a:OnEnable", "a:Start", "a:Update", "a:LateUpdate"));
 }
 
+// Each phase walks only the components whose class implements it, however it does: a public or private
+// override, or one inherited from a base between it and Component.
+class LateOnly : public Component {
+public:
+    explicit LateOnly(std::string id) : id_(std::move(id)) {}
+
+private:
+    void LateUpdate() override { g_journal->push_back(id_ + ":LateUpdate"); }
+    std::string id_;
+};
+class FixedPublic : public Component {
+public:
+    void FixedUpdate() override { g_journal->push_back("f:FixedUpdate"); }
+};
+class InheritsRecorder : public Recorder {
+public:
+    InheritsRecorder() : Recorder("i") {}
+};
+struct NoPhase : Component {};
+
+TEST_F(Lifecycle, EveryPhaseRunsWhatImplementsItInCreationOrder) {
+    Time::SetFixedDeltaTime(1 / 60.0f);
+    Create("late").AddComponent<LateOnly>("l");
+    Create("none").AddComponent<NoPhase>();
+    Create("fixed").AddComponent<FixedPublic>();
+    Create("inherits").AddComponent<InheritsRecorder>();
+    Step(1);
+    journal.clear();
+    Step(1);
+    EXPECT_THAT(journal, ElementsAre("f:FixedUpdate", "i:FixedUpdate", "i:Update", "l:LateUpdate", "i:LateUpdate"));
+}
+
+// A component turned on during a pass runs in it when it comes later in creation order (and has started
+// before), not when it comes earlier; one turned off or destroyed later in the pass is skipped or still runs
+// as destruction waits for the end of the frame.
+TEST_F(Lifecycle, ChangesDuringAPassFollowTheCreationOrder) {
+    struct Switcher : Component {
+        std::vector<Component*> on, off;
+        std::vector<GameObject*> doomed;
+        bool armed = false;
+        void Update() override {
+            if (!armed) return;
+            for (Component* c : on) c->SetEnabled(true);
+            for (Component* c : off) c->SetEnabled(false);
+            for (GameObject* g : doomed) Destroy(*g);
+            armed = false;
+        }
+    };
+    Time::SetFixedDeltaTime(1.0f);  // no fixed steps in these frames
+    auto& early = Create("early").AddComponent<Recorder>("early");
+    auto& switcher = Create("switcher").AddComponent<Switcher>();
+    auto& later = Create("later").AddComponent<Recorder>("later");
+    auto& skipped = Create("skipped").AddComponent<Recorder>("skipped");
+    auto& doomed = Create("doomed").AddComponent<Recorder>("doomed");
+    Step(1);
+    early.SetEnabled(false);
+    later.SetEnabled(false);
+    switcher.on = {&early, &later};
+    switcher.off = {&skipped};
+    switcher.doomed = {&doomed.gameObject()};
+    switcher.armed = true;
+    journal.clear();
+    Step(1);
+    EXPECT_THAT(journal, ElementsAre("early:OnEnable", "later:OnEnable", "skipped:OnDisable", "later:Update",
+                                     "doomed:Update", "early:LateUpdate", "later:LateUpdate", "doomed:LateUpdate",
+                                     "doomed:OnDisable", "doomed:OnDestroy"));
+    journal.clear();
+    Step(1);
+    EXPECT_THAT(journal, ElementsAre("early:Update", "later:Update", "early:LateUpdate", "later:LateUpdate"));
+}
+
 TEST_F(Lifecycle, LookupsThroughTheHierarchy) {
     struct Marker : Component {};
     auto& root = Create("root");
