@@ -48,9 +48,10 @@ void QCharacterController::UpdateState() {
 
     if (controller && controller->isWalk) ConsumeStamina(WalkConsumeStamina * dt);
     if (controller && controller->isRun) ConsumeStamina(RunConsumeStamina * dt);
-    // Regeneration only starts below the maximum, so it may overshoot it by one frame's worth.
-    if (CurHealth < MaxHealth) CurHealth += dt * CurHealthReply;
-    if (controller && !controller->isMove && CurStamina < MaxStamina) CurStamina += dt * CurStaminaReply;
+    // Regeneration only runs below the maximum and stops at it.
+    if (CurHealth < MaxHealth) CurHealth = std::min(MaxHealth, CurHealth + dt * CurHealthReply);
+    if (controller && !controller->isMove && CurStamina < MaxStamina)
+        CurStamina = std::min(MaxStamina, CurStamina + dt * CurStaminaReply);
 
     engine::Animator* anim = animator.Get();
     const float weight = anim ? anim->GetLayerWeight(InjuredLayer) : -1;

@@ -34,6 +34,12 @@ bool TDCharacterShooter::CheckFrame() const {
 void TDCharacterShooter::Update() {
     const CharacterMotor* motor = controller.Get();
     if (!motor || !motor->ActiveController || !CurGun) return;
+    // A dead player's gun is silent; after a revival it looks for a target afresh.
+    if (motor->isDead) {
+        CurTarget = nullptr;
+        ReSearchTarget = true;
+        return;
+    }
 
     const bool checkFrame = CheckFrame();
     if (checkFrame && !CurTarget && ReSearchTarget) {

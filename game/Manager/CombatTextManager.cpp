@@ -22,7 +22,10 @@ void CombatTextManager::CreateCombatText(const engine::Transform& target, const 
     engine::GameObject* label =
         pool->Spawn(target.position() + Offest, engine::Quaternion::Identity(), &transform());
     if (!label) return;
-    if (auto* combat = label->GetComponent<Ui::CombatText>()) combat->TextStart(text, textColor, TextSize);
+    if (auto* combat = label->GetComponent<Ui::CombatText>()) {
+        combat->BaseHeight = transform().InverseTransformPoint(target.position()).y;
+        combat->TextStart(text, textColor, TextSize);
+    }
 }
 
 } // namespace Quarn::Manager

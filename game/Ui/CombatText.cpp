@@ -14,8 +14,8 @@ void CombatText::TextStart(const std::string& text, engine::Color textColor, flo
     auto& tweens = engine::TweenManager::Of(scene());
     engine::Transform& rect = label->transform();
     tweens.KillTweensOf(rect);
-    // An absolute height in the parent's space, not an offset from where the label appeared.
-    float height = engine::Random::Range(YRandomTransform.x, YRandomTransform.y);
+    // A height in the parent's space over what the label belongs to, not an offset from where it appeared.
+    const float height = BaseHeight + engine::Random::Range(YRandomTransform.x, YRandomTransform.y);
     engine::Ref<engine::GameObject> self(gameObject());
     tweens.LocalMoveY(rect, height, Time).SetEase(YMoveEase).OnComplete([self] {
         if (engine::GameObject* go = self.Get()) go->SetActive(false);

@@ -11,8 +11,11 @@ namespace Quarn::Ui {
 class CombatText : public engine::Component {
 public:
     engine::Ref<engine::Text> Text;
-    // Lower and upper bound of the final local height.
+    // Lower and upper bound of the final local height, above BaseHeight.
     engine::Vector2 YRandomTransform{1.5f, 2.5f};
+    // The local height of what the label belongs to (set by the manager for each label), so that a
+    // label over a hill rises over the hill rather than to a height above the world's origin.
+    float BaseHeight = 0;
     // Seconds the rise takes.
     float Time = 0.8f;
     engine::Easing YMoveEase = engine::Ease::OutCirc;

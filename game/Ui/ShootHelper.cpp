@@ -47,8 +47,9 @@ void ShootHelper::ShowAim() {
 void ShootHelper::StartAim() {
     ShowAim();
     auto& tweens = engine::TweenManager::Of(scene());
-    // The guide owns the tween library while it narrows: nothing else may keep tweening meanwhile.
-    tweens.KillAll();
+    // Only the guide's own narrowing starts over: other tweens (damage numbers, tips) play on.
+    for (engine::RectTransform* part : {LeftLine.Get(), RightLine.Get(), CenterRay.Get()})
+        if (part) tweens.KillTweensOf(part->transform());
     const float s = StartSpread(), e = EndSpread(), t = LockTime();
     const float narrowing = s / 2 - e / 2;
     if (engine::RectTransform* left = LeftLine.Get())

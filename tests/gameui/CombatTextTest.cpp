@@ -102,6 +102,20 @@ TEST_F(CombatTextTest, ALabelReusedMidRiseRestartsCleanlyWithTheNewText) {
     EXPECT_NEAR(label.transform().localPosition().y, 3, 1e-4f);
 }
 
+TEST_F(CombatTextTest, OverAHillTheNumberRisesOverTheTargetWithTheRandomSpread) {
+    Build(4);
+    target->SetPosition({4, 7, -2}); // on a hilltop
+    Random::Script({2.0, 3.0});
+    manager->CreateCombatText(*target, "-10");
+    manager->CreateCombatText(*target, "-12");
+    auto labels = Labels();
+    ASSERT_EQ(labels.size(), 2u);
+    EXPECT_EQ(labels[0]->transform().position(), Vector3(4, 8.5f, -2));
+    RunFor(0.6f);
+    EXPECT_NEAR(labels[0]->transform().position().y, 9, 1e-4f);
+    EXPECT_NEAR(labels[1]->transform().position().y, 10, 1e-4f);
+}
+
 TEST_F(CombatTextTest, WithoutTheNamedPoolNothingIsShown) {
     Build(2);
     manager->PoolName = "NoSuchPool";

@@ -213,6 +213,26 @@ TEST_F(ShooterTest, NoShootingWhileTheMovementControllerIsOff) {
     EXPECT_EQ(shots->Count(), 0);
 }
 
+TEST_F(ShooterTest, ADeadPlayersGunIsSilentAndFiresAgainAfterTheRevival) {
+    QAIBase& target = Agent({4, 0, 0}, 1e6f);
+    Step(40);
+    ASSERT_EQ(shooter->CurTarget.Get(), &target);
+    motor->isDead = true; // what the player's death does to its movement
+    Step(60); // shots in flight land
+    const float lastShot = shooter->LastFireTime;
+    const float health = target.CurHealth;
+    Step(180);
+    EXPECT_EQ(shooter->LastFireTime, lastShot);
+    EXPECT_EQ(target.CurHealth, health);
+    EXPECT_FALSE(shooter->CurTarget);
+    motor->isDead = false; // revived
+    Step(60);
+    EXPECT_EQ(shooter->CurTarget.Get(), &target);
+    EXPECT_GT(shooter->LastFireTime, lastShot);
+    Step(60);
+    EXPECT_LT(target.CurHealth, health);
+}
+
 TEST_F(ShooterTest, ProjectileHitsForTheGunsDamageWithItsNumber) {
     QAIBase& target = Agent({8, 0, 0});
     Step(60);

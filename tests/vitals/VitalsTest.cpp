@@ -208,13 +208,18 @@ TEST_F(Vitals, ExhaustedRunnerDoesNotRefillUntilTheMoveInputIsReleased) {
     EXPECT_NEAR(vitals->CurStamina, 10, 1e-3f);
 }
 
-TEST_F(Vitals, RegenerationOvershootsTheMaximumByAtMostOneFrameAndRaisesNothing) {
+TEST_F(Vitals, RegenerationStopsAtTheMaximumAndRaisesNothing) {
     vitals->CurHealth = 99.99f;
     vitals->CurHealthReply = 60;
+    vitals->CurStamina = vitals->MaxStamina - 0.01f;
+    vitals->CurStaminaReply = 60;
+    motor->isMove = false;
     Step(1, kDt);
-    EXPECT_NEAR(vitals->CurHealth, 100.99f, 1e-3f);
+    EXPECT_EQ(vitals->CurHealth, vitals->MaxHealth);
+    EXPECT_EQ(vitals->CurStamina, vitals->MaxStamina);
     Step(5, kDt);
-    EXPECT_NEAR(vitals->CurHealth, 100.99f, 1e-3f);
+    EXPECT_EQ(vitals->CurHealth, vitals->MaxHealth);
+    EXPECT_EQ(vitals->CurStamina, vitals->MaxStamina);
     EXPECT_EQ(healthEvents, 0);
 }
 

@@ -471,13 +471,13 @@ TEST_F(Weapons, TheGuideNarrowsWithAnOutCircularEaseAndRestartsOnANewAim) {
     EXPECT_FALSE(guide.gameObject().activeSelf());
     EXPECT_NEAR(shooter->ShowAimui->HalfAngle(), 10, 1e-3f);
 
-    // Another tween running elsewhere in the game is stopped when firing mode starts.
+    // Another tween running elsewhere in the game (a damage number, a tip) plays on when firing mode starts.
     auto& other = Create("Other");
     Tween elsewhere = TweenManager::Of(scene()).LocalMove(other.transform(), {5, 0, 0}, 10);
     Step();
     aimStick->ShooterMode = true;
     Step(); // enters firing mode
-    EXPECT_FALSE(elsewhere.IsActive());
+    EXPECT_TRUE(elsewhere.IsActive());
     EXPECT_TRUE(guide.gameObject().activeSelf());
     EXPECT_FALSE(shooter->ShowAimui->gameObject().activeSelf());
     EXPECT_NEAR(guide.HalfAngle(), 10, 1e-3f);
