@@ -100,15 +100,6 @@ const engine::Material::Appearance& PlainLook() {
     return look;
 }
 
-// A stable pseudo-random value in [0, 1) per particle.
-float Hash01(uint32_t a, uint32_t b) {
-    uint32_t h = a * 0x9E3779B1u ^ (b + 0x7F4A7C15u) * 0x85EBCA77u;
-    h ^= h >> 15;
-    h *= 0x2C1B3C6Du;
-    h ^= h >> 12;
-    return static_cast<float>(h & 0xffffff) / static_cast<float>(0x1000000);
-}
-
 } // namespace
 
 ShadowBox FitShadowBox(const CameraView& camera, float aspect, const Matrix4x4& lightView) {
@@ -244,6 +235,7 @@ void FrameBuilder::Build(engine::Scene* scene, int width, int height, const Besi
     setup_.shadows = shadows;
 
     unlitVertices_.clear();
+    particleInstances_.clear();
     if (scene) {
         const auto& registry = scene->Service<engine::RenderRegistry>();
         particles_.assign(registry.particleSystems().begin(), registry.particleSystems().end());
@@ -592,51 +584,8 @@ void FrameBuilder::GatherTerrains(const std::vector<const engine::Terrain*>& ter
 }
 
 void FrameBuilder::GatherParticles(const std::vector<const engine::ParticleSystem*>& systems) {
-    const Vector3 right = camera_.rotation * Vector3::Right(), up = camera_.rotation * Vector3::Up();
-    for (const engine::ParticleSystem* ps : systems) {
-        if (!ps->isActiveAndEnabled()) continue;
-        const engine::ParticleSettings& s = ps->settings;
-        const float t = ps->time();
-        if (!ps->isPlaying() && t > s.duration + s.startLifetime) continue;
-        if (ps->playCount() == 0) continue;
-        const Vector3 origin = ps->transform().position();
-        const float scale = ps->transform().lossyScale().x;
-        auto emit = [&](uint32_t seed, float born) {
-            float age = t - born;
-            if (age < 0 || age >= s.startLifetime) return;
-            float life = age / s.startLifetime;
-            float yaw = Hash01(seed, 1) * 2.0f * engine::kPi;
-            float lift = 0.15f + 0.85f * Hash01(seed, 2);
-            Vector3 dir = Vector3(std::cos(yaw) * (1 - lift * 0.5f), lift, std::sin(yaw) * (1 - lift * 0.5f))
-                              .Normalized();
-            float speed = s.startSpeed * (0.5f + Hash01(seed, 3)) * scale;
-            Vector3 p = origin + dir * (speed * age * (1.0f - 0.45f * life)) +
-                        Vector3(0, -1.5f * age * age * scale, 0);
-            float size = s.startSize * scale * (1.0f - 0.5f * life) * 0.5f;
-            Color c = s.startColor.WithAlpha(s.startColor.a * (1.0f - life * life));
-            Vector3 rx = right * size, uy = up * size;
-            Vector3 q[4] = {p - rx - uy, p + rx - uy, p + rx + uy, p - rx + uy};
-            const float uv[4][2] = {{0, 0}, {1, 0}, {1, -1}, {0, -1}};
-            for (int k : {0, 1, 2, 0, 2, 3})
-                unlitVertices_.push_back({q[k].x, q[k].y, q[k].z, uv[k][0], uv[k][1] == 0 ? -1e-4f : uv[k][1],
-                                          c.r, c.g, c.b, c.a});
-        };
-        const uint32_t play = static_cast<uint32_t>(ps->playCount()) * 7919u + ps->Id().index;
-        const int cycle = s.looping && s.duration > 0 ? static_cast<int>(t / s.duration) : 0;
-        for (int c = std::max(0, cycle - 1); c <= cycle; ++c) {
-            float start = static_cast<float>(c) * s.duration;
-            if (c == 0 || s.looping)
-                for (int i = 0; i < s.burstCount; ++i)
-                    emit(play + static_cast<uint32_t>(c * 4096 + i), start);
-        }
-        if (s.rate > 0) {
-            float first = std::max(0.0f, t - s.startLifetime);
-            float end = s.looping ? t : std::min(t, s.duration);
-            for (int k = static_cast<int>(std::ceil(first * s.rate)); static_cast<float>(k) / s.rate <= end;
-                 ++k)
-                emit(play + 100000u + static_cast<uint32_t>(k), static_cast<float>(k) / s.rate);
-        }
-    }
+    for (const engine::ParticleSystem* ps : systems)
+        if (ps->isActiveAndEnabled()) ps->AppendInstances(particleInstances_);
 }
 
 void FrameBuilder::GatherLines(engine::Scene& scene) {

@@ -12,6 +12,7 @@
 #include "engine/math/Color.h"
 #include "engine/math/Quaternion.h"
 #include "engine/render/Material.h"
+#include "engine/render/ParticleSystem.h"
 #include "engine/render/PostProcessVolume.h"
 
 #include <functional>
@@ -25,7 +26,6 @@ class Scene;
 class Mesh;
 class MeshRenderer;
 class RenderRegistry;
-class ParticleSystem;
 class Terrain;
 class Transform;
 } // namespace engine
@@ -122,6 +122,8 @@ public:
     // By mesh id.
     std::unordered_map<uint64_t, Bucket>& buckets() { return main_.buckets; }
     const std::vector<UnlitVertex>& unlit() const { return unlitVertices_; }
+    // The live particles of the enabled systems, simulated before the frame (SimulateParticles).
+    const std::vector<engine::ParticleInstance>& particles() const { return particleInstances_; }
     int instancesDrawn() const { return instancesDrawn_; }
     int renderersCulled() const { return renderersCulled_; }
     int shadowCasters() const { return shadowCasters_; }
@@ -210,6 +212,7 @@ private:
     std::vector<const engine::Animator*> posing_; // by model: the animator to pose before gathering it
     ModelPoser poser_;
     std::vector<UnlitVertex> unlitVertices_;
+    std::vector<engine::ParticleInstance> particleInstances_;
     int instancesDrawn_ = 0, renderersCulled_ = 0, shadowCasters_ = 0;
     double cpuMilliseconds_ = 0;
 };

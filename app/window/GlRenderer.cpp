@@ -40,10 +40,10 @@ GlRenderer::~GlRenderer() {
     ReleaseTarget(capture_);
     if (shadowFbo_) glDeleteFramebuffers(1, &shadowFbo_);
     if (shadowMap_) glDeleteTextures(1, &shadowMap_);
-    GLuint buffers[] = {instanceVbo_, unlitVbo_};
-    glDeleteBuffers(2, buffers);
-    GLuint arrays[] = {unlitVao_, postVao_};
-    glDeleteVertexArrays(2, arrays);
+    GLuint buffers[] = {instanceVbo_, unlitVbo_, particleVbo_};
+    glDeleteBuffers(3, buffers);
+    GLuint arrays[] = {unlitVao_, postVao_, particleVao_};
+    glDeleteVertexArrays(3, arrays);
     if (engine::Graphics::Device() == this) engine::Graphics::SetDevice(nullptr);
 }
 
@@ -51,6 +51,7 @@ void GlRenderer::Init() {
     lit_.Build("lit", shaders::kLitVertex, shaders::kLitFragment);
     shadow_.Build("shadow", shaders::kShadowVertex, shaders::kShadowFragment);
     unlit_.Build("unlit", shaders::kUnlitVertex, shaders::kUnlitFragment);
+    particle_.Build("particle", shaders::kParticleVertex, shaders::kParticleFragment);
     post_.Build("post", shaders::kPostVertex, shaders::kPostFragment);
     ui_.Init();
 
@@ -89,6 +90,20 @@ void GlRenderer::Init() {
     glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride,
                           reinterpret_cast<void*>(offsetof(UnlitVertex, r)));
     glGenVertexArrays(1, &postVao_);
+
+    glGenVertexArrays(1, &particleVao_);
+    glGenBuffers(1, &particleVbo_);
+    glBindVertexArray(particleVao_);
+    glBindBuffer(GL_ARRAY_BUFFER, particleVbo_);
+    const GLsizei particleStride = sizeof(engine::ParticleInstance);
+    const size_t particleOffsets[3] = {offsetof(engine::ParticleInstance, position),
+                                       offsetof(engine::ParticleInstance, axis),
+                                       offsetof(engine::ParticleInstance, color)};
+    for (GLuint i = 0; i < 3; ++i) {
+        glEnableVertexAttribArray(i);
+        glVertexAttribPointer(i, 4, GL_FLOAT, GL_FALSE, particleStride, reinterpret_cast<void*>(particleOffsets[i]));
+        glVertexAttribDivisor(i, 1);
+    }
     glBindVertexArray(0);
 
     engine::Graphics::SetDevice(this);
@@ -276,6 +291,7 @@ void GlRenderer::RenderFrame(engine::Scene* scene, int width, int height, GLuint
     glDepthMask(GL_FALSE);
     DrawBuckets(2);
     glDisable(GL_CULL_FACE);
+    DrawParticles(frame);
     if (!builder_.unlit().empty()) {
         unlit_.Use();
         glUniformMatrix4fv(unlit_.Uniform("uViewProj"), 1, GL_FALSE, viewProj.m);
@@ -311,6 +327,25 @@ void GlRenderer::RenderFrame(engine::Scene* scene, int width, int height, GLuint
     ++stats_.drawCalls;
     if (withUi) stats_.drawCalls += ui_.Flush(width, height);
     Purge();
+}
+
+void GlRenderer::DrawParticles(const FrameSetup& frame) {
+    const std::vector<engine::ParticleInstance>& list = builder_.particles();
+    if (list.empty()) return;
+    const Vector3 right = frame.camera.rotation * Vector3::Right(), up = frame.camera.rotation * Vector3::Up();
+    particle_.Use();
+    glUniformMatrix4fv(particle_.Uniform("uViewProj"), 1, GL_FALSE, frame.viewProj.m);
+    glUniform3f(particle_.Uniform("uCameraRight"), right.x, right.y, right.z);
+    glUniform3f(particle_.Uniform("uCameraUp"), up.x, up.y, up.z);
+    glUniform3f(particle_.Uniform("uCameraPosition"), frame.camera.position.x, frame.camera.position.y,
+                frame.camera.position.z);
+    glBindVertexArray(particleVao_);
+    glBindBuffer(GL_ARRAY_BUFFER, particleVbo_);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(list.size() * sizeof(engine::ParticleInstance)),
+                 list.data(), GL_STREAM_DRAW);
+    glDrawArraysInstanced(GL_TRIANGLES, 0, 6, static_cast<GLsizei>(list.size()));
+    glBindVertexArray(0);
+    ++stats_.drawCalls;
 }
 
 void GlRenderer::Purge() {

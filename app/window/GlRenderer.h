@@ -1,6 +1,6 @@
 #pragma once
 // The GL 3.3 renderer of the engine's render data: instanced meshes lit by the sun with a shadow map
-// and hemisphere ambient, unlit particles and line ribbons, a post-processing pass (chromatic
+// and hemisphere ambient, instanced particles, unlit line ribbons, a post-processing pass (chromatic
 // aberration, vignette) and the screen UI on top.
 #include "app/window/FrameBuilder.h"
 #include "app/window/FrameStats.h"
@@ -57,6 +57,7 @@ private:
 
     GpuMesh& Upload(const std::shared_ptr<const engine::Mesh>& mesh);
     void DrawBuckets(int pass);
+    void DrawParticles(const FrameSetup& frame);
     void EnsureTarget(Target& t, int width, int height);
     // Forgets GPU meshes that no batch holds any more.
     void Purge();
@@ -64,9 +65,9 @@ private:
 
     UiBatch ui_;
     FrameBuilder builder_;
-    GlProgram lit_, shadow_, unlit_, post_;
+    GlProgram lit_, shadow_, unlit_, particle_, post_;
     GLuint shadowFbo_ = 0, shadowMap_ = 0;
-    GLuint instanceVbo_ = 0, unlitVao_ = 0, unlitVbo_ = 0, postVao_ = 0;
+    GLuint instanceVbo_ = 0, unlitVao_ = 0, unlitVbo_ = 0, postVao_ = 0, particleVao_ = 0, particleVbo_ = 0;
     Target scene_, capture_;
     std::unordered_map<uint64_t, GpuMesh> gpuMeshes_;
     FrameRenderStats stats_;

@@ -117,7 +117,58 @@ void main() {
 }
 )";
 
-// Unlit coloured geometry in world space: particles and line ribbons. uv.x across the ribbon or the
+// Particles, one instance each: position and width, the axis and length of a stretched particle (a zero
+// axis faces the camera), and colour. The six corners of its two triangles come from the vertex index.
+inline constexpr const char* kParticleVertex = R"(#version 330 core
+layout(location = 0) in vec4 iPositionSize;
+layout(location = 1) in vec4 iAxisLength;
+layout(location = 2) in vec4 iColor;
+uniform mat4 uViewProj;
+uniform vec3 uCameraRight;
+uniform vec3 uCameraUp;
+uniform vec3 uCameraPosition;
+out vec2 vUv;
+out vec4 vColor;
+flat out float vStretched;
+const vec2 kCorners[6] = vec2[6](vec2(0.0, 0.0), vec2(1.0, 0.0), vec2(1.0, 1.0), vec2(0.0, 0.0), vec2(1.0, 1.0),
+                                 vec2(0.0, 1.0));
+void main() {
+    vec2 c = kCorners[gl_VertexID];
+    vec3 p = iPositionSize.xyz;
+    float size = iPositionSize.w;
+    vec3 axis = iAxisLength.xyz;
+    vec3 world;
+    if (dot(axis, axis) > 0.0) {
+        vec3 side = cross(axis, uCameraPosition - p);
+        side = dot(side, side) > 1e-10 ? normalize(side) : uCameraRight;
+        world = p + side * ((c.x - 0.5) * size) + axis * ((c.y - 0.5) * iAxisLength.w);
+        vStretched = 1.0;
+    } else {
+        world = p + uCameraRight * ((c.x - 0.5) * size) + uCameraUp * ((c.y - 0.5) * size);
+        vStretched = 0.0;
+    }
+    vUv = c;
+    vColor = iColor;
+    gl_Position = uViewProj * vec4(world, 1.0);
+}
+)";
+
+// Round soft particles, or streaks soft across and tapering at both ends.
+inline constexpr const char* kParticleFragment = R"(#version 330 core
+in vec2 vUv;
+in vec4 vColor;
+flat in float vStretched;
+out vec4 fragColor;
+void main() {
+    vec2 d = vUv * 2.0 - 1.0;
+    float edge = vStretched > 0.5 ? (1.0 - smoothstep(0.3, 1.0, abs(d.x))) * (1.0 - smoothstep(0.6, 1.0, abs(d.y)))
+                                  : 1.0 - smoothstep(0.55, 1.0, length(d));
+    if (edge <= 0.0) discard;
+    fragColor = vec4(vColor.rgb, vColor.a * edge);
+}
+)";
+
+// Unlit coloured geometry in world space: line ribbons. uv.x across the ribbon or the
 // billboard gives a soft edge; uv.y < 0 marks a round billboard.
 inline constexpr const char* kUnlitVertex = R"(#version 330 core
 layout(location = 0) in vec3 aPosition;

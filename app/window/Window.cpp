@@ -17,6 +17,7 @@
 #include "engine/core/Time.h"
 #include "engine/input/Input.h"
 #include "engine/render/Camera.h"
+#include "engine/render/ParticleSystem.h"
 #include "engine/render/Graphics.h"
 #include "game/Bot/AutoPlayer.h"
 #include "game/Level/Summary.h"
@@ -374,6 +375,8 @@ int RunWindowed(const Options& options, const engine::Settings& settings, const 
 
         engine::Scene* scene = engine::SceneManager::Active();
         if (scene) {
+            // Particles are only looked at, so they move only where frames are drawn.
+            engine::SimulateParticles(*scene, engine::Time::DeltaTime());
             // Positioned sounds are heard from the camera; each new scene takes the player's volumes.
             engine::AudioManager& sound = scene->Service<engine::AudioManager>();
             if (scene != audioScene) {

@@ -11,15 +11,9 @@ namespace Quarn::Level {
 namespace {
 
 std::function<engine::GameObject&(engine::Scene&)> MakeEffect(const engine::JsonNode& j) {
-    engine::ParticleSettings settings;
-    settings.duration = j.FloatOr("duration", 0.3f, 0.0f, 60.0f);
-    settings.looping = j.Bool("looping", false);
-    settings.startLifetime = j.FloatOr("lifetime", 0.6f, 0.01f, 30.0f);
-    settings.startSpeed = j.FloatOr("speed", 3.0f, 0.0f, 100.0f);
-    settings.startSize = j.FloatOr("size", 0.3f, 0.001f, 50.0f);
-    settings.startColor = j.ColorOr("color", engine::Color::White());
-    settings.burstCount = j.IntOr("burst", 12, 0, 1000);
-    settings.rate = j.FloatOr("rate", 0.0f, 0.0f, 10000.0f);
+    engine::ParticleSettings defaults;
+    defaults.duration = 0.3f; // a short puff unless the template says otherwise
+    const engine::ParticleSettings settings = engine::ReadParticleSettings(j, defaults);
     const float scale = j.FloatOr("scale", 1.0f, 0.001f, 100.0f);
     return [=](engine::Scene& scene) -> engine::GameObject& {
         engine::GameObject& go = scene.CreateObject("Effect");

@@ -257,7 +257,7 @@ TEST_F(FrameBuilderTest, PhysicsTerrainIsTheGroundAndIsBuiltOnce) {
     EXPECT_EQ(withGround, 1u);
 }
 
-TEST_F(FrameBuilderTest, ParticlesAndLinesBecomeUnlitGeometry) {
+TEST_F(FrameBuilderTest, LinesBecomeUnlitGeometryAndParticlesInstances) {
     auto& line = Create("Beam").AddComponent<engine::LineRenderer>();
     line.SetPositions({{0, 1, 0}, {2, 1, 0}, {4, 1, 0}});
     Build();
@@ -268,14 +268,16 @@ TEST_F(FrameBuilderTest, ParticlesAndLinesBecomeUnlitGeometry) {
     ps.settings.burstCount = 5;
     ps.settings.startLifetime = 1;
     Build();
-    EXPECT_EQ(builder.unlit().size(), 12u) << "not played yet";
+    EXPECT_TRUE(builder.particles().empty()) << "not played yet";
     ps.Play();
     Step(2);
+    engine::SimulateParticles(scene(), 1.0f / 60.0f);
     Build();
-    EXPECT_EQ(builder.unlit().size(), 12u + 5u * 6u);
+    EXPECT_EQ(builder.particles().size(), 5u);
+    EXPECT_EQ(builder.unlit().size(), 12u);
     fx.SetActive(false);
     Build();
-    EXPECT_EQ(builder.unlit().size(), 12u);
+    EXPECT_TRUE(builder.particles().empty());
 }
 
 // Many models in and out of view, with meshes and materials of every kind, moved between frames.
