@@ -1,7 +1,7 @@
 # The two commands of the README: `make run` plays the game, `make test` builds and runs every test.
 JOBS ?= $(shell nproc)
 
-.PHONY: run test deps build bench asan tsan clean
+.PHONY: run test deps build bench asan tsan fuzz clean
 
 run: build
 	./build/release/holdout
@@ -32,6 +32,12 @@ tsan: deps
 	cmake --build --preset tsan -j $(JOBS) --target test_window test_core holdout
 	./build/tsan/test_window
 	./build/tsan/test_core
+
+# libFuzzer over every content format, the settings, the input script and recordings, FUZZ_SECONDS each
+# (default 30); see scripts/fuzz.sh.
+fuzz: build
+	@./scripts/install-deps.sh fuzz
+	./scripts/fuzz.sh
 
 clean:
 	rm -rf build

@@ -1,7 +1,10 @@
 # Shared build rules: warnings as errors on our own code, engine modules, test executables.
 
+# Warnings are errors in the builds CI makes with g++; the fuzzing build with clang turns that off, since
+# clang warns of other things.
+option(HOLDOUT_WERROR "Treat warnings as errors" ON)
 add_library(holdout_warnings INTERFACE)
-target_compile_options(holdout_warnings INTERFACE -Wall -Wextra -Werror)
+target_compile_options(holdout_warnings INTERFACE -Wall -Wextra $<$<BOOL:${HOLDOUT_WERROR}>:-Werror>)
 
 # holdout_engine_module(<name> [DEPS targets...])
 # Builds every .cpp under the calling folder into the static library holdout_<name>.

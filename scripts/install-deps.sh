@@ -11,6 +11,13 @@ packages=(
   fonts-wqy-microhei
   xvfb xauth libgl1-mesa-dri
 )
+# Extra groups for targets that `make run` and `make test` do not need: `install-deps.sh fuzz`.
+for group in "$@"; do
+  case "$group" in
+    fuzz) packages+=(clang libclang-rt-14-dev) ;;
+    *) echo "install-deps.sh: unknown package group \"$group\" (known: fuzz)" >&2; exit 2 ;;
+  esac
+done
 
 missing=()
 for p in "${packages[@]}"; do

@@ -41,9 +41,9 @@ void LoadTemplates(engine::Scene& scene, const engine::JsonNode& templates) {
     for (const auto& [name, description] : templates.Members()) {
         int kind = description["kind"].AsChoice(names);
         auto build = kinds().at(std::string(names[static_cast<size_t>(kind)]))(description);
-        scene.Templates().Add(name, [name, build](engine::Scene& s) -> engine::GameObject& {
+        scene.Templates().Add(name, [rootName = name, build](engine::Scene& s) -> engine::GameObject& {
             engine::GameObject& root = build(s);
-            root.SetName(name);
+            root.SetName(rootName);
             return root;
         });
     }
