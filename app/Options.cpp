@@ -7,9 +7,25 @@
 namespace holdout {
 namespace {
 
+// The longest game a run may ask for: a week of game time (the frame count stays far inside 64 bits).
+constexpr double kMaxSeconds = 7 * 24 * 3600.0;
+
+// A value as a message shows it: quoted, and cut when it is long.
+std::string Shown(const std::string& text) {
+    return "\"" + (text.size() > 60 ? text.substr(0, 57) + "..." : text) + "\"";
+}
+
 const std::string& ValueOf(const std::vector<std::string>& args, size_t& i) {
     if (i + 1 >= args.size()) throw std::invalid_argument(args[i] + " needs a value");
     return args[++i];
+}
+
+// A file or folder name: never empty (an empty name would quietly mean the default).
+const std::string& NameOf(const std::vector<std::string>& args, size_t& i, const char* what) {
+    const std::string& option = args[i];
+    const std::string& v = ValueOf(args, i);
+    if (v.empty()) throw std::invalid_argument(option + " needs " + what + ", got an empty name");
+    return v;
 }
 
 int64_t WholeNumber(const std::string& option, const std::string& text, int64_t min) {
@@ -22,7 +38,23 @@ int64_t WholeNumber(const std::string& option, const std::string& text, int64_t 
     }
     if (used == 0 || used != text.size() || v < min)
         throw std::invalid_argument(option + " expects a whole number of at least " + std::to_string(min) +
-                                    ", got \"" + text + "\"");
+                                    ", got " + Shown(text));
+    return v;
+}
+
+// Any unsigned 64-bit value, in decimal digits only (no sign, no spaces).
+uint64_t Seed(const std::string& text) {
+    size_t used = 0;
+    unsigned long long v = 0;
+    const bool digits = !text.empty() && text.find_first_not_of("0123456789") == std::string::npos;
+    try {
+        if (digits) v = std::stoull(text, &used);
+    } catch (...) {
+        used = 0;
+    }
+    if (!digits || used != text.size())
+        throw std::invalid_argument("--seed expects a whole number from 0 to 18446744073709551615, got " +
+                                    Shown(text));
     return v;
 }
 
@@ -66,21 +98,21 @@ Options ParseOptions(const std::vector<std::string>& args) {
             } catch (...) {
                 used = 0;
             }
-            if (used == 0 || used != v.size() || !std::isfinite(s) || s < 0)
-                throw std::invalid_argument("--seconds expects a number of at least 0, got \"" + v + "\"");
+            if (used == 0 || used != v.size() || !std::isfinite(s) || s < 0 || s > kMaxSeconds)
+                throw std::invalid_argument("--seconds expects a number from 0 to 604800 (a week), got " + Shown(v));
             o.seconds = s;
         } else if (a == "--frames") {
             o.frames = WholeNumber(a, ValueOf(args, i), 0);
         } else if (a == "--seed") {
-            o.seed = static_cast<uint64_t>(WholeNumber(a, ValueOf(args, i), 0));
+            o.seed = Seed(ValueOf(args, i));
         } else if (a == "--content") {
-            o.contentDir = ValueOf(args, i);
+            o.contentDir = NameOf(args, i, "a content folder");
         } else if (a == "--log") {
-            o.logFile = ValueOf(args, i);
+            o.logFile = NameOf(args, i, "a file name");
         } else if (a == "--settings") {
-            o.settingsFile = ValueOf(args, i);
+            o.settingsFile = NameOf(args, i, "a file name");
         } else if (a == "--screenshot") {
-            o.screenshot = ValueOf(args, i);
+            o.screenshot = NameOf(args, i, "a file name");
         } else if (a == "--record") {
             o.record = ValueOf(args, i);
             if (o.record.empty()) throw std::invalid_argument("--record needs a file name");
@@ -88,10 +120,12 @@ Options ParseOptions(const std::vector<std::string>& args) {
             o.replay = ValueOf(args, i);
             if (o.replay.empty()) throw std::invalid_argument("--replay needs a file name");
         } else {
-            throw std::invalid_argument("unknown option \"" + a + "\"");
+            throw std::invalid_argument("unknown option " + Shown(a));
         }
     }
     if (o.seconds && o.frames) throw std::invalid_argument("give --seconds or --frames, not both");
+    if (o.headless && !o.screenshot.empty())
+        throw std::invalid_argument("--screenshot needs the window: drop --headless");
     if (!o.replay.empty()) {
         // A replay's seed, length and touches all come from its file.
         auto given = [&](const char* flag) { return std::find(args.begin(), args.end(), flag) != args.end(); };

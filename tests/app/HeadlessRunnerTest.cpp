@@ -99,6 +99,41 @@ TEST(HeadlessRunner, BadOptionsExitWithStatusTwoAndTheUsage) {
               std::string::npos);
 }
 
+TEST(HeadlessRunner, OptionsThatCannotDoWhatTheySayAreRefused) {
+    struct Case {
+        const char* args;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"--headless --seconds 1e300", "--seconds expects a number from 0 to 604800 (a week), got \"1e300\""},
+        {"--headless --seconds inf", "--seconds expects a number from 0 to 604800"},
+        {"--headless --frames 1 --content ''", "--content needs a content folder, got an empty name"},
+        {"--headless --frames 1 --settings ''", "--settings needs a file name, got an empty name"},
+        {"--headless --frames 1 --log ''", "--log needs a file name, got an empty name"},
+        {"--headless --frames 1 --screenshot shot.png", "--screenshot needs the window: drop --headless"},
+        {"--headless --seed -1", "--seed expects a whole number from 0 to 18446744073709551615, got \"-1\""},
+        {"--headless --seed 18446744073709551616", "--seed expects a whole number from 0 to 18446744073709551615"},
+        {"--headless --seed ' 5'", "--seed expects a whole number"},
+        {"--headless --seed 1e3", "--seed expects a whole number"},
+    };
+    for (const Case& c : cases) {
+        RunResult r = Holdout(c.args);
+        EXPECT_EQ(r.status, 2) << c.args;
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << c.args << "\n" << r.err;
+        EXPECT_TRUE(r.out.empty()) << c.args;
+    }
+    // A long value is cut in the message.
+    RunResult longSeed = Holdout("--headless --seed " + std::string(5000, '9') + "x");
+    EXPECT_EQ(longSeed.status, 2);
+    EXPECT_LT(longSeed.err.find('\n'), 200u);
+}
+
+TEST(HeadlessRunner, EverySeedOfSixtyFourBitsRuns) {
+    RunResult top = Holdout("--headless --frames 2 --seed 18446744073709551615");
+    ASSERT_EQ(top.status, 0) << top.err;
+    EXPECT_NE(LastLine(top.out).find("\"seed\":18446744073709551615"), std::string::npos) << LastLine(top.out);
+}
+
 TEST(HeadlessRunner, BadContentExitsWithStatusOneNamingTheFileAndPath) {
     namespace fs = std::filesystem;
     fs::path dir = fs::path(::testing::TempDir()) / ("bad_content_" + std::to_string(getpid()));
