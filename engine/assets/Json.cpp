@@ -73,6 +73,7 @@ ContentError::ContentError(std::string file, std::string path, std::string probl
 // What of a document has been read: the members read (by their value) and the subtrees read whole.
 struct JsonNode::ReadLog {
     const nlohmann::json* root = nullptr;
+    std::string rootPath;
     std::unordered_set<const nlohmann::json*> read, whole;
 };
 
@@ -80,6 +81,7 @@ JsonNode::JsonNode(const nlohmann::json& value, std::string file, std::string pa
     : value_(&value), file_(std::make_shared<const std::string>(std::move(file))), path_(std::move(path)),
       log_(std::make_shared<ReadLog>()) {
     log_->root = &value;
+    log_->rootPath = path_;
 }
 
 JsonNode JsonNode::Child(const nlohmann::json& value, std::string path) const {
@@ -117,7 +119,7 @@ void JsonNode::Accept(std::initializer_list<std::string_view> members) const {
 
 void JsonNode::CheckAllRead() const {
     const ReadLog& log = *log_;
-    std::vector<std::pair<const nlohmann::json*, std::string>> pending{{log.root, "$"}};
+    std::vector<std::pair<const nlohmann::json*, std::string>> pending{{log.root, log.rootPath}};
     while (!pending.empty()) {
         auto [value, path] = std::move(pending.back());
         pending.pop_back();

@@ -138,6 +138,23 @@ engine::GameObject& BuildCreatureModel(engine::Scene& scene, engine::Transform& 
 
 namespace {
 
+// Builds both labels once, off the level, so that a broken label stops the load rather than the game at
+// the first spawn; every member of them must be one the UI reads.
+void CheckLabels(const nlohmann::json& name, const nlohmann::json& bar) {
+    engine::Scene probe("CreatureLabels");
+    const engine::JsonNode nameNode(name, engine::Content::Root() / "creatures/ui/labels.json", "$.nameLabel");
+    engine::BuildUi(probe, nameNode, nullptr);
+    nameNode.CheckAllRead();
+    nlohmann::json layout = bar;
+    layout.erase("fill");
+    const engine::JsonNode barNode(bar, nameNode.file(), "$.bloodBar");
+    const engine::JsonNode layoutNode(layout, nameNode.file(), "$.bloodBar");
+    engine::GameObject& built = engine::BuildUi(probe, layoutNode, nullptr);
+    layoutNode.CheckAllRead();
+    if (!engine::FindUiPath(built, barNode.String("fill"), barNode["fill"]).GetComponent<engine::Image>())
+        barNode["fill"].Fail("the fill must be an image");
+}
+
 // The name label and health bar that every creature floats over itself.
 void LoadLabels(CreatureSpec& spec) {
     static std::shared_ptr<const nlohmann::json> nameLabel, bloodBar;
@@ -148,6 +165,7 @@ void LoadLabels(CreatureSpec& spec) {
         auto bar = std::make_shared<const nlohmann::json>(labels["bloodBar"].raw());
         if (!labels["bloodBar"].Has("fill"))
             labels["bloodBar"].Fail("needs \"fill\": the path of its fill image");
+        CheckLabels(*name, *bar);
         nameLabel = name;
         bloodBar = bar;
     }
