@@ -5,6 +5,7 @@
 #include "engine/pool/ObjectPool.h"
 #include "game/Ai/Creatures.h"
 #include "game/Factions/FactionsManager.h"
+#include "game/Level/BaseBuilder.h"
 #include "game/Level/MusicBuilder.h"
 #include "game/Level/PlayerBuilder.h"
 #include "game/Level/TemplateKinds.h"
@@ -171,6 +172,7 @@ void BuildLevel(engine::Scene& scene, const engine::JsonNode& level, const Level
     if (level.Has("world")) BuildWorld(scene, level["world"]);
     if (level.Has("player")) BuildPlayer(scene, level["player"]);
     if (level.Has("waves")) Spawn::BuildWaves(scene, level["waves"], options.difficulty);
+    if (level.Has("base")) BuildBase(scene, level["base"]);
     engine::TweenManager::Of(scene);
     if (level.Has("hud")) {
         const engine::JsonNode hudFile = level["hud"];

@@ -11,6 +11,8 @@
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/ParticleSystem.h"
 #include "game/Ai/QAIBase.h"
+#include "game/Building/Building.h"
+#include "game/Building/TowerBuildingDB.h"
 #include "game/Controller/TDCharacterShooter.h"
 #include "game/Item/GunDB.h"
 #include "game/Manager/CombatTextManager.h"
@@ -24,8 +26,9 @@
 namespace Quarn::Building {
 namespace {
 
+// An agent handed back to its pool in flight is not hit where it respawns.
 Ai::QAIBase* LiveAgent(engine::GameObject* go) {
-    if (!go) return nullptr;
+    if (!go || !go->activeInHierarchy()) return nullptr;
     Ai::QAIBase* agent = go->GetComponent<Ai::QAIBase>();
     return agent && agent->CurAiState != Ai::AiState::Dead ? agent : nullptr;
 }
@@ -54,6 +57,8 @@ void Projectiles::StartFly(engine::GameObject* Target, engine::GameObject* attac
     if (auto* mesh = gameObject().GetComponentInChildren<engine::MeshRenderer>(true)) mesh->SetEnabled(true);
     target = Target;
     Attacker = attacker;
+    building = attacker ? attacker->GetComponent<Building>() : nullptr;
+    BuildingDB = building ? dynamic_cast<const TowerBuildingDB*>(building->CurBuildingData) : nullptr;
     if (engine::ParticleSystem* trail = FlyVfx.Get()) trail->gameObject().SetActive(true);
     if (!FlySound.empty())
         scene().Service<engine::AudioManager>().PlayAt(FlySound, transform().position(), 1);
@@ -68,7 +73,8 @@ void Projectiles::StartFly(engine::GameObject* Target, engine::GameObject* attac
 
 engine::Routine Projectiles::Fly() {
     while (move) {
-        if (engine::GameObject* t = target.Get()) aimPoint_ = t->transform().position() + Offest;
+        if (engine::GameObject* t = target.Get(); t && t->activeInHierarchy())
+            aimPoint_ = t->transform().position() + Offest;
         engine::Transform& self = transform();
         self.LookAt(aimPoint_);
         const float d = engine::Vector3::Distance(self.position(), aimPoint_);
@@ -94,7 +100,10 @@ void Projectiles::Impact() {
                 if (engine::GameObject* fx =
                         pool->Spawn(at, engine::Quaternion::Identity(), &pool->transform()))
                     if (auto* vfx = fx->GetComponent<VFX::AutoCleanVFX>()) vfx->StartVFX(VfxScale, -1);
-    DamageByShooter();
+    if (building)
+        DamageByBuilding();
+    else
+        DamageByShooter();
     if (CollisionProjectilesFade)
         if (auto* mesh = gameObject().GetComponentInChildren<engine::MeshRenderer>(true))
             mesh->SetEnabled(false);
@@ -130,6 +139,30 @@ void Projectiles::DamageByShooter() {
             agent->BeAttack(shooterObject, splash);
             ShowDamage(c->transform(), Minus(splash));
         }
+    }
+}
+
+// Damage is read from the tower's level at the moment of impact. Towers show no combat text.
+void Projectiles::DamageByBuilding() {
+    const Building* tower = building.Get();
+    if (!tower || !BuildingDB) return;
+    const int level = tower->CurLevel;
+    if (level < 0 || level >= static_cast<int>(BuildingDB->towerBuildingLevels.size())) return;
+    const TowerBuildingLevel& T = BuildingDB->towerBuildingLevels[static_cast<size_t>(level)];
+    engine::GameObject* firer = &tower->gameObject();
+    engine::GameObject* hit = target.Get();
+    if (!IsRangeDamage) {
+        if (Ai::QAIBase* agent = LiveAgent(hit)) agent->BeAttack(firer, std::trunc(T.Attack));
+        return;
+    }
+    const float damage = std::trunc(T.Attack * T.RangeAttackPercentage);
+    if (Ai::QAIBase* agent = LiveAgent(hit)) agent->BeAttack(firer, damage);
+    scene().Service<engine::PhysicsWorld>().OverlapSphere(transform().position(), T.AttackDamageRange, around_,
+                                                         RangeDamageLayer, engine::QueryTriggers::Collide);
+    for (engine::Collider* c : around_) {
+        engine::GameObject& other = c->gameObject();
+        if (&other == hit) continue;
+        if (Ai::QAIBase* agent = LiveAgent(&other)) agent->BeAttack(firer, damage);
     }
 }
 

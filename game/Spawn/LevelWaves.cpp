@@ -155,6 +155,7 @@ Builder MakeProjectile(const engine::JsonNode& j) {
     const float angle = j.FloatOr("angle", 45, 0, 90);
     const engine::LayerMask rangeLayer =
         j.Has("rangeDamageLayers") ? MaskOf(j["rangeDamageLayers"]) : engine::LayerMask{};
+    const bool rangeDamage = j.Bool("rangeDamage", false);
     const std::string impactPool = j.String("impactPool", "");
     const float impactScale = j.FloatOr("impactScale", 1, 0.01f, 100);
     const engine::Vector3 offset = j.Vec3Or("aimOffset", {0, 0.8f, 0});
@@ -171,6 +172,7 @@ Builder MakeProjectile(const engine::JsonNode& j) {
         p.speed = speed;
         p.angleStandard = angle;
         p.RangeDamageLayer = rangeLayer;
+        p.IsRangeDamage = rangeDamage;
         p.OpenCollisionVfx = !impactPool.empty();
         p.CollisionVFXName = impactPool;
         p.VfxScale = impactScale;
@@ -194,6 +196,8 @@ Builder MakeProjectile(const engine::JsonNode& j) {
     };
 }
 
+} // namespace
+
 void LoadPools(engine::Scene& scene, Manager::PoolManager& manager, const engine::JsonNode& list) {
     for (const engine::JsonNode& p : list.Elements()) {
         const std::string name = p.String("name");
@@ -209,6 +213,8 @@ void LoadPools(engine::Scene& scene, Manager::PoolManager& manager, const engine
         manager.objectPools.emplace_back(&pool);
     }
 }
+
+namespace {
 
 void RequirePool(const Manager::PoolManager& pools, const engine::JsonNode& name) {
     if (!pools.GetPoolgByName(name.AsString())) name.Fail("no pool is named \"" + name.AsString() + "\"");

@@ -10,6 +10,10 @@
 #include "engine/assets/Json.h"
 #include "engine/core/Scene.h"
 
+namespace Quarn::Manager {
+class PoolManager;
+}
+
 namespace Quarn::Spawn {
 
 class WaveDirector;
@@ -20,5 +24,8 @@ class WaveDirector;
 WaveDirector& BuildWaves(engine::Scene& scene, const engine::JsonNode& waves, const std::string& difficulty = "normal");
 
 void RegisterPickupKinds();
+
+// Adds [{"name", "template", "capacity", "prewarm"}] to the PoolManager, each pool registered by name.
+void LoadPools(engine::Scene& scene, Quarn::Manager::PoolManager& manager, const engine::JsonNode& list);
 
 } // namespace Quarn::Spawn

@@ -1,0 +1,26 @@
+#include "game/Building/ContinueUpLevelBuilding.h"
+
+namespace Quarn::Building {
+
+void ContinueUpLevelBuilding::ShowVariant() {
+    const std::string& name = CurrentLevel().PoolName;
+    for (const ContinueUpLevelBuildings& v : continueUpLevelBuildings)
+        if (engine::GameObject* build = v.Build.Get()) build->SetActive(false);
+    for (const ContinueUpLevelBuildings& v : continueUpLevelBuildings)
+        if (engine::GameObject* build = v.Build.Get(); build && v.Name == name) build->SetActive(true);
+}
+
+// A copy handed out again by its pool starts with the variant of the level it is built at, not the
+// one it was taken down with.
+void ContinueUpLevelBuilding::InitBuilding() {
+    Building::InitBuilding();
+    ShowVariant();
+}
+
+bool ContinueUpLevelBuilding::UpLevelBuilding() {
+    Building::UpLevelBuilding();
+    ShowVariant();
+    return !continueUpLevelBuildings.empty();
+}
+
+} // namespace Quarn::Building
