@@ -183,6 +183,7 @@ void FrameBuilder::Build(engine::Scene* scene, int width, int height, const Besi
     bool shadows = true;
     bool haveSun = false;
     setup_.pointLights.clear();
+    setup_.spotLights.clear();
     const Frustum view(viewProj);
     if (scene)
         for (const engine::Light* l : scene->Service<engine::RenderRegistry>().lights()) {
@@ -190,6 +191,15 @@ void FrameBuilder::Build(engine::Scene* scene, int width, int height, const Besi
                 const Vector3 at = l->transform().position();
                 if (l->intensity > 0 && l->range > 0 && view.Contains(at, l->range))
                     setup_.pointLights.push_back({at, l->color * l->intensity, l->range});
+                continue;
+            }
+            if (l->type == engine::LightType::Spot) {
+                const Vector3 at = l->transform().position();
+                if (l->intensity > 0 && l->range > 0 && view.Contains(at, l->range)) {
+                    const float half = std::clamp(l->spotAngle, 1.0f, 179.0f) * 0.5f * engine::kDeg2Rad;
+                    setup_.spotLights.push_back({at, l->transform().forward().Normalized(), l->color * l->intensity,
+                                                 l->range, std::cos(half), std::cos(half * 0.8f)});
+                }
                 continue;
             }
             if (haveSun) continue;
@@ -211,6 +221,13 @@ void FrameBuilder::Build(engine::Scene* scene, int width, int height, const Besi
                                      (b.position - focus).SqrMagnitude();
                           });
         setup_.pointLights.resize(kMaxPointLights);
+    }
+    if (setup_.spotLights.size() > static_cast<size_t>(kMaxSpotLights)) {
+        std::partial_sort(setup_.spotLights.begin(), setup_.spotLights.begin() + kMaxSpotLights,
+                          setup_.spotLights.end(), [&](const SpotLightView& a, const SpotLightView& b) {
+                              return (a.position - focus).SqrMagnitude() < (b.position - focus).SqrMagnitude();
+                          });
+        setup_.spotLights.resize(kMaxSpotLights);
     }
     const Quaternion lightRotation = Quaternion::LookRotation(
         sunDirection_, std::abs(sunDirection_.y) > 0.99f ? Vector3::Forward() : Vector3::Up());

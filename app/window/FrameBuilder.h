@@ -92,6 +92,16 @@ struct PointLightView {
 };
 inline constexpr int kMaxPointLights = 8;
 
+// A spot light in view: a flashlight, a lamp.
+struct SpotLightView {
+    engine::Vector3 position;
+    engine::Vector3 direction; // the way it shines
+    engine::Color color;       // times its intensity
+    float range = 1;
+    float cosOuter = 0.9f, cosInner = 0.95f; // of the cone's half angle, and of the start of its soft edge
+};
+inline constexpr int kMaxSpotLights = 4;
+
 struct Sight; // the view and shadow volumes of a frame (FrameBuilder.cpp)
 
 struct FrameSetup {
@@ -102,6 +112,7 @@ struct FrameSetup {
     engine::Color sunColor;
     bool shadows = true;
     std::vector<PointLightView> pointLights; // at most kMaxPointLights, nearest the view's centre first
+    std::vector<SpotLightView> spotLights;   // at most kMaxSpotLights, likewise
     engine::PostProcessState post;
 };
 

@@ -246,7 +246,8 @@ void GlRenderer::RenderFrame(engine::Scene* scene, int width, int height, GLuint
     EnsureTarget(scene_, width, height);
     glBindFramebuffer(GL_FRAMEBUFFER, scene_.fbo);
     glViewport(0, 0, width, height);
-    glClearColor(kSky.r, kSky.g, kSky.b, 1);
+    const Color skyColor = engine::RenderSettings::skyColor();
+    glClearColor(skyColor.r, skyColor.g, skyColor.b, 1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     // Meshes wind counter-clockwise seen from outside in a left-handed world, which the projection
     // turns clockwise on screen.
@@ -265,8 +266,14 @@ void GlRenderer::RenderFrame(engine::Scene* scene, int width, int height, GLuint
     glUniform3f(lit_.Uniform("uAmbientGround"), ground.r, ground.g, ground.b);
     glUniform1f(lit_.Uniform("uShadowTexel"), 1.0f / kShadowSize);
     glUniform3f(lit_.Uniform("uCameraPosition"), camera_.position.x, camera_.position.y, camera_.position.z);
-    glUniform3f(lit_.Uniform("uFogColor"), kSky.r, kSky.g, kSky.b);
-    glUniform2f(lit_.Uniform("uFogRange"), camera_.farClip * 0.35f, camera_.farClip);
+    {
+        const Color fogColor = engine::RenderSettings::fogColor();
+        const float start = engine::RenderSettings::fogStart(), end = engine::RenderSettings::fogEnd();
+        glUniform3f(lit_.Uniform("uFogColor"), fogColor.r, fogColor.g, fogColor.b);
+        glUniform3f(lit_.Uniform("uFogRange"), start < 0 ? camera_.farClip * 0.35f : start,
+                    end < 0 ? camera_.farClip : end,
+                    engine::RenderSettings::fog() ? engine::RenderSettings::fogDensity() : 0.0f);
+    }
     glUniform1i(lit_.Uniform("uShadowMap"), 1);
     {
         float positions[3 * kMaxPointLights] = {}, colors[3 * kMaxPointLights] = {}, ranges[kMaxPointLights] = {};
@@ -281,6 +288,26 @@ void GlRenderer::RenderFrame(engine::Scene* scene, int width, int height, GLuint
         glUniform3fv(lit_.Uniform("uPointPosition"), kMaxPointLights, positions);
         glUniform3fv(lit_.Uniform("uPointColor"), kMaxPointLights, colors);
         glUniform1fv(lit_.Uniform("uPointRange"), kMaxPointLights, ranges);
+    }
+    {
+        float positions[3 * kMaxSpotLights] = {}, directions[3 * kMaxSpotLights] = {}, colors[3 * kMaxSpotLights] = {},
+              shapes[3 * kMaxSpotLights] = {};
+        const int count = static_cast<int>(std::min<size_t>(frame.spotLights.size(), kMaxSpotLights));
+        for (int i = 0; i < count; ++i) {
+            const SpotLightView& s = frame.spotLights[static_cast<size_t>(i)];
+            const float* values[4][3] = {{&s.position.x, &s.position.y, &s.position.z},
+                                         {&s.direction.x, &s.direction.y, &s.direction.z},
+                                         {&s.color.r, &s.color.g, &s.color.b},
+                                         {&s.range, &s.cosOuter, &s.cosInner}};
+            float* into[4] = {positions, directions, colors, shapes};
+            for (int k = 0; k < 4; ++k)
+                for (int c = 0; c < 3; ++c) into[k][3 * i + c] = *values[k][c];
+        }
+        glUniform1i(lit_.Uniform("uSpotCount"), count);
+        glUniform3fv(lit_.Uniform("uSpotPosition"), kMaxSpotLights, positions);
+        glUniform3fv(lit_.Uniform("uSpotDirection"), kMaxSpotLights, directions);
+        glUniform3fv(lit_.Uniform("uSpotColor"), kMaxSpotLights, colors);
+        glUniform3fv(lit_.Uniform("uSpotShape"), kMaxSpotLights, shapes);
     }
     glActiveTexture(GL_TEXTURE1);
     glBindTexture(GL_TEXTURE_2D, shadowMap_);

@@ -55,11 +55,16 @@ uniform sampler2DShadow uShadowMap;
 uniform float uShadowTexel;
 uniform vec3 uCameraPosition;
 uniform vec3 uFogColor;
-uniform vec2 uFogRange;
+uniform vec3 uFogRange; // start, end, the share of fog colour at the end
 uniform int uPointCount;
 uniform vec3 uPointPosition[8];
 uniform vec3 uPointColor[8];
 uniform float uPointRange[8];
+uniform int uSpotCount;
+uniform vec3 uSpotPosition[4];
+uniform vec3 uSpotDirection[4];
+uniform vec3 uSpotColor[4];
+uniform vec3 uSpotShape[4]; // range, cosine of the cone's half angle, cosine where its soft edge starts
 out vec4 fragColor;
 float Shadow(vec3 n) {
     vec3 p = vLightPos.xyz / vLightPos.w * 0.5 + 0.5;
@@ -85,9 +90,18 @@ void main() {
         float fade = clamp(1.0 - d / uPointRange[i], 0.0, 1.0);
         points += uPointColor[i] * (fade * fade * max(dot(n, toLight / max(d, 1e-4)), 0.0));
     }
+    for (int i = 0; i < uSpotCount; ++i) {
+        vec3 toLight = uSpotPosition[i] - vWorld;
+        float d = length(toLight);
+        vec3 l = toLight / max(d, 1e-4);
+        float fade = clamp(1.0 - d / uSpotShape[i].x, 0.0, 1.0);
+        float cone = smoothstep(uSpotShape[i].y, uSpotShape[i].z, dot(-l, uSpotDirection[i]));
+        points += uSpotColor[i] * (fade * fade * cone * max(dot(n, l), 0.0));
+    }
     vec3 color = vColor.rgb * (ambient + uSunColor * diffuse * mix(0.35, 1.0, lit) + points) + vEmission;
-    float fog = clamp((distance(vWorld, uCameraPosition) - uFogRange.x) / (uFogRange.y - uFogRange.x), 0.0, 1.0);
-    fragColor = vec4(mix(color, uFogColor, fog * 0.6), vColor.a);
+    float fog = clamp((distance(vWorld, uCameraPosition) - uFogRange.x) / max(uFogRange.y - uFogRange.x, 1e-3),
+                      0.0, 1.0);
+    fragColor = vec4(mix(color, uFogColor, fog * uFogRange.z), vColor.a);
 }
 )";
 

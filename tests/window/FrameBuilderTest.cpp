@@ -234,6 +234,34 @@ TEST_F(FrameBuilderTest, PointLightsInViewReachTheFrameNearestFirstAndAtMostEigh
         EXPECT_LT(p.position.x, 8.5f);
 }
 
+TEST_F(FrameBuilderTest, SpotLightsShineAlongTheirObjectWithTheirConeNearestFirstAndAtMostFour) {
+    auto spot = [&](Vector3 at) -> engine::Light& {
+        engine::GameObject& go = Create("Flashlight");
+        go.transform().SetPosition(at);
+        go.transform().SetEulerAngles({90, 0, 0}); // straight down
+        auto& light = go.AddComponent<engine::Light>();
+        light.type = engine::LightType::Spot;
+        light.color = Color(1, 0.5f, 0.25f);
+        light.intensity = 2;
+        light.range = 12;
+        light.spotAngle = 60;
+        return light;
+    };
+    spot({0, 3, 0});
+    Build();
+    ASSERT_EQ(builder.setup().spotLights.size(), 1u);
+    EXPECT_TRUE(builder.setup().pointLights.empty()) << "a spot is not a point light";
+    const auto& s = builder.setup().spotLights[0];
+    EXPECT_NEAR(s.direction.y, -1, 1e-4f);
+    EXPECT_NEAR(s.color.g, 1.0f, 1e-5f);
+    EXPECT_NEAR(s.cosOuter, std::cos(30 * engine::kDeg2Rad), 1e-4f);
+    EXPECT_GT(s.cosInner, s.cosOuter) << "a soft edge inside the cone";
+    for (int i = 1; i <= 6; ++i) spot({static_cast<float>(i) * 2, 3, 0});
+    Build();
+    ASSERT_EQ(builder.setup().spotLights.size(), static_cast<size_t>(holdout::window::kMaxSpotLights));
+    EXPECT_NEAR(builder.setup().spotLights[0].position.x, 0.0f, 1e-4f);
+}
+
 TEST_F(FrameBuilderTest, PhysicsTerrainIsTheGroundAndIsBuiltOnce) {
     engine::GameObject& ground = Create("Terrain");
     ground.transform().SetPosition({-20, 0, -20});
