@@ -2,6 +2,7 @@
 
 #include "app/Recording.h"
 
+#include "engine/audio/SoundBank.h"
 #include "engine/core/Random.h"
 #include "engine/core/SceneManager.h"
 #include "engine/core/Time.h"
@@ -13,6 +14,15 @@
 #include <cmath>
 
 namespace holdout {
+namespace {
+// Nothing is heard in a headless game: while it runs, the sound banks check their recipes and keep the
+// clips' lengths (what the game reads of them) but render no samples.
+struct SilentBanks {
+    bool before = engine::SoundBank::Silent();
+    SilentBanks() { engine::SoundBank::SetSilent(true); }
+    ~SilentBanks() { engine::SoundBank::SetSilent(before); }
+};
+} // namespace
 
 void RegisterScenes(const engine::Settings& settings) {
     Quarn::Level::LevelOptions level;
@@ -26,6 +36,7 @@ std::string RunHeadless(const Options& options, const engine::Settings& settings
                         const engine::InputRecording* replay) {
     constexpr float kFrameTime = 1.0f / 60.0f;
     if (!options.record.empty()) CheckWritable(options.record);
+    const SilentBanks silent;
     // Everything process-wide that a game reads starts the same, whatever ran before it.
     engine::Time::Reset();
     engine::Random::ClearScript();

@@ -5,6 +5,12 @@
 #include <algorithm>
 
 namespace engine {
+namespace {
+bool g_silent = false;
+}
+
+void SoundBank::SetSilent(bool silent) { g_silent = silent; }
+bool SoundBank::Silent() { return g_silent; }
 
 int SoundGroup::FindVariation(std::string_view variationName) const {
     for (size_t i = 0; i < variations.size(); ++i)
@@ -23,7 +29,7 @@ void SoundBank::Load(const JsonNode& root) {
         if (!clips.IsObject()) clips.Fail("expected an object of clip recipes by id");
         for (const auto& [id, recipe] : clips.Members()) {
             if (clips_.count(id)) recipe.Fail("clip \"" + id + "\" is already defined by another bank");
-            clips_.emplace(id, std::make_shared<const AudioClip>(RenderRecipe(recipe, id)));
+            clips_.emplace(id, std::make_shared<const AudioClip>(RenderRecipe(recipe, id, !g_silent)));
         }
     }
     if (!root.Has("groups")) return;

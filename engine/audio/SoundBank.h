@@ -54,6 +54,11 @@ public:
     // Every *.json of a folder of the content root, in name order.
     void LoadContentFolder(const std::string& relative);
 
+    // While silent (a headless game, where nothing is heard), banks that load check their recipes and keep
+    // each clip's length, but render no samples: loading takes a fraction of the time.
+    static void SetSilent(bool silent);
+    static bool Silent();
+
     const SoundGroup* FindGroup(std::string_view name) const;
     std::shared_ptr<const AudioClip> FindClip(std::string_view id) const;
     size_t GroupCount() const { return groups_.size(); }

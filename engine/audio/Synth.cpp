@@ -182,7 +182,7 @@ float NoteFrequency(std::string_view note) {
     return 440.0f * std::pow(2.0f, float(midi - 69) / 12.0f);
 }
 
-AudioClip RenderRecipe(const JsonNode& recipe, std::string name) {
+AudioClip RenderRecipe(const JsonNode& recipe, std::string name, bool samples) {
     float length = recipe.Float("length", 0.001f, kMaxLength);
     float gain = recipe.FloatOr("gain", 1, 0, 4);
     JsonNode partsNode = recipe["parts"];
@@ -190,7 +190,12 @@ AudioClip RenderRecipe(const JsonNode& recipe, std::string name) {
 
     AudioClip clip;
     clip.name = std::move(name);
-    std::vector<float> mix(size_t(length * float(clip.sampleRate)), 0.0f);
+    clip.frames = size_t(length * float(clip.sampleRate));
+    if (!samples) {
+        for (const JsonNode& partNode : partsNode.Elements()) ReadPart(partNode, length);
+        return clip;
+    }
+    std::vector<float> mix(clip.frames, 0.0f);
     for (const JsonNode& partNode : partsNode.Elements())
         RenderPart(ReadPart(partNode, length), mix, clip.sampleRate);
 

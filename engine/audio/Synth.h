@@ -15,8 +15,9 @@
 
 namespace engine {
 
-// Throws ContentError (naming the file and path) for a malformed recipe.
-AudioClip RenderRecipe(const JsonNode& recipe, std::string name);
+// Throws ContentError (naming the file and path) for a malformed recipe. Without `samples`, the recipe is
+// checked all the same and the clip gets its length, but no samples are rendered.
+AudioClip RenderRecipe(const JsonNode& recipe, std::string name, bool samples = true);
 
 // Frequency of a note name such as "A4" (440 Hz), "C#3" or "Bb2"; negative when it is not a note.
 float NoteFrequency(std::string_view note);

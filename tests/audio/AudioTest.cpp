@@ -129,6 +129,34 @@ TEST(SoundBankLoad, ErrorsNameTheFileAndPath) {
         EXPECT_NE(LoadError(c.text).find(c.expected), std::string::npos) << LoadError(c.text);
 }
 
+// A headless game loads its banks silent: the same clips with the same lengths, and the same errors for a
+// broken recipe, but no samples.
+TEST(SoundBankLoad, SilentBanksKeepLengthsAndErrorsWithoutSamples) {
+    Content::SetRoot(HOLDOUT_CONTENT_DIR);
+    SoundBank heard;
+    heard.LoadContentFolder("sound");
+    SoundBank::SetSilent(true);
+    SoundBank silent;
+    silent.LoadContentFolder("sound");
+    const std::string error = LoadError(
+        R"({ "clips": { "x": { "length": 0.1, "parts": [ { "wave": "sine", "notes": "A4 Q9", "step": 0.1 } ] } } })");
+    SoundBank::SetSilent(false);
+
+    ASSERT_EQ(silent.ClipCount(), heard.ClipCount());
+    for (const char* group : {"BackgroundMusic", "AiRoar", "Heartbeat"}) {
+        const SoundGroup* a = heard.FindGroup(group);
+        const SoundGroup* b = silent.FindGroup(group);
+        ASSERT_TRUE(a && b) << group;
+        ASSERT_EQ(a->variations.size(), b->variations.size());
+        for (size_t i = 0; i < a->variations.size(); ++i) {
+            EXPECT_FALSE(a->variations[i].clip->samples.empty());
+            EXPECT_TRUE(b->variations[i].clip->samples.empty());
+            EXPECT_EQ(a->variations[i].clip->length(), b->variations[i].clip->length()) << group;
+        }
+    }
+    EXPECT_NE(error.find("$.clips.x.parts[0].notes: expected note names"), std::string::npos) << error;
+}
+
 TEST(SoundBankLoad, ContentBanksLoadAndABrokenCopyFails) {
     Content::SetRoot(HOLDOUT_CONTENT_DIR);
     SoundBank bank;
