@@ -71,7 +71,7 @@ float ArrivalSpeed(const NavAgentParams& p, float left, float dt) {
 } // namespace
 
 NavWorld::NavWorld(Scene&) {
-    hashStart_.assign(kHashSize + 1, 0);
+    hashRanges_.assign(kHashSize, {});
 }
 
 NavWorld::~NavWorld() {
@@ -445,23 +445,26 @@ void NavWorld::BuildHash() {
     // Wide enough that every body near enough to matter lies in the 3 × 3 cells round an agent.
     hashCell_ = std::max(1.0f, 2.0f * maxRadius_ * kReachSettled);
     const float inv = 1.0f / hashCell_;
-    std::fill(hashStart_.begin(), hashStart_.end(), 0);
+    for (uint32_t b : hashUsed_) hashRanges_[b] = {};
+    hashUsed_.clear();
+    // Count each bucket's agents (in `end` for now), then lay the used buckets out one after another.
     hashBucket_.resize(agents_.size());
     for (size_t i = 0; i < agents_.size(); ++i) {
         const NavAgentSlot& a = agents_[i];
         const uint32_t b = HashCell(static_cast<int>(std::floor(a.position.x * inv)),
                                     static_cast<int>(std::floor(a.position.z * inv)));
-        hashBucket_[i] = static_cast<int32_t>(b);
-        hashStart_[b + 1]++;
+        hashBucket_[i] = b;
+        if (hashRanges_[b].end++ == 0) hashUsed_.push_back(b);
     }
-    for (uint32_t b = 0; b < kHashSize; ++b)
-        hashStart_[b + 1] += hashStart_[b];
+    int32_t offset = 0;
+    for (uint32_t b : hashUsed_) {
+        const int32_t count = hashRanges_[b].end;
+        hashRanges_[b] = {offset, offset};
+        offset += count;
+    }
     hashAgents_.resize(agents_.size());
-    std::vector<int32_t>& fill = hashFill_;
-    fill.assign(hashStart_.begin(), hashStart_.end() - 1);
     for (size_t i = 0; i < agents_.size(); ++i)
-        hashAgents_[static_cast<size_t>(fill[static_cast<size_t>(hashBucket_[i])]++)] =
-            static_cast<int32_t>(i);
+        hashAgents_[static_cast<size_t>(hashRanges_[hashBucket_[i]].end++)] = static_cast<int32_t>(i);
 }
 
 // Pushes the agent out of the bodies it overlaps, and takes out of its velocity what would drive it
@@ -481,7 +484,8 @@ Vector3 NavWorld::Separation(int index, Vector3& velocity, bool& besideSettled) 
             const uint32_t b = HashCell(cx + dx, cz + dz);
             if (std::find(seen, seen + nseen, b) != seen + nseen) continue;
             if (nseen < 25) seen[nseen++] = b;
-            for (int32_t k = hashStart_[b]; k < hashStart_[b + 1]; ++k) {
+            const HashRange range = hashRanges_[b];
+            for (int32_t k = range.begin; k < range.end; ++k) {
                 const int j = hashAgents_[static_cast<size_t>(k)];
                 if (j == index) continue;
                 const NavAgentSlot& o = agents_[static_cast<size_t>(j)];

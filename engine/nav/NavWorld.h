@@ -170,11 +170,15 @@ private:
     uint64_t meshRevision_ = 0;
     size_t pathCursor_ = 0;
     float demandTimer_ = 0;
-    // Spatial hash of agent positions, rebuilt each step: bucket starts and agent indices by bucket.
-    std::vector<int32_t> hashStart_;
+    // Spatial hash of agent positions, rebuilt each step at a cost that follows the agents: each bucket's
+    // range of agent indices (in ascending order) in hashAgents_; only the buckets used last time are cleared.
+    struct HashRange {
+        int32_t begin = 0, end = 0;
+    };
+    std::vector<HashRange> hashRanges_;
     std::vector<int32_t> hashAgents_;
-    std::vector<int32_t> hashBucket_;
-    std::vector<int32_t> hashFill_;
+    std::vector<uint32_t> hashBucket_;
+    std::vector<uint32_t> hashUsed_;  // the buckets with agents, in the order first used
     float hashCell_ = 1;
     float maxRadius_ = 0.5f;
 };
