@@ -1,7 +1,7 @@
 # The two commands of the README: `make run` plays the game, `make test` builds and runs every test.
 JOBS ?= $(shell nproc)
 
-.PHONY: run test deps build bench asan tsan fuzz clean
+.PHONY: run test deps build bench asan asan-build tsan fuzz soak monkey clean
 
 run: build
 	./build/release/holdout
@@ -19,10 +19,19 @@ build: deps
 bench: build
 	./build/release/holdout_bench
 
-asan: deps
+asan: asan-build
+	ctest --preset asan --output-on-failure -j $(JOBS)
+
+asan-build: deps
 	cmake --preset asan >/dev/null
 	cmake --build --preset asan -j $(JOBS)
-	ctest --preset asan --output-on-failure -j $(JOBS)
+
+# Two hours of game time with the autoplayer on a loop, and an hour of random input (scripts/).
+soak: build
+	./scripts/soak.sh
+
+monkey: deps
+	./scripts/monkey.sh
 
 # The frame builder and the UI share work between threads, and other threads hand actions to the frame
 # loop: their tests, and the windowed game's, under

@@ -7,11 +7,17 @@
 #include "engine/core/SceneManager.h"
 #include "engine/core/Time.h"
 #include "engine/input/Input.h"
+#include "engine/pool/ObjectPool.h"
 #include "game/Bot/AutoPlayer.h"
+#include "game/Bot/Monkey.h"
+#include "game/Spawn/WaveDirector.h"
 #include "game/Level/LevelBuilder.h"
 #include "game/Level/Summary.h"
 
 #include <cmath>
+#include <fstream>
+#include <iostream>
+#include <unistd.h>
 
 namespace holdout {
 namespace {
@@ -31,6 +37,71 @@ void RegisterScenes(const engine::Settings& settings) {
         Quarn::Level::BuildLevelFile(s, "level/default.json", level);
     });
 }
+
+namespace {
+
+// Resident memory of this process in megabytes (0 where /proc is not there).
+double ResidentMegabytes() {
+    std::ifstream statm("/proc/self/statm");
+    long pages = 0, resident = 0;
+    if (!(statm >> pages >> resident)) return 0;
+    return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
+}
+
+// A looped run (--loop): a new game 10 s after each one ends, and what the run shows of leaks and growth.
+class GameLoop {
+public:
+    explicit GameLoop(uint64_t seed) : seed_(seed) {}
+
+    void Started(const engine::Scene& scene) { objectsAtStart_.push_back(scene.ObjectCount()); }
+
+    // Once per frame after the step; true when the scene was reloaded for a new game.
+    bool AfterFrame() {
+        engine::Scene* scene = engine::SceneManager::Active();
+        if (!scene || ++frame_ % 30 != 0) return false;
+        std::vector<Quarn::Spawn::WaveDirector*> directors = scene->FindObjectsOfType<Quarn::Spawn::WaveDirector>(true);
+        const bool over = !directors.empty() && (directors[0]->won || directors[0]->playerDied);
+        overFor_ = over ? overFor_ + 30 : 0;
+        if (overFor_ < 600) return false;
+        CheckPools(*scene);
+        std::cout << Quarn::Level::Summarize(*scene, seed_).dump() << '\n';
+        ++games_;
+        if (games_ == 1) residentAfterFirst_ = ResidentMegabytes();
+        engine::SceneManager::LoadScene(0);
+        overFor_ = 0;
+        Started(*engine::SceneManager::Active());
+        return true;
+    }
+
+    nlohmann::ordered_json Report(const engine::Scene& scene) {
+        CheckPools(scene);
+        nlohmann::ordered_json j;
+        j["games"] = games_;
+        j["objectsAtStart"] = objectsAtStart_;
+        j["residentMB"] = {{"afterFirstGame", std::round(residentAfterFirst_ * 10) / 10},
+                           {"end", std::round(ResidentMegabytes() * 10) / 10}};
+        j["poolsOverCapacity"] = overCapacity_;
+        return {{"loop", j}};
+    }
+
+private:
+    void CheckPools(const engine::Scene& scene) {
+        for (const engine::ObjectPool* pool : scene.FindObjectsOfType<engine::ObjectPool>(true))
+            if (pool->Count() > pool->capacity())
+                overCapacity_.push_back(pool->gameObject().name() + " " + std::to_string(pool->Count()) + "/" +
+                                        std::to_string(pool->capacity()));
+    }
+
+    uint64_t seed_;
+    int64_t frame_ = 0;
+    int overFor_ = 0;
+    int games_ = 0;
+    double residentAfterFirst_ = 0;
+    std::vector<size_t> objectsAtStart_;
+    std::vector<std::string> overCapacity_;
+};
+
+} // namespace
 
 std::string RunHeadless(const Options& options, const engine::Settings& settings,
                         const engine::InputRecording* replay) {
@@ -55,6 +126,9 @@ std::string RunHeadless(const Options& options, const engine::Settings& settings
                      : options.frames ? *options.frames
                                       : static_cast<int64_t>(std::llround(options.seconds.value_or(60.0) / kFrameTime));
     Quarn::Bot::AutoPlayer bot;
+    Quarn::Bot::Monkey monkey(options.seed);
+    GameLoop loop(options.seed);
+    if (options.loop) loop.Started(*engine::SceneManager::Active());
     for (int64_t i = 0; i < frames && !engine::Application::QuitRequested(); ++i) {
         engine::Input::BeginFrame();
         float dt = kFrameTime;
@@ -63,14 +137,18 @@ std::string RunHeadless(const Options& options, const engine::Settings& settings
             dt = replay->DeltaTime(static_cast<size_t>(i));
         } else if (options.bot) {
             bot.Feed(engine::SceneManager::Active());
+        } else if (options.monkey) {
+            monkey.Feed(engine::SceneManager::Active());
         }
         if (!options.record.empty()) recording.EndFrame(dt);
         engine::SceneManager::Step(dt);
+        if (options.loop) loop.AfterFrame();
     }
     engine::Input::RecordTo(nullptr);
 
     std::string line =
-        Quarn::Level::Summarize(*engine::SceneManager::Active(), replay ? replay->seed : options.seed).dump();
+        options.loop ? loop.Report(*engine::SceneManager::Active()).dump()
+                     : Quarn::Level::Summarize(*engine::SceneManager::Active(), replay ? replay->seed : options.seed).dump();
     engine::SceneManager::Unload();
     engine::Input::Reset();
     if (!options.record.empty()) FinishRecording(recording, options.record, line);

@@ -67,6 +67,8 @@ const char* Usage() {
            "  --frames N          frames to run (headless, or windowed with --screenshot)\n"
            "  --seed N            seed of the random source (default 1)\n"
            "  --bot               let the autoplayer drive the touch input\n"
+           "  --monkey            random touches, button taps and keys instead of a player\n"
+           "  --loop              headless: a new game whenever one ends, then a report of the run\n"
            "  --content DIR       content folder to load instead of the default\n"
            "  --settings FILE     settings file instead of the one in the data folder\n"
            "  --log FILE          also write the debug log to FILE\n"
@@ -87,6 +89,10 @@ Options ParseOptions(const std::vector<std::string>& args) {
             o.headless = true;
         } else if (a == "--bot") {
             o.bot = true;
+        } else if (a == "--monkey") {
+            o.monkey = true;
+        } else if (a == "--loop") {
+            o.loop = true;
         } else if (a == "--stats") {
             o.stats = true;
         } else if (a == "--seconds") {
@@ -124,12 +130,14 @@ Options ParseOptions(const std::vector<std::string>& args) {
         }
     }
     if (o.seconds && o.frames) throw std::invalid_argument("give --seconds or --frames, not both");
+    if (o.bot && o.monkey) throw std::invalid_argument("give --bot or --monkey, not both");
+    if (o.loop && !o.headless) throw std::invalid_argument("--loop runs headless: add --headless");
     if (o.headless && !o.screenshot.empty())
         throw std::invalid_argument("--screenshot needs the window: drop --headless");
     if (!o.replay.empty()) {
         // A replay's seed, length and touches all come from its file.
         auto given = [&](const char* flag) { return std::find(args.begin(), args.end(), flag) != args.end(); };
-        for (const char* flag : {"--seed", "--bot", "--seconds", "--record"})
+        for (const char* flag : {"--seed", "--bot", "--monkey", "--loop", "--seconds", "--record"})
             if (given(flag))
                 throw std::invalid_argument(std::string("--replay plays the recorded game as it was: drop ") + flag);
         if (o.frames && o.screenshot.empty())

@@ -19,6 +19,10 @@ struct Options {
     std::string screenshot;
     bool stats = false;
     bool bot = false;
+    // Random touches, taps and keys instead of a player (robustness runs).
+    bool monkey = false;
+    // Headless: start a new game whenever one ends, until the time is up, and report on the run.
+    bool loop = false;
     // Write every input of the game to this file / play a recorded game again.
     std::string record;
     std::string replay;

@@ -5,7 +5,8 @@
 #   FUZZ_SECONDS   seconds per target (default 30)
 #   FUZZ_ONLY      run only the targets whose name contains this text
 # Corpora grow under build/fuzz/corpus/; finds (the inputs that crashed) go to build/fuzz/finds/<target>/.
-# A find is made a test fixture by copying it into tests/fuzz/fixtures/<target>/ (see tests/fuzz).
+# A find is made a test fixture by copying it into tests/fuzz/fixtures/<target>/ (see tests/fuzz): the
+# content targets are named content/<file>, e.g. tests/fuzz/fixtures/content/anim/raptor.json/crash-1234.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 seconds=${FUZZ_SECONDS:-30}
@@ -26,18 +27,19 @@ run() { # name, binary, seed files...
   local corpus=$out/corpus/$name finds=$out/finds/$name
   mkdir -p "$corpus" "$finds"
   for seed in "$@"; do [[ -f "$seed" ]] && cp -n "$seed" "$corpus/"; done
-  local log=$out/$name.log
+  local log=$out/${name//\//_}.log marker=$out/.started-${name//\//_}
+  touch "$marker"
   "$binary" -max_total_time="$seconds" -timeout=20 -rss_limit_mb=4096 -dict=fuzz/json.dict \
     -artifact_prefix="$finds/" "$corpus" >"$log" 2>&1
   local runs found
   runs=$(grep -oE '^Done [0-9]+ runs' "$log" | grep -oE '[0-9]+' || echo "stopped at a find after")
-  found=$(find "$finds" -type f | wc -l)
-  printf '%-28s %10s runs  %3d finds  %s\n' "$name" "$runs" "$found" \
+  found=$(find "$finds" -type f -newer "$marker" | wc -l)
+  printf '%-34s %10s runs  %3d new finds  %s\n' "$name" "$runs" "$found" \
     "$(grep -m1 -oE 'ERROR: [A-Za-z]+: [a-z-]+|runtime error: .{0,60}|deadly signal' "$log" || true)"
 }
 
 for f in "${content_files[@]}"; do
-  HOLDOUT_CONTENT=$PWD/content HOLDOUT_FUZZ_FILE=$f run "content:${f//\//_}" $out/fuzz_content "content/$f"
+  HOLDOUT_CONTENT=$PWD/content HOLDOUT_FUZZ_FILE=$f run "content/$f" $out/fuzz_content "content/$f"
 done
 seed_settings=$out/seed-settings.json
 echo '{"windowWidth": 1600, "windowHeight": 900, "musicVolume": 0.5, "difficulty": "harsh", "adSeconds": 3}' >$seed_settings

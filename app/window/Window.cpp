@@ -20,6 +20,7 @@
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/Graphics.h"
 #include "game/Bot/AutoPlayer.h"
+#include "game/Bot/Monkey.h"
 #include "game/Level/Summary.h"
 #include "game/Ui/ScreenshotHandler.h"
 
@@ -340,9 +341,10 @@ int RunWindowed(const Options& options, const engine::Settings& settings, const 
                                         : -1;
     // With --bot the autoplayer's touches replace the mouse's, the fingers' and the keyboard stick's; a
     // replay's replace everything.
-    EventPump events(sdl.window, !options.bot && !replay, !replay);
+    EventPump events(sdl.window, !options.bot && !options.monkey && !replay, !replay);
     window::KeyboardStick keyboardStick;
     Quarn::Bot::AutoPlayer bot;
+    Quarn::Bot::Monkey monkey(options.seed);
     window::FrameStats stats;
     auto last = std::chrono::steady_clock::now();
     int width = 0, height = 0;
@@ -360,6 +362,8 @@ int RunWindowed(const Options& options, const engine::Settings& settings, const 
             script->Feed(frame, engine::Input::screenSize());
         if (!replay && options.bot)
             bot.Feed(engine::SceneManager::Active());
+        else if (!replay && options.monkey)
+            monkey.Feed(engine::SceneManager::Active());
         else if (!replay)
             keyboardStick.Feed(engine::SceneManager::Active());
 
