@@ -4,7 +4,7 @@
 #include "engine/core/Scene.h"
 #include "engine/core/Time.h"
 #include "engine/math/Mathf.h"
-#include "engine/nav/NavWorld.h"
+#include "engine/nav/NavObstacle.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Terrain.h"
 #include "engine/pool/ObjectPool.h"
@@ -49,6 +49,7 @@ Building::Building() = default;
 Building::~Building() = default;
 
 void Building::Awake() {
+    if (OnCreated) OnCreated(*this);
     colliders.clear();
     for (engine::Collider* c : gameObject().GetComponentsInChildren<engine::Collider>(true)) colliders.emplace_back(c);
 }
@@ -65,8 +66,6 @@ void Building::BuildingStep() {
     UpdateStats();
     UpdateVFX();
 }
-
-void Building::OnDisable() { RemoveNavObstacle(); }
 
 void Building::ActiveBuilding() {
     ActiveTower = true;
@@ -316,21 +315,29 @@ void Building::ShowLevelModel() {
             if (engine::GameObject* model = part.Get()) model->SetActive(i == shown);
 }
 
-// The one place that carves a building into the navigation mesh.
+// The building's own obstacle carves its footprint out of the navigation mesh while the building stands
+// and goes when its object is deactivated; previews keep theirs disabled.
 void Building::AddNavObstacle() {
-    RemoveNavObstacle();
-    engine::NavWorld* nav = scene().FindService<engine::NavWorld>();
-    if (!nav || !nav->IsBuilt()) return;
-    const engine::Vector3 scale = transform().lossyScale();
-    const engine::Vector3 half{NavHalfExtents.x * scale.x, NavHalfExtents.y * scale.y, NavHalfExtents.z * scale.z};
-    navObstacle_ = nav->AddBoxObstacle(transform().position() + engine::Vector3{0, half.y, 0}, half,
-                                       transform().eulerAngles().y);
+    engine::NavObstacle* ob = GetComponent<engine::NavObstacle>();
+    if (!ob) {
+        ob = &gameObject().AddComponent<engine::NavObstacle>();
+        ob->shape = engine::NavObstacleShape::Box;
+        ob->size = NavHalfExtents * 2.0f;
+        ob->center = {0, NavHalfExtents.y, 0};
+    }
+    if (ob->enabled())
+        ob->Refresh();
+    else
+        ob->SetEnabled(true);
 }
 
 void Building::RemoveNavObstacle() {
-    if (navObstacle_ == 0) return;
-    if (engine::NavWorld* nav = scene().FindService<engine::NavWorld>()) nav->RemoveObstacle(navObstacle_);
-    navObstacle_ = 0;
+    if (engine::NavObstacle* ob = GetComponent<engine::NavObstacle>()) ob->SetEnabled(false);
+}
+
+bool Building::HasNavObstacle() const {
+    const engine::NavObstacle* ob = GetComponent<engine::NavObstacle>();
+    return ob && ob->isActiveAndEnabled();
 }
 
 Building::Verdict Building::PlaceAt(Building& P, engine::Vector3 groundPoint, engine::Vector3 O) {

@@ -98,10 +98,11 @@ public:
     bool AtLastLevel() const { return CurLevel + 1 >= CurBuildingData->LevelCount(); }
     // Shows the level model of CurLevel and hides the others.
     void ShowLevelModel();
-    // Carves the footprint out of the navigation mesh; removed again when the object goes inactive.
+    // Carves the footprint out of the navigation mesh (the object's NavObstacle, added on first use and
+    // disabled on previews); it comes out again when the object goes inactive.
     void AddNavObstacle();
     void RemoveNavObstacle();
-    bool HasNavObstacle() const { return navObstacle_ != 0; }
+    bool HasNavObstacle() const;
 
     // The result of one placement probe.
     enum class Verdict { Free, Blocked };
@@ -117,11 +118,13 @@ public:
     static inline std::function<void(Building&)> SwitchDetails;
     static inline std::function<void()> ShowConfirmBuildingButton;
     static inline std::function<void()> HideConfirmBuildingButton;
+    // Called when a building object (a real one or a preview) wakes for the first time: the building
+    // screens hang the floating repair button on it.
+    static inline std::function<void(Building&)> OnCreated;
 
 protected:
     void Awake() override;
     void Update() override;
-    void OnDisable() override;
 
     // The per-frame step of every building: health band and effects every FlameUpdate frames.
     void BuildingStep();
@@ -137,7 +140,6 @@ private:
 
     engine::Ray ra;
     engine::RaycastHit hit;
-    engine::NavObstacleId navObstacle_ = 0;
 };
 
 } // namespace Quarn::Building

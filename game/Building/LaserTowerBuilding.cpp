@@ -31,7 +31,7 @@ void LaserTowerBuilding::Attack() {
     if (!FireSound.empty()) scene().Service<engine::AudioManager>().PlayAt(FireSound, transform().position(), 1);
     Ai::QAIBase* agent = target->GetComponent<Ai::QAIBase>();
     if (agent && agent->CurAiState != Ai::AiState::Dead && target->activeInHierarchy())
-        agent->BeAttack(&gameObject(), std::trunc(T->Attack));
+        Strike(*agent, std::trunc(T->Attack));
 }
 
 } // namespace Quarn::Building

@@ -9,6 +9,7 @@
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/pool/ObjectPool.h"
 #include "game/Ai/QAIBase.h"
+#include "game/Manager/BuildingManager.h"
 #include "game/Manager/PoolManager.h"
 #include "game/Projectile/Projectiles.h"
 #include "game/VFX/AutoCleanVFX.h"
@@ -93,6 +94,13 @@ bool TowerBuilding::CheckEnemy() {
     }
     Target = &found_.back()->gameObject();
     return true;
+}
+
+void TowerBuilding::Strike(Ai::QAIBase& agent, float damage) {
+    if (agent.CurAiState == Ai::AiState::Dead) return;
+    agent.BeAttack(&gameObject(), damage);
+    if (agent.CurAiState != Ai::AiState::Dead || !CurBuildingData) return;
+    if (Manager::BuildingManager* m = Manager::BuildingManager::_Instance) ++m->TallyOf(*CurBuildingData).kills;
 }
 
 engine::Vector3 TowerBuilding::MuzzlePosition() const {

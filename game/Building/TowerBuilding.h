@@ -13,6 +13,9 @@
 namespace engine {
 class Animator;
 }
+namespace Quarn::Ai {
+class QAIBase;
+}
 
 namespace Quarn::Building {
 
@@ -29,6 +32,8 @@ public:
     std::string FireSound;
 
     bool CheckEnemy();
+    // Strikes `agent` for `damage` as this tower, counting the kill for the summary.
+    void Strike(Ai::QAIBase& agent, float damage);
     virtual void Attack();
     void BeDestory() override;
     bool UpLevelBuilding() override;

@@ -3,6 +3,7 @@
 #include "engine/anim/Animator.h"
 #include "engine/anim/AnimatorController.h"
 #include "engine/core/Layers.h"
+#include "engine/nav/NavObstacle.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Terrain.h"
 #include "engine/pool/ObjectPool.h"
@@ -377,6 +378,11 @@ engine::GameObject& BuildKind(engine::Scene& scene, const KindSpec& s) {
     b->RepairConsumeWoodScale = s.RepairConsumeWoodScale;
     b->DragOffest = s.DragOffest;
     b->NavHalfExtents = s.footprint * 0.5f;
+    // Off until the building manager places a real building: a preview never carves.
+    auto& obstacle = root.AddComponent<engine::NavObstacle>();
+    obstacle.size = s.footprint;
+    obstacle.center = {0, s.footprint.y / 2, 0};
+    obstacle.SetEnabled(false);
 
     const std::vector<engine::GameObject*> bodies = BuildLevelModels(scene, root.transform(), s.levelModels);
     if (auto* variants = dynamic_cast<Building::ContinueUpLevelBuilding*>(b)) {
@@ -514,7 +520,8 @@ void BuildGatherer(engine::Scene& scene, float radius) {
 void ConnectAgents() {
     Ai::QAIBase::Buildings.Find = [](const engine::GameObject& go, bool& isDead) {
         const Building::Building* b = go.GetComponent<Building::Building>();
-        if (b) isDead = b->IsDead;
+        // A placement preview is nothing to fight: it reads as destroyed.
+        if (b) isDead = b->IsDead || b->IsPreBuilding;
         return b != nullptr;
     };
     Ai::QAIBase::Buildings.DmageBuilding = [](engine::GameObject& go, float damage) {

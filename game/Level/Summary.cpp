@@ -1,6 +1,7 @@
 #include "game/Level/Summary.h"
 
 #include "engine/core/Time.h"
+#include "game/Level/BaseSummary.h"
 #include "game/Level/PlayerSummary.h"
 #include "game/Spawn/Summary.h"
 
@@ -17,6 +18,7 @@ nlohmann::ordered_json Summarize(const engine::Scene& scene, uint64_t seed) {
     j["objects"] = scene.ObjectCount();
     AddPlayerSummary(scene, j);
     Spawn::AddWaveSummary(scene, j);
+    AddBaseSummary(scene, j);
     return j;
 }
 

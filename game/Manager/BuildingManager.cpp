@@ -26,7 +26,13 @@ void Tip(const std::string& text) {
 BuildingManager::BuildingManager() { engine::ClaimInstance(_Instance, this); }
 BuildingManager::~BuildingManager() { engine::ReleaseInstance(_Instance, this); }
 
-void BuildingManager::Start() { buildings.clear(); }
+void BuildingManager::Start() {
+    buildings.clear();
+    if (const ResourceManager* stocks = ResourceManager::_Instance) {
+        ledger.goldAtStart = stocks->PlayeGold;
+        ledger.woodAtStart = stocks->PlayeWood;
+    }
+}
 
 bool BuildingManager::ConsumeResources(const Building::BuildingLevelDB& buildingData, int Level) {
     if (buildingType != BuildingType::Instant) return false;

@@ -66,9 +66,11 @@ public:
         double goldProduced = 0, woodProduced = 0;
         double goldRefunded = 0, woodRefunded = 0;
         double goldTraded = 0, woodTraded = 0; // net gains through the store, negative when paid
+        double goldAtStart = 0, woodAtStart = 0; // the stocks when the manager started
     };
     struct KindTally {
         int built = 0, upgraded = 0, destroyed = 0, takenBack = 0;
+        int kills = 0; // creatures this kind's towers finished off
     };
     Ledger ledger;
     // By kind name, for the summary.

@@ -12,7 +12,7 @@
 #include "engine/render/ParticleSystem.h"
 #include "game/Ai/QAIBase.h"
 #include "game/Building/Building.h"
-#include "game/Building/TowerBuildingDB.h"
+#include "game/Building/TowerBuilding.h"
 #include "game/Controller/TDCharacterShooter.h"
 #include "game/Item/GunDB.h"
 #include "game/Manager/CombatTextManager.h"
@@ -144,25 +144,25 @@ void Projectiles::DamageByShooter() {
 
 // Damage is read from the tower's level at the moment of impact. Towers show no combat text.
 void Projectiles::DamageByBuilding() {
-    const Building* tower = building.Get();
+    Building* firing = building.Get();
+    auto* tower = dynamic_cast<TowerBuilding*>(firing);
     if (!tower || !BuildingDB) return;
     const int level = tower->CurLevel;
     if (level < 0 || level >= static_cast<int>(BuildingDB->towerBuildingLevels.size())) return;
     const TowerBuildingLevel& T = BuildingDB->towerBuildingLevels[static_cast<size_t>(level)];
-    engine::GameObject* firer = &tower->gameObject();
     engine::GameObject* hit = target.Get();
     if (!IsRangeDamage) {
-        if (Ai::QAIBase* agent = LiveAgent(hit)) agent->BeAttack(firer, std::trunc(T.Attack));
+        if (Ai::QAIBase* agent = LiveAgent(hit)) tower->Strike(*agent, std::trunc(T.Attack));
         return;
     }
     const float damage = std::trunc(T.Attack * T.RangeAttackPercentage);
-    if (Ai::QAIBase* agent = LiveAgent(hit)) agent->BeAttack(firer, damage);
+    if (Ai::QAIBase* agent = LiveAgent(hit)) tower->Strike(*agent, damage);
     scene().Service<engine::PhysicsWorld>().OverlapSphere(transform().position(), T.AttackDamageRange, around_,
                                                          RangeDamageLayer, engine::QueryTriggers::Collide);
     for (engine::Collider* c : around_) {
         engine::GameObject& other = c->gameObject();
         if (&other == hit) continue;
-        if (Ai::QAIBase* agent = LiveAgent(&other)) agent->BeAttack(firer, damage);
+        if (Ai::QAIBase* agent = LiveAgent(&other)) tower->Strike(*agent, damage);
     }
 }
 
