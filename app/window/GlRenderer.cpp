@@ -38,6 +38,7 @@ GlRenderer::~GlRenderer() {
     }
     ReleaseTarget(scene_);
     ReleaseTarget(capture_);
+    ReleaseTarget(backdrop_);
     if (shadowFbo_) glDeleteFramebuffers(1, &shadowFbo_);
     if (shadowMap_) glDeleteTextures(1, &shadowMap_);
     GLuint buffers[] = {instanceVbo_, unlitVbo_, particleVbo_};
@@ -352,7 +353,19 @@ void GlRenderer::RenderFrame(engine::Scene* scene, int width, int height, GLuint
     glDrawArrays(GL_TRIANGLES, 0, 3);
     glBindVertexArray(0);
     ++stats_.drawCalls;
-    if (withUi) stats_.drawCalls += ui_.Flush(width, height);
+    if (withUi) {
+        if (ui_.needsBackdrop()) {
+            // The blur reads a copy of the finished scene under the UI.
+            EnsureTarget(backdrop_, width, height);
+            glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer);
+            glBindFramebuffer(GL_DRAW_FRAMEBUFFER, backdrop_.fbo);
+            glBlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+            glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+            ui_.SetBackdrop(backdrop_.color);
+        }
+        ui_.SetTime(static_cast<float>(std::fmod(engine::Time::RealTime(), 3600.0)));
+        stats_.drawCalls += ui_.Flush(width, height);
+    }
     Purge();
 }
 

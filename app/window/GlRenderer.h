@@ -68,7 +68,7 @@ private:
     GlProgram lit_, shadow_, unlit_, particle_, post_;
     GLuint shadowFbo_ = 0, shadowMap_ = 0;
     GLuint instanceVbo_ = 0, unlitVao_ = 0, unlitVbo_ = 0, postVao_ = 0, particleVao_ = 0, particleVbo_ = 0;
-    Target scene_, capture_;
+    Target scene_, capture_, backdrop_;
     std::unordered_map<uint64_t, GpuMesh> gpuMeshes_;
     FrameRenderStats stats_;
 };

@@ -1,6 +1,7 @@
 #include "app/window/Hud.h"
 
 #include "engine/core/Scene.h"
+#include "engine/render/Material.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/Sprite.h"
@@ -52,6 +53,29 @@ ShapeStyle StyleOf(const engine::Sprite* sprite, const engine::Rect& rect) {
     s.outline = sprite->outline;
     s.outlineColor = sprite->outlineColor;
     return s;
+}
+
+// What a UI material asks of the shader, over the element's own shape; its "_Color" tints the element.
+void ApplyMaterial(const engine::Material* m, ShapeStyle& s, engine::Color& color) {
+    if (!m) return;
+    if (m->HasProperty("_Color")) color = color * m->GetColor("_Color");
+    auto param = [&](std::string_view name, float fallback) {
+        return m->HasProperty(name) ? m->GetFloat(name) : fallback;
+    };
+    const std::string& shader = m->shader();
+    if (shader == "UI/Heartbeat") {
+        s.effect = 1;
+        s.effectParams[0] = param("_Speed", 1);
+        s.effectParams[1] = std::clamp(param("_Range", 0.8f), 0.0f, 1.0f);
+        s.effectParams[2] = std::clamp(param("_Width", 0.06f), 0.005f, 1.0f);
+    } else if (shader == "UI/DamageFrame") {
+        s.effect = 2;
+        s.effectParams[0] = std::clamp(param("_Width", 0.25f), 0.0f, 0.5f);
+        s.effectParams[1] = std::clamp(param("_Softness", 0.5f), 0.01f, 1.0f);
+    } else if (shader == "UI/Blur") {
+        s.effect = 3;
+        s.effectParams[0] = std::clamp(param("_Radius", 8), 0.0f, 64.0f);
+    }
 }
 
 } // namespace
@@ -119,6 +143,7 @@ void Hud::DrawItem(const engine::DrawItem& item, const Map& toScreen, float pixe
         engine::Color color = item.color;
         if (item.sprite) color = color * item.sprite->color;
         ShapeStyle style = StyleOf(item.sprite, rect);
+        ApplyMaterial(item.material, style, color);
         style.outlineColor = style.outlineColor.WithAlpha(style.outlineColor.a * item.color.a);
         batch_.Polygon(screen, local, color, style, clip);
         if (item.sprite && !item.sprite->glyph.empty()) {

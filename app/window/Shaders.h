@@ -226,6 +226,7 @@ layout(location = 3) in vec2 aLocal;
 layout(location = 4) in vec4 aShape;
 layout(location = 5) in vec4 aOutline;
 layout(location = 6) in vec4 aClip;
+layout(location = 7) in vec4 aEffect;
 uniform vec2 uScreen;
 out vec2 vUv;
 out vec4 vColor;
@@ -233,7 +234,9 @@ out vec2 vLocal;
 flat out vec4 vShape;
 flat out vec4 vOutline;
 flat out vec4 vClip;
+flat out vec4 vEffect;
 void main() {
+    vEffect = aEffect;
     vUv = aUv;
     vColor = aColor;
     vLocal = aLocal;
@@ -251,8 +254,26 @@ in vec2 vLocal;
 flat in vec4 vShape;
 flat in vec4 vOutline;
 flat in vec4 vClip;
+flat in vec4 vEffect;
 uniform sampler2D uAtlas;
+uniform sampler2D uBackdrop;
+uniform vec2 uScreen;
+uniform float uTime;
 out vec4 fragColor;
+// One beat of a heart trace over phase 0..1: a small bump, the sharp spike with its dips, a slow bump.
+float Beat(float p) {
+    float q = (p - 0.42) / 0.012, r = (p - 0.45) / 0.012, s = (p - 0.48) / 0.014;
+    return 0.15 * exp(-pow((p - 0.2) / 0.035, 2.0)) - 0.2 * exp(-q * q) + exp(-r * r) - 0.35 * exp(-s * s) +
+           0.25 * exp(-pow((p - 0.7) / 0.05, 2.0));
+}
+float Hash(vec2 p) {
+    return fract(sin(dot(p, vec2(127.1, 311.7))) * 43758.5453);
+}
+float Noise(vec2 p) {
+    vec2 i = floor(p), f = fract(p);
+    f = f * f * (3.0 - 2.0 * f);
+    return mix(mix(Hash(i), Hash(i + vec2(1.0, 0.0)), f.x), mix(Hash(i + vec2(0.0, 1.0)), Hash(i + vec2(1.0)), f.x), f.y);
+}
 float Box(vec2 p, vec2 b, float r) {
     vec2 q = abs(p) - b + r;
     return length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - r;
@@ -280,6 +301,40 @@ void main() {
     if (vClip.z > vClip.x && (gl_FragCoord.x < vClip.x || gl_FragCoord.x > vClip.z || gl_FragCoord.y < vClip.y ||
                               gl_FragCoord.y > vClip.w)) discard;
     vec4 color = vec4(vColor.rgb, vColor.a * texture(uAtlas, vUv).r);
+    int effect = int(vEffect.x + 0.5);
+    if (effect == 1) {
+        // The trace scrolls left by _Speed beats a second; brighter toward its leading edge on the right.
+        float phase = fract(vLocal.x + uTime * vEffect.y);
+        float e = 0.002;
+        float y = 0.5 + 0.5 * vEffect.z * Beat(phase);
+        float slope = 0.5 * vEffect.z * (Beat(fract(phase + e)) - Beat(fract(phase - e))) / (2.0 * e);
+        float aspect = max(vShape.w, 1e-3);
+        float d = abs(vLocal.y - y) / sqrt(1.0 + slope * slope / (aspect * aspect));
+        float half_ = vEffect.w * 0.5;
+        float aa = max(fwidth(vLocal.y), 1e-4);
+        color.a *= (1.0 - smoothstep(half_, half_ + aa * 1.5, d)) * mix(0.35, 1.0, vLocal.x);
+    } else if (effect == 2) {
+        // Darkest at the edges, ragged toward the middle.
+        float aspect = max(vShape.w, 1e-3);
+        vec2 p = vLocal * (aspect >= 1.0 ? vec2(aspect, 1.0) : vec2(1.0, 1.0 / aspect));
+        vec2 size = aspect >= 1.0 ? vec2(aspect, 1.0) : vec2(1.0, 1.0 / aspect);
+        vec2 q = min(p, size - p);
+        float edge = min(q.x, q.y);
+        float ragged = vEffect.y * (0.55 + 0.45 * Noise(p * 9.0));
+        color.a *= 1.0 - smoothstep(ragged * (1.0 - vEffect.z), ragged, edge);
+    } else if (effect == 3) {
+        // The screen behind, averaged over a disc of _Radius pixels.
+        vec2 uv = gl_FragCoord.xy / uScreen;
+        vec2 px = vEffect.y / uScreen;
+        vec3 sum = texture(uBackdrop, uv).rgb;
+        for (int i = 0; i < 12; ++i) {
+            float a = float(i) * 0.5235988;
+            float r = (i % 2 == 0) ? 1.0 : 0.55;
+            sum += texture(uBackdrop, uv + vec2(cos(a), sin(a)) * px * r).rgb;
+        }
+        color.rgb = sum / 13.0 * vColor.rgb;
+        color.a = vColor.a;
+    }
     int kind = int(vShape.x + 0.5);
     if (kind > 0) {
         // Work in units of the shorter side, centred.

@@ -25,6 +25,7 @@ void UiBatch::Init() {
     attrib(4, 4, offsetof(Vertex, shape));
     attrib(5, 4, offsetof(Vertex, outline));
     attrib(6, 4, offsetof(Vertex, clip));
+    attrib(7, 4, offsetof(Vertex, effect));
     glBindVertexArray(0);
 }
 
@@ -42,7 +43,8 @@ void UiBatch::Push(engine::Vector2 p, float u, float v, engine::Color c, engine:
                          local.y,
                          {static_cast<float>(s.kind), s.param, s.outline, s.aspect},
                          {s.outlineColor.r, s.outlineColor.g, s.outlineColor.b, s.outlineColor.a},
-                         {clip.x0, clip.y0, clip.x1, clip.y1}});
+                         {clip.x0, clip.y0, clip.x1, clip.y1},
+                         {static_cast<float>(s.effect), s.effectParams[0], s.effectParams[1], s.effectParams[2]}});
 }
 
 void UiBatch::Rect(float x, float y, float w, float h, engine::Color c) {
@@ -53,6 +55,7 @@ void UiBatch::Rect(float x, float y, float w, float h, engine::Color c) {
 void UiBatch::Polygon(const std::vector<engine::Vector2>& screen, const std::vector<engine::Vector2>& local,
                       engine::Color color, const ShapeStyle& style, const ClipRect& clip) {
     if (screen.size() < 3 || local.size() != screen.size()) return;
+    if (style.effect == 3) needsBackdrop_ = true;
     const float u = font_.solidU(), v = font_.solidV();
     for (size_t i = 1; i + 1 < screen.size(); ++i) {
         Push(screen[0], u, v, color, local[0], style, clip);
@@ -101,6 +104,10 @@ int UiBatch::Flush(int screenWidth, int screenHeight) {
     glUniform2f(program_.Uniform("uScreen"), static_cast<float>(screenWidth),
                 static_cast<float>(screenHeight));
     glUniform1i(program_.Uniform("uAtlas"), 0);
+    glUniform1i(program_.Uniform("uBackdrop"), 1);
+    glUniform1f(program_.Uniform("uTime"), time_);
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, backdrop_ ? backdrop_ : atlas);
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, atlas);
     glBindVertexArray(vao_);
@@ -114,6 +121,7 @@ int UiBatch::Flush(int screenWidth, int screenHeight) {
     glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(vertices_.size()));
     glBindVertexArray(0);
     vertices_.clear();
+    needsBackdrop_ = false;
     return 1;
 }
 

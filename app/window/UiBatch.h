@@ -21,6 +21,10 @@ struct ShapeStyle {
     float outline = 0; // outline width, same units
     float aspect = 1;  // width over height of the element
     engine::Color outlineColor = engine::Color::Clear();
+    // A material's effect over the element: 0 none, 1 heart trace, 2 damage frame, 3 blur of what is
+    // behind; its three parameters (see the UI shader).
+    int effect = 0;
+    float effectParams[3] = {};
 };
 
 // Screen pixels, xMin yMin xMax yMax; empty (xMax <= xMin) for none.
@@ -50,7 +54,15 @@ public:
     // Draws and clears what was gathered; returns the number of draw calls made (0 or 1).
     int Flush(int screenWidth, int screenHeight);
     size_t vertexCount() const { return vertices_.size(); }
-    void Clear() { vertices_.clear(); }
+    // Whether something gathered blurs the screen behind it: the renderer then hands Flush a copy.
+    bool needsBackdrop() const { return needsBackdrop_; }
+    // The copy of the screen behind the UI, for the blur; the time the heart trace scrolls by.
+    void SetBackdrop(GLuint texture) { backdrop_ = texture; }
+    void SetTime(float seconds) { time_ = seconds; }
+    void Clear() {
+        vertices_.clear();
+        needsBackdrop_ = false;
+    }
 
 private:
     struct Vertex {
@@ -60,6 +72,7 @@ private:
         float shape[4];
         float outline[4];
         float clip[4];
+        float effect[4];
     };
     void Push(engine::Vector2 p, float u, float v, engine::Color c, engine::Vector2 local,
               const ShapeStyle& s, const ClipRect& clip);
@@ -68,6 +81,9 @@ private:
     GlProgram program_;
     GLuint vao_ = 0, vbo_ = 0;
     std::vector<Vertex> vertices_;
+    bool needsBackdrop_ = false;
+    GLuint backdrop_ = 0;
+    float time_ = 0;
 };
 
 } // namespace holdout::window

@@ -8,6 +8,7 @@
 #include "app/window/Hud.h"
 #include "app/window/KeyboardStick.h"
 #include "app/window/ScriptedInput.h"
+#include "app/window/Showcase.h"
 #include "app/window/StressScene.h"
 #include "engine/audio/AudioManager.h"
 #include "engine/audio/sdl/SdlAudioBackend.h"
@@ -334,6 +335,12 @@ int RunWindowed(const Options& options, const engine::Settings& settings, const 
         scene && !scene->FindObjectOfType<ScreenshotHandler>(true))
         scene->CreateObject("ScreenshotHandler").AddComponent<ScreenshotHandler>();
     if (stressCreatures >= 0) window::AddStressScene(*engine::SceneManager::Active(), stressCreatures);
+    if (const char* showcase = std::getenv("HOLDOUT_SHOWCASE"); showcase && *showcase) {
+        if (!window::AddShowcase(*engine::SceneManager::Active(), showcase)) {
+            std::fprintf(stderr, "holdout: HOLDOUT_SHOWCASE knows \"night\", not \"%.40s\"\n", showcase);
+            return 2;
+        }
+    }
 
     const bool fixedRun = options.frames.has_value();
     const int64_t frameLimit = fixedRun  ? *options.frames

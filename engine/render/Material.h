@@ -6,6 +6,16 @@
 //   "_EmissionColor"  the glow added while the keyword "_EMISSION" is on,
 //   "_Speed", "_Range" the heartbeat line's scroll speed and amplitude.
 // Materials are shared by pointer: changing one changes every renderer that uses it.
+//
+// On a UI image the material's shader picks what the UI shader draws in the image's rectangle, tinted by
+// the image's colour times "_Color":
+//   "UI/Default"      the image as it is,
+//   "UI/Heartbeat"    a scrolling heart trace: "_Speed" beats per second, "_Range" its height (0..1 of the
+//                     rectangle), "_Width" the line's thickness (0..1 of the height, default 0.06),
+//   "UI/DamageFrame"  a ragged frame darkening the edges: "_Width" how far in (0..0.5 of the shorter side,
+//                     default 0.25), "_Softness" its fade (default 0.5),
+//   "UI/Blur"         the screen behind the image, blurred by "_Radius" pixels (default 8) and tinted; the
+//                     image's alpha is how much of the blur shows (a blur flash fades it out).
 #include "engine/math/Color.h"
 
 #include <map>
@@ -25,6 +35,13 @@ public:
     static std::shared_ptr<Material> Create(Color color) { return std::make_shared<Material>(color); }
     // A copy with its own properties (a renderer's own material instance).
     std::shared_ptr<Material> Clone() const { return std::make_shared<Material>(*this); }
+
+    // The shader the material is drawn with; UI images read the "UI/..." names above.
+    const std::string& shader() const { return shader_; }
+    void SetShader(std::string name) {
+        shader_ = std::move(name);
+        ++version_;
+    }
 
     Color color() const { return GetColor("_Color"); }
     void SetColor(Color c) { SetColor("_Color", c); }
@@ -67,6 +84,7 @@ public:
     uint64_t version() const { return version_; }
 
 private:
+    std::string shader_ = "Standard";
     std::map<std::string, float, std::less<>> floats_;
     std::map<std::string, Color, std::less<>> colors_;
     std::map<std::string, std::string, std::less<>> textures_;

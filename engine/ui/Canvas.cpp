@@ -244,6 +244,7 @@ void Canvas::BuildDrawList(std::vector<DrawItem>& out) const {
                 const auto* img = static_cast<const Image*>(g);
                 item.kind = DrawItem::Kind::Image;
                 item.sprite = img->sprite();
+                item.material = img->material().get();
                 item.shape = img->FilledShape(r);
                 item.lines.clear();
                 item.fontSize = item.lineHeight = 0;
@@ -253,6 +254,7 @@ void Canvas::BuildDrawList(std::vector<DrawItem>& out) const {
                 const auto* txt = static_cast<const Text*>(g);
                 item.kind = DrawItem::Kind::Text;
                 item.sprite = nullptr;
+                item.material = nullptr;
                 item.shape.clear();
                 item.lines = txt->Lines(r.width);
                 if (item.lines.empty()) continue;

@@ -14,6 +14,7 @@
 namespace engine {
 
 struct Sprite;
+class Material;
 
 struct DrawItem {
     enum class Kind { Image, Text };
@@ -33,6 +34,7 @@ struct DrawItem {
 
     // Images.
     const Sprite* sprite = nullptr;
+    const Material* material = nullptr;
     // The visible polygon in local coordinates (see Image::FilledShape).
     std::vector<Vector2> shape;
 

@@ -3,9 +3,12 @@
 #include "engine/core/Component.h"
 #include "engine/math/Color.h"
 
+#include <memory>
+
 namespace engine {
 
 class RectTransform;
+class Material;
 
 class Graphic : public Component {
 public:
@@ -14,6 +17,10 @@ public:
     float alpha() const { return color_.a; }
     // Changes the alpha alone, keeping red, green and blue.
     void SetAlpha(float a) { color_.a = a; }
+    // A material the UI shader reads (see Material: "UI/Heartbeat", "UI/DamageFrame", "UI/Blur"); none
+    // draws the plain image. Shared: changing its properties changes every graphic that carries it.
+    const std::shared_ptr<Material>& material() const { return material_; }
+    void SetMaterial(std::shared_ptr<Material> material) { material_ = std::move(material); }
     bool raycastTarget() const { return raycastTarget_; }
     void SetRaycastTarget(bool on) { raycastTarget_ = on; }
 
@@ -24,6 +31,7 @@ protected:
 
 private:
     Color color_ = Color::White();
+    std::shared_ptr<Material> material_;
     bool raycastTarget_;
 };
 

@@ -3,6 +3,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasGroup.h"
+#include "engine/render/Material.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/ScrollRect.h"
 #include "engine/ui/Slider.h"
@@ -53,6 +54,20 @@ void ReadRect(RectTransform& r, const JsonNode& j) {
     if (j.Has("roll")) r.SetRoll(j.Float("roll"));
 }
 
+// {"shader": "UI/Heartbeat", "floats": {"_Speed": 1.2}, "colors": {"_Color": "#ff3030"}}: each image gets its
+// own material, so that code changing one image's properties leaves the others alone.
+std::shared_ptr<Material> ReadUiMaterial(const JsonNode& j) {
+    auto material = std::make_shared<Material>();
+    JsonNode shader = j["shader"];
+    shader.AsChoice({"UI/Default", "UI/Heartbeat", "UI/DamageFrame", "UI/Blur"});
+    material->SetShader(shader.AsString());
+    if (j.Has("floats"))
+        for (const auto& [name, value] : j["floats"].Members()) material->SetFloat(name, value.AsFloat(-1000, 1000));
+    if (j.Has("colors"))
+        for (const auto& [name, value] : j["colors"].Members()) material->SetColor(name, value.AsColor());
+    return material;
+}
+
 void ReadImage(GameObject& go, const JsonNode& j) {
     auto& img = go.AddComponent<Image>();
     if (j.Has("sprite")) img.SetSprite(&SpriteRegistry::Get(j.String("sprite"), j["sprite"]));
@@ -66,6 +81,7 @@ void ReadImage(GameObject& go, const JsonNode& j) {
     img.SetFillOrigin(j.IntOr("fillOrigin", 0, 0, 3));
     img.SetFillAmount(j.FloatOr("fillAmount", 1, 0, 1));
     img.SetFillClockwise(j.Bool("clockwise", true));
+    if (j.Has("material")) img.SetMaterial(ReadUiMaterial(j["material"]));
 }
 
 void ReadText(GameObject& go, const JsonNode& j) {

@@ -10,7 +10,8 @@
 //   "scale"       a number or [x, y, z]; "roll": degrees.
 //   "image"       {"sprite": name, "color", "raycastTarget", "type": "simple"|"filled",
 //                  "fillMethod": "horizontal"|"vertical"|"radial180"|"radial360", "fillOrigin",
-//                  "fillAmount", "clockwise"}.
+//                  "fillAmount", "clockwise", "material": {"shader": "UI/Default"|"UI/Heartbeat"|
+//                  "UI/DamageFrame"|"UI/Blur", "floats": {"_Speed": 1, ...}, "colors": {"_Color": ...}}}.
 //   "text"        {"text", "fontSize", "color", "alignment": "upperLeft" ... "lowerRight", "wrap",
 //                  "lineSpacing", "raycastTarget"}.
 //   "button"      true or {"interactable": bool}.

@@ -1,7 +1,9 @@
 #include "UiFixture.h"
 
+#include "engine/render/Material.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/CanvasGroup.h"
+#include "engine/ui/DrawList.h"
 #include "engine/ui/ScrollRect.h"
 #include "engine/ui/Slider.h"
 #include "engine/ui/Sprite.h"
@@ -146,6 +148,34 @@ TEST_F(WidgetsTest, BuilderMakesATreeFromContent) {
     EXPECT_EQ(EventSystem::Of(scene()).TopHit({300, 300}), scene().Find("Hud/Stick"));
 }
 
+TEST_F(WidgetsTest, AnImagesMaterialReachesTheDrawListWithItsProperties) {
+    nlohmann::json doc = nlohmann::json::parse(R"({
+      "name": "Hud", "canvas": {"mode": "screen", "referenceResolution": [1920, 1080]},
+      "children": [
+        {"name": "Heart", "size": [300, 100], "image": {"color": "#30ff50",
+         "material": {"shader": "UI/Heartbeat", "floats": {"_Speed": 1.5, "_Range": 0.6}, "colors": {"_Color": "#ff0000"}}}},
+        {"name": "Plain", "size": [10, 10], "image": {}}]})");
+    BuildUi(scene(), JsonNode(doc, "hud.json"), nullptr);
+    Step();
+    Image* heart = scene().Find("Hud/Heart")->GetComponent<Image>();
+    ASSERT_NE(heart->material(), nullptr);
+    EXPECT_EQ(heart->material()->shader(), "UI/Heartbeat");
+    EXPECT_FLOAT_EQ(heart->material()->GetFloat("_Speed"), 1.5f);
+    EXPECT_FLOAT_EQ(heart->material()->GetFloat("_Range"), 0.6f);
+    EXPECT_EQ(heart->material()->GetColor("_Color").r, 1);
+    EXPECT_EQ(scene().Find("Hud/Plain")->GetComponent<Image>()->material(), nullptr);
+
+    // The renderer reads the live material: a change shows on the next frame.
+    heart->material()->SetFloat("_Speed", 3);
+    Canvas* hud = scene().Find("Hud")->GetComponent<Canvas>();
+    const std::vector<DrawItem> items = hud->BuildDrawList();
+    const auto it = std::find_if(items.begin(), items.end(),
+                                 [&](const DrawItem& d) { return d.object.Get() == &heart->gameObject(); });
+    ASSERT_NE(it, items.end());
+    ASSERT_EQ(it->material, heart->material().get());
+    EXPECT_FLOAT_EQ(it->material->GetFloat("_Speed"), 3);
+}
+
 TEST_F(WidgetsTest, BuilderNamesTheWrongPlace) {
     struct Case {
         const char* json;
@@ -157,6 +187,11 @@ TEST_F(WidgetsTest, BuilderNamesTheWrongPlace) {
          "$.children[0].text.alignment"},
         {R"({"name": "A", "slider": {"fill": "Missing"}})", "$.slider.fill"},
         {R"({"name": "A/B"})", "$.name"},
+        {R"({"name": "A", "image": {"material": {"shader": "UI/Glow"}}})", "$.image.material.shader"},
+        {R"({"name": "A", "image": {"material": {"shader": "UI/Heartbeat", "floats": {"_Speed": "fast"}}}})",
+         "$.image.material.floats._Speed"},
+        {R"({"name": "A", "image": {"material": {"shader": "UI/Blur", "colors": {"_Color": 3}}}})",
+         "$.image.material.colors._Color"},
     };
     for (const Case& c : cases) {
         nlohmann::json doc = nlohmann::json::parse(c.json);

@@ -13,6 +13,7 @@
 
 #include <stb/stb_image.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstdlib>
@@ -85,8 +86,8 @@ protected:
         // would report as its own leaks; the in-process tests keep leak checking for our code.
         std::string cmd = "cd '" + dir_.string() + "' && LSAN_OPTIONS=detect_leaks=0 XDG_DATA_HOME='" +
                           (dir_ / "data").string() +
-                          "' HOLDOUT_INPUT_SCRIPT='" + scriptFile +
-                          "' LIBGL_ALWAYS_SOFTWARE=1 xvfb-run -a -s '-screen 0 1280x720x24' " +
+                          "' HOLDOUT_INPUT_SCRIPT='" + scriptFile + "' " + env_ +
+                          " LIBGL_ALWAYS_SOFTWARE=1 xvfb-run -a -s '-screen 0 1280x720x24' " +
                           HOLDOUT_BINARY + " --frames " + std::to_string(frames) + " --screenshot '" +
                           (dir_ / "shot.png").string() + "' --settings '" +
                           (dir_ / "settings.json").string() + "' --stats 2>'" + errFile + "'";
@@ -105,6 +106,7 @@ protected:
 
     fs::path dir_;
     std::string err_;
+    std::string env_; // more environment for the game, "NAME=value ..."
 };
 
 TEST_F(WindowSmoke, ScriptedSessionDrawsTheGroundAndTakesBothScreenshots) {
@@ -145,6 +147,66 @@ TEST_F(WindowSmoke, ScriptedSessionDrawsTheGroundAndTakesBothScreenshots) {
     EXPECT_NE(out.find("frame time: average"), std::string::npos) << out;
     EXPECT_NE(out.find("draw calls per frame: average"), std::string::npos) << out;
     EXPECT_NE(out.find("renderer CPU time: average"), std::string::npos) << out;
+}
+
+// Pixel statistics over a rectangle of a picture, x0..x1 and y0..y1 from the top, exclusive ends.
+struct Area {
+    int x0, y0, x1, y1;
+};
+int Luma(const std::array<int, 3>& c) { return (c[0] * 299 + c[1] * 587 + c[2] * 114) / 1000; }
+int MedianLuma(const Picture& p, Area a) {
+    std::vector<int> values;
+    for (int y = a.y0; y < a.y1; ++y)
+        for (int x = a.x0; x < a.x1; ++x) values.push_back(Luma(p.At(x, y)));
+    std::nth_element(values.begin(), values.begin() + static_cast<std::ptrdiff_t>(values.size() / 2), values.end());
+    return values[values.size() / 2];
+}
+template <class Test>
+double Share(const Picture& p, Area a, Test test) {
+    size_t hits = 0, all = 0;
+    for (int y = a.y0; y < a.y1; ++y)
+        for (int x = a.x0; x < a.x1; ++x, ++all)
+            if (test(p.At(x, y))) ++hits;
+    return static_cast<double>(hits) / static_cast<double>(all);
+}
+// The mean brightness step from one pixel to the next along rows: high where sharp streaks cross.
+double Roughness(const Picture& p, Area a) {
+    double sum = 0;
+    size_t n = 0;
+    for (int y = a.y0; y < a.y1; ++y)
+        for (int x = a.x0 + 1; x < a.x1; ++x, ++n) sum += std::abs(Luma(p.At(x, y)) - Luma(p.At(x - 1, y)));
+    return sum / static_cast<double>(n);
+}
+
+// The showcase: the level at night with rain, a spot light over the player, a heart trace drawn by a UI
+// material and a panel blurring the view behind it (see app/window/Showcase.h for where each one is).
+TEST_F(WindowSmoke, NightRainSpotLightAndUiMaterialsAreDrawn) {
+    env_ = "HOLDOUT_SHOWCASE=night";
+    ASSERT_EQ(Run(90, ""), 0) << err_;
+    Picture shot = Load(dir_ / "shot.png");
+    ASSERT_EQ(shot.width, kWidth);
+    ASSERT_EQ(shot.height, kHeight);
+
+    const Area open{900, 120, 1180, 230}; // rain over the dark ground, clear of the HUD
+    const Area pool{560, 380, 720, 460};  // the ground at the player's feet, under the spot light
+    EXPECT_LT(MedianLuma(shot, {0, 0, kWidth, kHeight}), 45) << "night";
+    EXPECT_LT(MedianLuma(shot, open), 30);
+    EXPECT_GT(MedianLuma(shot, pool), MedianLuma(shot, open) + 60) << "the spot light's pool";
+
+    const double rain = Share(shot, open, [](const std::array<int, 3>& c) {
+        const int lo = std::min({c[0], c[1], c[2]}), hi = std::max({c[0], c[1], c[2]});
+        return lo > 120 && hi - lo < 70;
+    });
+    EXPECT_GT(rain, 0.01) << "pale rain streaks over the dark ground";
+
+    // The heart trace: a thin bright green line across its rectangle, not a filled block.
+    const double trace = Share(shot, {24, 80, 344, 190}, [](const std::array<int, 3>& c) {
+        return c[1] > 150 && c[1] > c[0] + 80 && c[1] > c[2] + 60;
+    });
+    EXPECT_GT(trace, 0.03);
+    EXPECT_LT(trace, 0.4);
+    // Behind the blur panel the streaks are smeared: far smoother than the open rain beside it.
+    EXPECT_LT(Roughness(shot, {34, 220, 334, 370}), Roughness(shot, open) * 0.5);
 }
 
 TEST_F(WindowSmoke, BadInputScriptIsOneClearError) {

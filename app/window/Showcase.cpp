@@ -1,0 +1,75 @@
+#include "app/window/Showcase.h"
+
+#include "engine/assets/Json.h"
+#include "engine/core/Scene.h"
+#include "engine/core/Transform.h"
+#include "engine/render/Light.h"
+#include "engine/render/ParticleSystem.h"
+#include "engine/ui/UiBuilder.h"
+
+namespace holdout::window {
+namespace {
+
+using engine::Color;
+using engine::Vector3;
+
+void Night(engine::Scene& scene) {
+    for (engine::Light* light : scene.FindObjectsOfType<engine::Light>())
+        if (light->type == engine::LightType::Directional) light->intensity = 0.05f;
+    engine::RenderSettings::SetAmbientIntensity(0.12f);
+    engine::RenderSettings::SetFogColor(Color::Hex(0x0b1020));
+    engine::RenderSettings::SetSkyColor(Color::Hex(0x05070d));
+    engine::RenderSettings::SetFogDistances(25, 90);
+    engine::RenderSettings::SetFogDensity(0.8f);
+
+    engine::GameObject* player = scene.FindWithTag("Player");
+    const Vector3 at = player ? player->transform().position() : Vector3();
+
+    engine::GameObject& lamp = scene.CreateObject("ShowcaseSpotLight");
+    lamp.transform().SetPosition(at + Vector3(0, 7, 0));
+    lamp.transform().SetEulerAngles({90, 0, 0});
+    auto& spot = lamp.AddComponent<engine::Light>();
+    spot.type = engine::LightType::Spot;
+    spot.color = Color::Hex(0xffe2a8);
+    spot.intensity = 4;
+    spot.range = 16;
+    spot.spotAngle = 55;
+    spot.shadows = false;
+
+    engine::GameObject& rainObject = scene.CreateObject("ShowcaseRain");
+    auto& rain = rainObject.AddComponent<engine::ParticleSystem>();
+    rain.settings = engine::ReadParticleSettings(engine::ParseJson(R"({
+        "looping": true, "duration": 1, "burst": 0, "rate": 2500, "maxParticles": 3000,
+        "shape": "box", "box": [44, 0, 30], "direction": [0.15, -1, 0], "speed": [20, 24], "lifetime": 1.1,
+        "size": 0.05, "stretch": 0.04, "gravity": 0, "drag": 0, "color": "#e6eeff",
+        "sizeOverLife": [[0, 1]], "colorOverLife": [[0, "#ffffff00"], [0.1, "#ffffffd0"], [1, "#ffffffd0"]] })",
+                                                                   "showcase rain"));
+    if (player) rain.follow = &player->transform();
+    rain.followOffset = {0, 18, 0};
+    rain.Play();
+
+    engine::BuildUi(scene, engine::ParseJson(R"({ "name": "ShowcaseUi",
+        "canvas": { "mode": "screen", "referenceResolution": [1280, 720], "match": 1, "sortingOrder": 50 },
+        "stretch": true,
+        "children": [ { "name": "Blur", "anchor": [0, 1], "pivot": [0, 1], "position": [24, -210],
+                        "size": [320, 170],
+                        "image": { "color": "#ffffff", "raycastTarget": false,
+                                   "material": { "shader": "UI/Blur", "floats": { "_Radius": 12 } } } },
+                      { "name": "Heartbeat", "anchor": [0, 1], "pivot": [0, 1], "position": [24, -80],
+                        "size": [320, 110],
+                        "image": { "color": "#30ff50", "raycastTarget": false,
+                                   "material": { "shader": "UI/Heartbeat",
+                                                 "floats": { "_Speed": 0.8, "_Range": 0.8, "_Width": 0.08 } } } } ] })",
+                                             "showcase ui"),
+                    nullptr);
+}
+
+} // namespace
+
+bool AddShowcase(engine::Scene& scene, std::string_view name) {
+    if (name != "night") return false;
+    Night(scene);
+    return true;
+}
+
+} // namespace holdout::window

@@ -1,0 +1,16 @@
+#pragma once
+// A look at the renderer's services for the smoke test and for eyeballing them: HOLDOUT_SHOWCASE=night turns
+// the level to night with rain falling round the player, a spot light over the player, and at the top left a
+// heart trace drawn by a UI material with, under it, a panel that blurs the view behind it.
+#include <string_view>
+
+namespace engine {
+class Scene;
+}
+
+namespace holdout::window {
+
+// False for a name it does not know.
+bool AddShowcase(engine::Scene& scene, std::string_view name);
+
+} // namespace holdout::window
