@@ -373,6 +373,7 @@ JsonNode ParseJson(std::string_view text, const std::string& shownAs) {
     JsonNode node(*doc, shownAs);
     node.owner_ = doc;
     if (currentCheck) currentCheck->documents_.push_back(node);
+    for (ContentCheck* c = currentCheck; c; c = c->outer_) c->loaded_.push_back(shownAs);
     return node;
 }
 

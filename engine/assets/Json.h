@@ -151,11 +151,15 @@ public:
     ContentCheck& operator=(const ContentCheck&) = delete;
     // Throws the first unknown member; the scope is empty afterwards.
     void Finish();
+    // The names of the documents parsed while it was open, in inner scopes too, in load order (kept
+    // after Finish).
+    const std::vector<std::string>& Loaded() const { return loaded_; }
 
 private:
     friend JsonNode ParseJson(std::string_view text, const std::string& shownAs);
     ContentCheck* outer_;
     std::vector<JsonNode> documents_;
+    std::vector<std::string> loaded_;
 };
 
 // The content folder: set by --content, else $HOLDOUT_CONTENT, else found beside the executable or the

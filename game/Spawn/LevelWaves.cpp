@@ -253,17 +253,21 @@ WaveScale LoadDifficulty(const engine::JsonNode& waves, const std::string& diffi
         return {};
     }
     const engine::JsonNode table = waves["difficulty"];
+    // Every difficulty is checked, not only the one played, so that choosing another never meets a bad value.
+    auto read = [](const engine::JsonNode& entry) -> WaveScale {
+        return {entry.FloatOr("numberScale", 1, 0.1f, 20), entry.FloatOr("timeScale", 1, 0.1f, 10)};
+    };
     for (const auto& [name, entry] : table.Members()) {
         if (name != "normal" && name != "harsh") entry.Fail("difficulties are \"normal\" and \"harsh\"");
         for (const auto& [key, value] : entry.Members())
             if (key != "numberScale" && key != "timeScale") value.Fail("expected numberScale or timeScale");
+        read(entry);
     }
     if (!table.Has(difficulty)) {
         if (difficulty != "normal") table.Fail("no difficulty is named \"" + difficulty + "\"");
         return {};
     }
-    const engine::JsonNode entry = table[difficulty];
-    return {entry.FloatOr("numberScale", 1, 0.1f, 20), entry.FloatOr("timeScale", 1, 0.1f, 10)};
+    return read(table[difficulty]);
 }
 
 void LoadWaveTable(SpawnManager& s, WaveDirector& d, const Manager::PoolManager& pools,

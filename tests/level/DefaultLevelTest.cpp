@@ -9,6 +9,11 @@
 #include "game/Manager/PoolManager.h"
 #include "tests/support/SceneFixture.h"
 
+#include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
+
 using namespace engine;
 
 namespace {
@@ -59,6 +64,31 @@ TEST(LevelTemplates, NameEveryKindOnTheFirstLoadOfTheProcess) {
     ASSERT_NO_THROW(Quarn::Level::BuildLevel(scene, JsonNode(level, "level/default.json")));
     for (const char* name : {"MuzzleFx", "GoldPickup", "WeaponPickup", "GunProjectile", "Raptor"})
         EXPECT_NE(scene.Templates().Find(name), nullptr) << name;
+}
+
+} // namespace
+
+namespace {
+
+// A content file that nothing loads is dead weight that its README may still describe as in use.
+TEST(ContentFiles, TheDefaultLevelLoadsEveryContentFile) {
+    namespace fs = std::filesystem;
+    Content::SetRoot(HOLDOUT_CONTENT_DIR);
+    Scene scene("Level");
+    ContentCheck loads;
+    {
+        Scene::BuildScope scope(scene);
+        Quarn::Level::BuildLevelFile(scene);
+    }
+    std::set<fs::path> loaded;
+    // Names are as messages show them: some with the content folder, some relative to it.
+    for (const std::string& name : loads.Loaded())
+        loaded.insert(fs::weakly_canonical(fs::path(name).is_absolute() ? fs::path(name) : HOLDOUT_CONTENT_DIR / fs::path(name)));
+    std::vector<std::string> unused;
+    for (const auto& entry : fs::recursive_directory_iterator(HOLDOUT_CONTENT_DIR))
+        if (entry.path().extension() == ".json" && !loaded.contains(fs::weakly_canonical(entry.path())))
+            unused.push_back(fs::relative(entry.path(), HOLDOUT_CONTENT_DIR).string());
+    EXPECT_TRUE(unused.empty()) << "content files the level never loads: " << testing::PrintToString(unused);
 }
 
 } // namespace
