@@ -496,9 +496,8 @@ void BuildNodes(engine::Scene& scene, const engine::JsonNode& list) {
         auto& gather = node.AddComponent<Resource::GatherResource>();
         gather.resourceType = static_cast<Manager::ResourceManager::ResourceType>(n["resourceType"].AsChoice(types));
         gather.MaxResource = n.Float("MaxResource", 0, 1e6f);
-        auto& zone = node.AddComponent<engine::SphereCollider>();
-        zone.SetIsTrigger(true);
-        zone.SetRadius(n.FloatOr("radius", 2, 0.1f, 50));
+        // Solid: the player's watcher (a trigger) notices solid colliders entering it.
+        node.AddComponent<engine::SphereCollider>().SetRadius(n.FloatOr("radius", 0.8f, 0.1f, 50));
         if (n.Has("model")) Ai::BuildCreatureModel(scene, node.transform(), Ai::ReadCreatureModel(n["model"]));
     }
 }

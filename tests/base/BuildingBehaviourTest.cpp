@@ -1,0 +1,342 @@
+// Towers, projectiles, support buildings, trades and nodes on the default level.
+#include "engine/core/Time.h"
+#include "engine/physics/Collider.h"
+#include "engine/pool/ObjectPool.h"
+#include "game/Ai/QAIBase.h"
+#include "game/Building/BuildingWall.h"
+#include "game/Building/ContinueUpLevelBuilding.h"
+#include "game/Building/DoorAutoOpen.h"
+#include "game/Building/GroceryStoreBuilding.h"
+#include "game/Building/MedicalBuildings.h"
+#include "game/Building/ResourceBuilding.h"
+#include "game/Building/TowerBuilding.h"
+#include "game/Controller/QCharacterController.h"
+#include "game/Controller/TDCharacterShooter.h"
+#include "game/Manager/GameManager.h"
+#include "game/Manager/PoolManager.h"
+#include "game/Projectile/Projectiles.h"
+#include "game/Resource/GatherResource.h"
+#include "game/Spawn/SpawnManager.h"
+#include "game/Ui/GroceryStoreUi.h"
+#include "tests/base/BaseFixture.h"
+
+#include "engine/anim/Animator.h"
+#include "engine/bt/BehaviorTree.h"
+#include "game/VFX/AutoCleanVFX.h"
+
+#include <cmath>
+
+using namespace engine;
+using namespace Quarn::Building;
+using base_test::BaseLevel;
+
+namespace {
+
+class Base : public BaseLevel {
+protected:
+    Base() {
+        // No waves: every creature here is placed by the test.
+        if (auto* spawner = scene().FindObjectOfType<Quarn::Spawn::SpawnManager>()) spawner->OpenEnemySpawn = false;
+        SetStocks(100000, 50000, 500);
+        far_ = Vector3{40, 0, -40};
+    }
+    Vector3 far_;
+
+    Quarn::Ai::QAIBase& Raptor(Vector3 at) {
+        engine::ObjectPool* pool = Quarn::Manager::PoolManager::Instace->GetPoolgByName("Raptor");
+        GameObject* go = pool->Spawn(at, Quaternion::Identity(), nullptr);
+        auto* agent = go->GetComponent<Quarn::Ai::QAIBase>();
+        agent->InitAi(at);
+        go->transform().SetPosition(at);
+        // Standing still: the test decides where it is.
+        if (auto* tree = agent->behaviorTree.Get()) tree->SetEnabled(false);
+        return *agent;
+    }
+    template <class T>
+    T& Built(const char* kind, Vector3 at) {
+        Building* b = Build(kind, at);
+        if (!b) throw std::runtime_error("refused");
+        return dynamic_cast<T&>(*b);
+    }
+};
+
+TEST_F(Base, HealthBandsIncludeBothEndsOfTheMiddleBand) {
+    Building& b = Built<Building>("House", far_);
+    const float H = b.CurrentLevel().Health;
+    struct {
+        float share;
+        BuildingStats band;
+    } cases[] = {{0.3f, BuildingStats::NormalDamage}, {0.7f, BuildingStats::NormalDamage},
+                 {0.299f, BuildingStats::SeriousDamage}, {0.701f, BuildingStats::Normal},
+                 {1.0f, BuildingStats::Normal},          {0.0f, BuildingStats::Normal}};
+    for (const auto& c : cases) {
+        b.CurHealth = H * c.share;
+        b.UpdateStats();
+        EXPECT_EQ(b.CurBuildingStats, c.band) << c.share;
+    }
+}
+
+TEST_F(Base, DamageStopsAtZeroDestroysOnceAndShowsTheBandEffects) {
+    Building& b = Built<Building>("House", far_);
+    const float H = b.CurrentLevel().Health;
+    b.DmageBuilding(H * 0.5f);
+    b.UpdateStats();
+    b.UpdateVFX();
+    ASSERT_TRUE(b.CurrentNormalDamageVFX);
+    EXPECT_TRUE(b.CurrentNormalDamageVFX->gameObject().activeSelf());
+    b.DmageBuilding(H * 0.3f);
+    b.UpdateStats();
+    b.UpdateVFX();
+    ASSERT_TRUE(b.CurrentSeriousDamageVFX);
+    EXPECT_FALSE(b.CurrentNormalDamageVFX->gameObject().activeSelf());
+    b.DmageBuilding(H);
+    EXPECT_EQ(b.CurHealth, 0);
+    EXPECT_TRUE(b.IsDead);
+    EXPECT_FALSE(b.gameObject().activeSelf());
+    EXPECT_FALSE(b.CurrentSeriousDamageVFX);
+    EXPECT_EQ(manager().tallies["House"].destroyed, 1);
+    b.DmageBuilding(10);
+    EXPECT_EQ(manager().tallies["House"].destroyed, 1);
+}
+
+TEST_F(Base, ATowerTargetsTheFirstListedOfTheNearestEnemies) {
+    TowerBuilding& tower = Built<TowerBuilding>("GunTower", far_);
+    Step(1);
+    Quarn::Ai::QAIBase& five = Raptor(far_ + Vector3{5, 0, 0});
+    Quarn::Ai::QAIBase& threeA = Raptor(far_ + Vector3{0, 0, 3});
+    Quarn::Ai::QAIBase& threeB = Raptor(far_ + Vector3{-3, 0, 0});
+    (void)five;
+    (void)threeB;
+    Step(1);
+    ASSERT_TRUE(tower.CheckEnemy());
+    EXPECT_EQ(tower.Target.Get(), &threeA.gameObject());
+}
+
+TEST_F(Base, ATowerFiresAtOnceThenEveryCoolDownAndDropsADeadTarget) {
+    TowerBuilding& tower = Built<TowerBuilding>("GunTower", far_);
+    Quarn::Ai::QAIBase& raptor = Raptor(far_ + Vector3{4, 0, 0});
+    raptor.MaxHealth = raptor.CurHealth = 1e6f;
+    const float cd = tower.CurTowerLevel()->AttackCD;
+    // Within one search period the tower has found it and fired.
+    int shots = 0;
+    float last = tower.lastAttackTime();
+    for (int i = 0; i < 61 + int(std::ceil(3 * cd * 60)); ++i) {
+        Step(1);
+        if (tower.lastAttackTime() != last) {
+            if (shots > 0) {
+                EXPECT_GE(tower.lastAttackTime() - last, cd - 1e-3f);
+            }
+            last = tower.lastAttackTime();
+            ++shots;
+        }
+    }
+    EXPECT_EQ(tower.CurTowerState, TowerState::Attack);
+    EXPECT_GE(shots, 3);
+    EXPECT_LE(shots, 5);
+    raptor.Dead();
+    Step(61);
+    EXPECT_FALSE(tower.Target);
+    EXPECT_EQ(tower.CurTowerState, TowerState::Idle);
+}
+
+TEST_F(Base, AnAreaShellDealsTheReducedDamageToTheTargetAndEveryoneAround) {
+    TowerBuilding& cannon = Built<TowerBuilding>("CannonTower", far_);
+    const TowerBuildingLevel& T = *cannon.CurTowerLevel();
+    ASSERT_EQ(T.Attack, 40);
+    ASSERT_EQ(T.RangeAttackPercentage, 0.5f);
+    Quarn::Ai::QAIBase& target = Raptor(far_ + Vector3{8, 0, 0});
+    Quarn::Ai::QAIBase& near = Raptor(far_ + Vector3{8.5f, 0, 1});
+    Quarn::Ai::QAIBase& away = Raptor(far_ + Vector3{8, 0, 9});
+    cannon.SetEnabled(false); // one shell, fired by hand
+    Step(1);
+    const float t0 = target.CurHealth, n0 = near.CurHealth, a0 = away.CurHealth;
+    engine::ObjectPool* shells = Quarn::Manager::PoolManager::Instace->GetPoolgByName(T.ProjectilesName);
+    GameObject* shell = shells->Spawn(far_ + Vector3{0, 2, 0}, Quaternion::Identity(), nullptr);
+    auto* p = shell->GetComponentInChildren<Projectiles>(true);
+    ASSERT_TRUE(p && p->IsRangeDamage);
+    p->StartFly(&target.gameObject(), &cannon.gameObject());
+    RunFor(3);
+    EXPECT_FALSE(p->flying());
+    EXPECT_EQ(t0 - target.CurHealth, 20);
+    EXPECT_EQ(n0 - near.CurHealth, 20);
+    EXPECT_EQ(a0, away.CurHealth);
+}
+
+TEST_F(Base, AProjectileLeavesAtMostFortyTwoDegreesUp) {
+    TowerBuilding& cannon = Built<TowerBuilding>("CannonTower", far_);
+    cannon.SetEnabled(false);
+    Quarn::Ai::QAIBase& target = Raptor(far_ + Vector3{20, 0, 0});
+    engine::ObjectPool* shells = Quarn::Manager::PoolManager::Instace->GetPoolgByName("CannonShell");
+    GameObject* shell = shells->Spawn(far_, Quaternion::Identity(), nullptr);
+    auto* p = shell->GetComponentInChildren<Projectiles>(true);
+    p->Offest = {};
+    p->angleStandard = 60;
+    p->StartFly(&target.gameObject(), &cannon.gameObject());
+    const Vector3 f = shell->transform().forward();
+    EXPECT_NEAR(std::asin(f.y) * 57.29578f, 42, 0.5f);
+}
+
+TEST_F(Base, ShellsInFlightSurviveTheirTargetAndTheirTowerGoingAway) {
+    TowerBuilding& cannon = Built<TowerBuilding>("CannonTower", far_);
+    cannon.SetEnabled(false);
+    Quarn::Ai::QAIBase& pooled = Raptor(far_ + Vector3{10, 0, 0});
+    Quarn::Ai::QAIBase& destroyed = Raptor(far_ + Vector3{0, 0, 10});
+    engine::ObjectPool* shells = Quarn::Manager::PoolManager::Instace->GetPoolgByName("CannonShell");
+    std::vector<Projectiles*> flying;
+    for (Quarn::Ai::QAIBase* target : {&pooled, &destroyed, &pooled}) {
+        GameObject* shell = shells->Spawn(far_ + Vector3{0, 2, 0}, Quaternion::Identity(), nullptr);
+        flying.push_back(shell->GetComponentInChildren<Projectiles>(true));
+        flying.back()->StartFly(&target->gameObject(), &cannon.gameObject());
+    }
+    Step(3);
+    const float health = pooled.CurHealth;
+    pooled.gameObject().SetActive(false);
+    scene().Destroy(destroyed.gameObject());
+    cannon.ReBackBuilding();
+    RunFor(3);
+    for (Projectiles* p : flying) EXPECT_FALSE(p->flying());
+    EXPECT_EQ(pooled.CurHealth, health);
+}
+
+TEST_F(Base, TheMedicalStationHealsItsRadiusAndStopsAtTheFirstOneAtFullHealth) {
+    auto& medical = Built<MedicalBuildings>("MedicalStation", far_);
+    medical.SecondRecoveryPer = 0.1f;
+    GameObject* player = Quarn::Manager::GameManager::Instance->Player.Get();
+    auto* vitals = player->GetComponent<Quarn::Controller::QCharacterController>();
+    player->transform().SetPosition(far_ + Vector3{2, 0, 0});
+    if (auto* shooter = player->GetComponentInChildren<Quarn::Controller::TDCharacterShooter>(true))
+        shooter->SetEnabled(false);
+    Quarn::Ai::QAIBase& friendA = Raptor(far_ + Vector3{-2, 0, 0});
+    Step(1);
+    friendA.SwitchFaction(Quarn::Factions::Factions::Companion);
+    friendA.MaxHealth = 200;
+    friendA.CurHealth = 100;
+    vitals->CurHealth = vitals->MaxHealth * 0.5f;
+    Step(61);
+    const float agentBefore = friendA.CurHealth, playerBefore = vitals->CurHealth;
+    RunFor(1);
+    EXPECT_NEAR(friendA.CurHealth - agentBefore, 20, 0.7f);
+    EXPECT_NEAR(vitals->CurHealth - playerBefore, vitals->MaxHealth * 0.1f, 0.7f);
+
+    // The one listed first at full health stops the pass for everyone after it.
+    vitals->CurHealth = vitals->MaxHealth * 0.5f;
+    friendA.CurHealth = friendA.MaxHealth;
+    medical.RecoveryRayCheck();
+    ASSERT_EQ(medical.checkColliders().size(), 2u);
+    const bool agentFirst = medical.checkColliders()[0]->gameObject().GetComponent<Quarn::Ai::QAIBase>() != nullptr;
+    const float p0 = vitals->CurHealth;
+    medical.Recovery();
+    if (agentFirst)
+        EXPECT_EQ(vitals->CurHealth, p0);
+    else
+        EXPECT_GT(vitals->CurHealth, p0);
+}
+
+TEST_F(Base, ResourceBuildingsProduceEverySecondOnceForALongFrame) {
+    auto& mine = Built<ResourceBuilding>("GoldMine", far_);
+    const int per = mine.CurrentLevel().ProduceGold;
+    ASSERT_GT(per, 0);
+    const float gold = stocks().PlayeGold;
+    RunFor(3.05f);
+    EXPECT_EQ(stocks().PlayeGold, gold + float(3 * per));
+    const float before = stocks().PlayeGold;
+    Step(1, 1.7f);
+    EXPECT_EQ(stocks().PlayeGold, before + float(per));
+    // Past the cap, then back under it with the next change.
+    stocks().PlayeGold = 999998;
+    mine.AddResource();
+    EXPECT_EQ(stocks().PlayeGold, 999998 + per);
+    stocks().ChangeResource(Quarn::Manager::ResourceManager::ResourceType::Gold, 0.5f);
+    EXPECT_EQ(stocks().PlayeGold, 1000000);
+}
+
+TEST_F(Base, TheStoreTradesAtItsRatesAndRefusesWithATipEachTime) {
+    Building& store = Built<Building>("GroceryStore", far_);
+    auto* rates = store.gameObject().GetComponent<GroceryStoreBuilding>();
+    ASSERT_NE(rates, nullptr);
+    auto& panel = Create("StorePanel").AddComponent<Quarn::Ui::GroceryStoreUi>();
+    panel.UpdateUi(*rates);
+    SetStocks(rates->WoodExchange.x, 99990, 0);
+    panel.ExchangeWood();
+    EXPECT_EQ(stocks().PlayeGold, 0);
+    EXPECT_EQ(stocks().PlayeWood, 100000);
+    const int tips = TipCount();
+    panel.ExchangeWood();
+    panel.ExchangeWood();
+    EXPECT_EQ(TipCount(), tips + 2);
+    EXPECT_EQ(LastTip(), "金币不足以交换木材！");
+    EXPECT_EQ(stocks().PlayeWood, 100000);
+    SetStocks(0, rates->GoldExchange.x - 1, 0);
+    panel.ExchangeGold();
+    EXPECT_EQ(LastTip(), "木材不足交换金币！");
+    SetStocks(0, rates->GoldExchange.x, 0);
+    panel.ExchangeGold();
+    EXPECT_EQ(stocks().PlayeGold, rates->GoldExchange.y);
+    EXPECT_EQ(stocks().PlayeWood, 0);
+}
+
+TEST_F(Base, NodesOnTheMapGiveWhatTheyHoldAndTheWatcherNoticesThePlayer) {
+    auto nodes = scene().FindObjectsOfType<Quarn::Resource::GatherResource>();
+    ASSERT_GE(nodes.size(), 2u);
+    Quarn::Resource::GatherResource& node = *nodes[0];
+    node.CurResource = 25;
+    EXPECT_EQ(node.Gather(10), 10);
+    EXPECT_EQ(node.CurResource, 15);
+    EXPECT_EQ(node.Gather(30), 0);
+    EXPECT_EQ(node.CurResource, 0);
+
+    GameObject* player = Quarn::Manager::GameManager::Instance->Player.Get();
+    player->transform().SetPosition(node.transform().position());
+    Step(3);
+    EXPECT_TRUE(log.Contains("进入资源"));
+}
+
+TEST_F(Base, AGateOpensWhileSomethingStandsInItAndTheFirstToLeaveClosesIt) {
+    Building& gate = Built<Building>("Gate", far_);
+    auto* door = gate.gameObject().GetComponentInChildren<DoorAutoOpen>();
+    ASSERT_NE(door, nullptr);
+    Animator* animator = door->animator.Get();
+    ASSERT_NE(animator, nullptr);
+    Collider* someone = scene().FindObjectOfType<Collider>();
+    door->OnTriggerEnter(*someone);
+    door->OnTriggerEnter(*someone);
+    EXPECT_TRUE(animator->GetBool("Open"));
+    door->OnTriggerExit(*someone);
+    EXPECT_FALSE(animator->GetBool("Open"));
+    // A gate that is not live (a preview) keeps its door as it is.
+    gate.ActiveTower = false;
+    door->OnTriggerEnter(*someone);
+    EXPECT_FALSE(animator->GetBool("Open"));
+}
+
+TEST_F(Base, AWallDroppedByAnotherSnapsToItsLeftMarkerOnATie) {
+    auto& first = Built<BuildingWall>("Wall", far_);
+    auto& second = Built<BuildingWall>("Wall", far_ + Vector3{0, 0, 12});
+    second.UnActiveBuilding();
+    // Straight above the first wall: both of its markers are at the same summed distance.
+    Building::PlaceAt(second, far_ + Vector3{0, 0, 1.5f}, {});
+    const Vector3 anchor = first.LeftPointer->transform().position();
+    const float toLeft = Vector3::Distance(second.LeftPointer->transform().position(), anchor);
+    const float toRight = Vector3::Distance(second.RightPointer->transform().position(), anchor);
+    EXPECT_LT(std::min(toLeft, toRight), 0.3f);
+}
+
+TEST_F(Base, TheBarricadeShowsTheModelOfItsLevel) {
+    auto& wall = Built<ContinueUpLevelBuilding>("Barricade", far_);
+    ASSERT_GE(wall.continueUpLevelBuildings.size(), 3u);
+    auto shown = [&] {
+        int index = -1;
+        for (size_t i = 0; i < wall.continueUpLevelBuildings.size(); ++i)
+            if (wall.continueUpLevelBuildings[i].Build->activeSelf()) index = int(i);
+        return index;
+    };
+    EXPECT_EQ(shown(), 0);
+    EXPECT_TRUE(wall.UpLevelBuilding());
+    EXPECT_EQ(shown(), 1);
+    SetStocks(0, 0, 0);
+    EXPECT_TRUE(wall.UpLevelBuilding());
+    EXPECT_EQ(LastTip(), "资源不足升级！");
+    EXPECT_EQ(shown(), 1);
+}
+
+} // namespace

@@ -1,0 +1,69 @@
+// Broken building files fail at load with one message that names the file and the JSON path.
+#include "game/Level/BaseBuilder.h"
+#include "tests/base/BaseFixture.h"
+
+#include <functional>
+
+using namespace engine;
+using base_test::BaseLevel;
+
+namespace {
+
+// A valid tower kind with an id no level kind uses.
+nlohmann::json ValidTower() {
+    return nlohmann::json::parse(R"({
+      "name": "TestTower", "class": "Tower", "BuildingID": 900, "ClampNumber": 2,
+      "effects": { "DestoryEffect": "BuildingBoom" },
+      "levels": [ { "BuildingName": "测试塔", "Health": 100, "Gold": 10,
+                    "model": [ { "shape": "Cube", "scale": [1, 2, 1] } ],
+                    "tower": { "Attack": 5, "AttackCD": 1, "AttackRange": 8, "ProjectilesName": "TowerBullet" } } ],
+      "tower": { "EnemyLayer": ["Enemy"], "muzzle": [0, 0.3, 0.5] }
+    })");
+}
+
+struct BadCase {
+    const char* what;
+    std::function<void(nlohmann::json&)> breakIt;
+    const char* path;
+};
+
+TEST_F(BaseLevel, ABrokenBuildingFileFailsAtLoadNamingTheFileAndPath) {
+    const BadCase cases[] = {
+        {"missing level list", [](nlohmann::json& j) { j.erase("levels"); }, "$"},
+        {"empty level list", [](nlohmann::json& j) { j["levels"] = nlohmann::json::array(); }, "$.levels"},
+        {"negative cost", [](nlohmann::json& j) { j["levels"][0]["Gold"] = -5; }, "$.levels[0].Gold"},
+        {"negative health", [](nlohmann::json& j) { j["levels"][0]["Health"] = -1; }, "$.levels[0].Health"},
+        {"unknown effect pool", [](nlohmann::json& j) { j["effects"]["DestoryEffect"] = "Nope"; },
+         "$.effects.DestoryEffect"},
+        {"unknown projectile pool", [](nlohmann::json& j) { j["levels"][0]["tower"]["ProjectilesName"] = "Nope"; },
+         "$.levels[0].tower.ProjectilesName"},
+        {"limit below -1", [](nlohmann::json& j) { j["ClampNumber"] = -2; }, "$.ClampNumber"},
+        {"tower without muzzle", [](nlohmann::json& j) { j["tower"].erase("muzzle"); }, "$.tower"},
+        {"zero cool-down", [](nlohmann::json& j) { j["levels"][0]["tower"]["AttackCD"] = 0; },
+         "$.levels[0].tower.AttackCD"},
+        {"negative cool-down", [](nlohmann::json& j) { j["levels"][0]["tower"]["AttackCD"] = -1; },
+         "$.levels[0].tower.AttackCD"},
+        {"unknown member", [](nlohmann::json& j) { j["colour"] = "red"; }, "$.colour"},
+        {"unknown class", [](nlohmann::json& j) { j["class"] = "Castle"; }, "$.class"},
+        {"taken id", [](nlohmann::json& j) { j["BuildingID"] = 1; }, "$.BuildingID"},
+        {"taken name", [](nlohmann::json& j) { j["name"] = "Wall"; }, "$.name"},
+        {"combat values on a wall", [](nlohmann::json& j) { j["class"] = "Wall"; }, "$.levels[0]"},
+    };
+    for (const BadCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        nlohmann::json j = ValidTower();
+        c.breakIt(j);
+        try {
+            Quarn::Level::LoadBuildingKind(scene(), ParseJson(j.dump(), "buildings/test.json"));
+            ADD_FAILURE() << "loaded";
+        } catch (const ContentError& e) {
+            EXPECT_EQ(e.file(), "buildings/test.json");
+            EXPECT_EQ(e.path().rfind(c.path, 0), 0u) << e.what();
+        }
+    }
+    // The valid one loads, with its two pools.
+    Quarn::Level::LoadBuildingKind(scene(), ParseJson(ValidTower().dump(), "buildings/test.json"));
+    EXPECT_NE(scene().Service<Quarn::Building::BuildingCatalogue>().Data("TestTower"), nullptr);
+}
+
+} // namespace
