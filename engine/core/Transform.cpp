@@ -13,20 +13,40 @@ uint64_t g_hierarchyVersion = 1;
 uint64_t Transform::LatestVersion() { return g_version; }
 uint64_t Transform::HierarchyVersion() { return g_hierarchyVersion; }
 
-void Transform::MarkChanged() {
-    version_ = ++g_version;
-    for (Transform* c : children_) c->MarkChanged();
+void Transform::MarkStale() {
+    if (stale_) return;
+    stale_ = true;
+    for (const auto& [listener, cookie] : listeners_) listener->TransformChanged(cookie);
+    for (Transform* c : children_) c->MarkStale();
 }
 
 void Transform::MarkMoved() {
-    MarkChanged();
-    for (Transform* a = parent_; a; a = a->parent_) a->descendantsVersion_ = version_;
+    ++g_version;
+    MarkStale();
+    for (Transform* a = parent_; a && !a->descendantsMoved_; a = a->parent_) a->descendantsMoved_ = true;
 }
 
-void Transform::UpdateWorld() const {
-    if (worldVersion_ == version_) return;
+void Transform::RefreshDescendants() const {
+    ++descendantsVersion_;
+    descendantsMoved_ = false;
+    for (const Transform* c : children_)
+        if (c->descendantsMoved_) c->RefreshDescendants();
+}
+
+void Transform::AddListener(TransformListener& listener, int cookie) {
+    Refresh();  // a fresh pose, so that the next change is told
+    listeners_.emplace_back(&listener, cookie);
+}
+
+void Transform::RemoveListener(TransformListener& listener, int cookie) {
+    auto it = std::find(listeners_.begin(), listeners_.end(), std::pair<TransformListener*, int>(&listener, cookie));
+    if (it != listeners_.end()) listeners_.erase(it);
+}
+
+void Transform::Refresh() const {
+    if (!stale_) return;
     if (parent_) {
-        parent_->UpdateWorld();
+        parent_->Refresh();
         worldRotation_ = parent_->worldRotation_ * localRotation_;
         worldScale_ = Vector3::Scale(parent_->worldScale_, localScale_);
         worldPosition_ = parent_->worldPosition_ + parent_->worldRotation_ * Vector3::Scale(parent_->worldScale_, localPosition_);
@@ -35,7 +55,8 @@ void Transform::UpdateWorld() const {
         worldScale_ = localScale_;
         worldPosition_ = localPosition_;
     }
-    worldVersion_ = version_;
+    ++version_;
+    stale_ = false;
 }
 
 void Transform::SetLocalPosition(Vector3 p) {
@@ -57,15 +78,15 @@ void Transform::SetLocalScale(Vector3 s) {
 }
 
 Vector3 Transform::position() const {
-    UpdateWorld();
+    Refresh();
     return worldPosition_;
 }
 Quaternion Transform::rotation() const {
-    UpdateWorld();
+    Refresh();
     return worldRotation_;
 }
 Vector3 Transform::lossyScale() const {
-    UpdateWorld();
+    Refresh();
     return worldScale_;
 }
 
@@ -105,19 +126,19 @@ void Transform::Rotate(Vector3 euler, Space space) {
 }
 
 Vector3 Transform::TransformPoint(Vector3 p) const {
-    UpdateWorld();
+    Refresh();
     return worldPosition_ + worldRotation_ * Vector3::Scale(worldScale_, p);
 }
 
 Vector3 Transform::InverseTransformPoint(Vector3 p) const {
-    UpdateWorld();
+    Refresh();
     Vector3 local = Quaternion::Inverse(worldRotation_) * (p - worldPosition_);
     auto safeDiv = [](float a, float b) { return b != 0.0f ? a / b : 0.0f; };
     return {safeDiv(local.x, worldScale_.x), safeDiv(local.y, worldScale_.y), safeDiv(local.z, worldScale_.z)};
 }
 
 Matrix4x4 Transform::localToWorldMatrix() const {
-    UpdateWorld();
+    Refresh();
     return Matrix4x4::TRS(worldPosition_, worldRotation_, worldScale_);
 }
 

@@ -1,6 +1,10 @@
 #pragma once
 // Position, rotation and scale, with a parent and ordered children. World values are composed from the
 // parents' (rotation and scale without shear) and cached until this transform or a parent changes.
+//
+// Change marks cost what changed: a move marks the transform and its children stale only as far as they
+// were read since (below a stale transform everything is stale already), and its ancestors only up to
+// the first already marked. Reading a pose or a version brings it, and its ancestors, up to date.
 #include "engine/core/Component.h"
 #include "engine/math/Quaternion.h"
 
@@ -11,6 +15,19 @@
 namespace engine {
 
 enum class Space { World, Self };
+
+class Transform;
+
+// Told that a transform's world pose may have changed (it or a parent moved, turned or scaled), once
+// until the pose is read again: a listener reads it (a position, a rotation or Version()) when it handles
+// the change, and hears of the next one.
+class TransformListener {
+public:
+    virtual void TransformChanged(int cookie) = 0;
+
+protected:
+    ~TransformListener() = default;
+};
 
 class Transform final : public Component {
 public:
@@ -67,15 +84,27 @@ public:
 
     // Changes whenever this transform or any parent moves, turns or scales: compare with a copy taken
     // earlier to know whether the world pose changed.
-    uint64_t Version() const { return version_; }
-    // The newest Version() handed out to any transform: while it stays the same, nothing anywhere moved.
+    uint64_t Version() const {
+        Refresh();
+        return version_;
+    }
+    // Changes whenever any transform anywhere moves, turns or scales: while it stays the same, nothing
+    // moved.
     static uint64_t LatestVersion();
     // Changes whenever any transform is given another parent (or none) or is destroyed with its object:
     // while it stays the same, every transform lives on with the ancestors it had.
     static uint64_t HierarchyVersion();
     // Changes whenever a transform anywhere below this one moves, turns or scales relative to its parent:
     // while it stays the same, the tree below keeps its shape relative to this transform.
-    uint64_t DescendantsVersion() const { return descendantsVersion_; }
+    uint64_t DescendantsVersion() const {
+        if (descendantsMoved_) RefreshDescendants();
+        return descendantsVersion_;
+    }
+
+    // `listener` is told, with `cookie`, when this transform's pose may have changed (see
+    // TransformListener); until removed, which it must be before either goes.
+    void AddListener(TransformListener& listener, int cookie);
+    void RemoveListener(TransformListener& listener, int cookie);
 
     // Visits this transform and its descendants depth first; the visitor returns false to skip a subtree.
     void VisitDepthFirst(const std::function<bool(Transform&)>& visit);
@@ -84,11 +113,14 @@ private:
     friend class GameObject;
     friend class Scene;
 
-    void MarkChanged();
-    // A change of this transform's own values: marks it and its children changed, and its ancestors'
-    // descendants.
+    // Marks this transform and everything below it stale, stopping where it already is.
+    void MarkStale();
+    // A change of this transform's own values: marks it and its children stale, and its ancestors' trees
+    // moved.
     void MarkMoved();
-    void UpdateWorld() const;
+    // Brings the world values and the version up to date, ancestors first.
+    void Refresh() const;
+    void RefreshDescendants() const;
     void DetachFromParent();
 
     Vector3 localPosition_;
@@ -96,10 +128,15 @@ private:
     Vector3 localScale_ = Vector3::One();
     Transform* parent_ = nullptr;
     std::vector<Transform*> children_;
-    uint64_t version_ = 1;
-    uint64_t descendantsVersion_ = 0;
+    std::vector<std::pair<TransformListener*, int>> listeners_;
 
-    mutable uint64_t worldVersion_ = 0;
+    // Stale: the world values and version are to be brought up to date. A stale transform's descendants
+    // are all stale; a fresh one's ancestors are all fresh.
+    mutable bool stale_ = true;
+    // Something below moved since DescendantsVersion() was read. Then so did something below each ancestor.
+    mutable bool descendantsMoved_ = false;
+    mutable uint64_t version_ = 1;
+    mutable uint64_t descendantsVersion_ = 0;
     mutable Vector3 worldPosition_;
     mutable Quaternion worldRotation_;
     mutable Vector3 worldScale_ = Vector3::One();

@@ -132,6 +132,7 @@ PhysicsWorld::PhysicsWorld(Scene& scene)
 PhysicsWorld::~PhysicsWorld() {
     for (const Live& l : live_)
         if (Collider* c = entries_[l.id].collider) {
+            c->transform().RemoveListener(*this, l.id);
             c->proxy_ = -1;
             c->world_ = nullptr;
         }
@@ -329,6 +330,7 @@ void PhysicsWorld::Add(Collider& c) {
     k.dynamic = Dynamic(c);
     k.live = static_cast<int>(live_.size());
     live_.push_back(Live{&c.transform(), c.transform().Version(), id});
+    c.transform().AddListener(*this, id);
     Entry& e = entries_[id];
     e = Entry{};
     e.bounds = c.shape_.Bounds();
@@ -351,6 +353,8 @@ void PhysicsWorld::Add(Collider& c) {
 void PhysicsWorld::Remove(Collider& c) {
     if (c.proxy_ < 0) return;
     int id = c.proxy_;
+    c.transform().RemoveListener(*this, id);
+    if (proxies_[id].moved) moved_.erase(std::find(moved_.begin(), moved_.end(), id));
     Erase(id);
     // The last registered collider takes its place in the list.
     const int at = proxies_[id].live;
@@ -398,12 +402,25 @@ void PhysicsWorld::RemoveBody(Rigidbody& body) {
     RefreshDynamic(body.gameObject());
 }
 
+void PhysicsWorld::TransformChanged(int id) {
+    Proxy& k = proxies_[id];
+    if (k.moved) return;
+    k.moved = true;
+    moved_.push_back(id);
+}
+
 void PhysicsWorld::Sync() {
-    uint64_t latest = Transform::LatestVersion();
-    if (latest == syncedVersion_) return;
-    for (const Live& l : live_)
-        if (l.transform->Version() != l.version) Update(l.id);
-    syncedVersion_ = latest;
+    if (moved_.empty()) return;
+    // In the order of the list of registered colliders, as a walk over all of them would find them.
+    if (moved_.size() > 1)
+        std::sort(moved_.begin(), moved_.end(), [&](int a, int b) { return proxies_[a].live < proxies_[b].live; });
+    syncing_.swap(moved_);
+    for (int id : syncing_) proxies_[id].moved = false;
+    for (int id : syncing_) {
+        const Live& l = live_[static_cast<size_t>(proxies_[id].live)];
+        if (l.transform->Version() != l.version) Update(id);
+    }
+    syncing_.clear();
 }
 
 bool PhysicsWorld::Passes(const Entry& e, LayerMask mask, QueryTriggers triggers) const {

@@ -7,7 +7,8 @@
 //   - Casts return the nearest hit; the *All variants list hits by distance. Equal distances go to the
 //     collider created first.
 // A ray or sphere that starts inside a collider does not hit it; terrain is hit from above only.
-// Queries always see the current transforms: moved colliders are re-read before a query runs.
+// Queries always see the current transforms: moved colliders are re-read before a query runs. The world
+// hears from the transforms which moved, so that the cost of that follows what moved.
 //
 // Triggers: each fixed step, every trigger volume is tested against the solid colliders it overlaps.
 // A pair counts only when at least one side can move (a Rigidbody or a CharacterController is on its
@@ -53,7 +54,7 @@ struct StaticGeometry {
     std::vector<int> indices; // three per triangle
 };
 
-class PhysicsWorld : public SceneService {
+class PhysicsWorld : public SceneService, private TransformListener {
 public:
     explicit PhysicsWorld(Scene& scene);
     ~PhysicsWorld() override;
@@ -99,6 +100,8 @@ public:
 
     // Re-reads the colliders whose transforms moved since the last sync.
     void Sync();
+    // How many colliders wait to be re-read.
+    size_t MovedCount() const { return moved_.size(); }
     // Solid colliders whose bounds touch `box`, in no particular order, into `out` (cleared first).
     void CollectSolids(const Aabb& box, std::vector<Collider*>& out);
 
@@ -168,6 +171,7 @@ private:
         uint32_t stamp = 0;
         bool large = false;
         bool dynamic = false;
+        bool moved = false; // in moved_
     };
     // A registered collider's transform, and its version when the collider was last read; side by
     // side so that the check for moves before a query reads memory in a row.
@@ -210,6 +214,7 @@ private:
     bool RayClosest(Vector3 origin, Vector3 dir, float maxDistance, float radius, LayerMask mask,
                     QueryTriggers triggers, RaycastHit& hit, std::vector<RaycastHit>* all);
     void UpdateTriggers();
+    void TransformChanged(int id) override;
     void DropPairsOf(Collider& collider);
     void Dispatch(Report report, Collider& trigger, Collider& other);
     bool Dynamic(const Collider& c) const;
@@ -230,7 +235,8 @@ private:
     std::vector<Pair> pairs_; // current trigger overlaps, sorted
     std::vector<Ref<Rigidbody>> bodies_;
     Aabb worldBounds_{{kInfinity, kInfinity, kInfinity}, {-kInfinity, -kInfinity, -kInfinity}};
-    uint64_t syncedVersion_ = 0;
+    std::vector<int> moved_; // proxies whose transforms moved since the last sync
+    std::vector<int> syncing_;
     uint32_t stamp_ = 0;
     size_t addsSinceCompact_ = 0;
     // What an overlap found, before it is put in creation order.

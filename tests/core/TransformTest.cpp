@@ -65,6 +65,66 @@ TEST_F(Transforms, DescendantsVersionFollowsMovesBelowOnly) {
     EXPECT_EQ(leg.transform().DescendantsVersion(), 0u) << "nothing below the leg";
 }
 
+// Marks stop where a transform is already stale, and reads bring it up to date: neither may lose a change,
+// however moves and reads interleave across the tree.
+TEST_F(Transforms, VersionsSeeEveryMoveHoweverMovesAndReadsInterleave) {
+    auto& root = Create("root");
+    auto& body = Create("body", &root.transform());
+    auto& leg = Create("leg", &body.transform());
+    Transform &r = root.transform(), &b = body.transform(), &l = leg.transform();
+    uint64_t v = l.Version();
+    r.SetPosition({1, 0, 0});
+    r.SetPosition({2, 0, 0}); // twice before any read
+    EXPECT_NE(l.Version(), v);
+    v = l.Version();
+    EXPECT_EQ(l.Version(), v) << "a read changes nothing";
+    ExpectNear(l.position(), {2, 0, 0});
+    (void)b.position(); // the body is read, the leg not
+    r.SetPosition({3, 0, 0});
+    EXPECT_NE(l.Version(), v);
+    ExpectNear(l.position(), {3, 0, 0});
+    v = l.Version();
+    b.SetLocalPosition({0, 1, 0});
+    EXPECT_EQ(r.Version(), r.Version());
+    EXPECT_NE(l.Version(), v);
+    ExpectNear(l.position(), {3, 1, 0});
+
+    // The tree's shape: reading the root's brings everything below up to date as well, and each keeps
+    // its own record of what moved below it.
+    const uint64_t rootShape = r.DescendantsVersion(), bodyShape = b.DescendantsVersion();
+    l.SetLocalRotation(Quaternion::Euler(10, 0, 0));
+    EXPECT_NE(r.DescendantsVersion(), rootShape);
+    EXPECT_NE(b.DescendantsVersion(), bodyShape) << "read after the root's";
+    const uint64_t again = b.DescendantsVersion();
+    l.SetLocalRotation(Quaternion::Euler(20, 0, 0));
+    l.SetLocalRotation(Quaternion::Euler(30, 0, 0));
+    EXPECT_NE(b.DescendantsVersion(), again);
+}
+
+// A listener hears of a change once until the pose is read again, from a move of the transform or of
+// any ancestor; a removed one hears nothing.
+TEST_F(Transforms, ListenersHearOfChangesOnceUntilThePoseIsRead) {
+    struct Ear : TransformListener {
+        std::vector<int> heard;
+        void TransformChanged(int cookie) override { heard.push_back(cookie); }
+    } ear;
+    auto& root = Create("root");
+    auto& child = Create("child", &root.transform());
+    Transform& c = child.transform();
+    c.AddListener(ear, 7);
+    root.transform().SetPosition({1, 0, 0});
+    c.SetLocalPosition({0, 1, 0});
+    root.transform().SetPosition({2, 0, 0});
+    EXPECT_EQ(ear.heard, std::vector<int>{7});
+    ExpectNear(c.position(), {2, 1, 0});
+    root.transform().SetPosition({3, 0, 0});
+    EXPECT_EQ(ear.heard, (std::vector<int>{7, 7}));
+    (void)c.Version();
+    c.RemoveListener(ear, 7);
+    root.transform().SetPosition({4, 0, 0});
+    EXPECT_EQ(ear.heard.size(), 2u);
+}
+
 TEST_F(Transforms, HierarchyVersionChangesOnReparentingAndDestructionOnly) {
     auto& a = Create("a");
     auto& b = Create("b");

@@ -258,6 +258,34 @@ TEST_F(QueryTest, QueriesSeeMovedChangedAndSwitchedOffColliders) {
     EXPECT_EQ(world().ColliderCount(), 0);
 }
 
+// The world re-reads only the colliders that moved, however they moved (themselves or through a parent,
+// read by someone else in between, or while switched off), and queries still see every one where it is.
+TEST_F(QueryTest, OnlyMovedCollidersAreReReadAndQueriesSeeThemAll) {
+    for (int i = 0; i < 50; ++i) Sphere({static_cast<float>(i) * 10, 0, 0}, 1);
+    GameObject& holder = Create("holder");
+    GameObject& arm = Create("arm", &holder.transform());
+    SphereCollider& carried = Sphere({0, 0, 50}, 1);
+    carried.transform().SetParent(&arm.transform(), true);
+    EXPECT_TRUE(world().CheckSphere({0, 0, 50}, 0.1f));
+    EXPECT_EQ(world().MovedCount(), 0u);
+
+    holder.transform().SetPosition({0, 0, 10});
+    EXPECT_EQ(world().MovedCount(), 1u) << "one collider moved, through its parent's parent";
+    EXPECT_NEAR(carried.transform().position().z, 60, 1e-4f); // read by someone else first
+    arm.transform().SetLocalPosition({5, 0, 0});
+    EXPECT_EQ(world().MovedCount(), 1u);
+    EXPECT_TRUE(world().CheckSphere({5, 0, 60}, 0.1f));
+    EXPECT_FALSE(world().CheckSphere({0, 0, 50}, 0.1f));
+    EXPECT_EQ(world().MovedCount(), 0u);
+
+    carried.SetEnabled(false);
+    holder.transform().SetPosition({0, 0, 20});
+    carried.SetEnabled(true);
+    EXPECT_TRUE(world().CheckSphere({5, 0, 70}, 0.1f));
+    holder.transform().SetPosition({0, 0, 30});
+    EXPECT_TRUE(world().CheckSphere({5, 0, 80}, 0.1f));
+}
+
 TEST_F(QueryTest, FarApartCollidersSharingGridCellsStayApart) {
     // The grid wraps every 512 m; these three fall into the same cells.
     SphereCollider& home = Sphere({1, 0, 1}, 1);
