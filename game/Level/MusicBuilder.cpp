@@ -38,4 +38,14 @@ void BuildMusic(engine::Scene& scene, const engine::JsonNode& j) {
     });
 }
 
+void StartMusicOnLanding(engine::Scene& scene, engine::EventHook<>& landing) {
+    Manager::MusicManager* music = scene.FindObjectOfType<Manager::MusicManager>(true);
+    if (!music) return;
+    music->PlayOnStart = false;
+    engine::Ref<Manager::MusicManager> ref(*music);
+    landing.AddListener([ref] {
+        if (Manager::MusicManager* m = ref.Get()) m->SwitchBackground(m->backgounrdMusicType, m->BackgroundVolume);
+    });
+}
+
 } // namespace Quarn::Level

@@ -2,6 +2,7 @@
 // The level's music: the background track from the start, the death music on the player's death and
 // the UI's sound names.
 #include "engine/assets/Json.h"
+#include "engine/core/EventHook.h"
 #include "engine/core/Scene.h"
 
 namespace Quarn::Level {
@@ -10,5 +11,9 @@ namespace Quarn::Level {
 // "DeathMusicSound", "DeathMusicVolume", "ui": {"FireSound"}}. Needs the level's sounds and, for the
 // death music, its player.
 void BuildMusic(engine::Scene& scene, const engine::JsonNode& j);
+
+// The background starts when `landing` is raised (the player's arrival) instead of at the start.
+// Call after BuildMusic; without the level's music it does nothing.
+void StartMusicOnLanding(engine::Scene& scene, engine::EventHook<>& landing);
 
 } // namespace Quarn::Level

@@ -32,7 +32,7 @@ std::string_view BackgroundVariation(BackgounrdMusicType type) {
 }
 
 void MusicManager::Start() {
-    SwitchBackground(backgounrdMusicType, BackgroundVolume);
+    if (PlayOnStart) SwitchBackground(backgounrdMusicType, BackgroundVolume);
 }
 
 void MusicManager::SwitchBackground(BackgounrdMusicType backgounrdMusicType, float Volume) {

@@ -14,6 +14,8 @@ public:
     float BackgroundVolume = 1;
     std::string DeathMusicSound;
     float DeathMusicVolume = 1;
+    // Off when the level starts the background itself later (when the player lands).
+    bool PlayOnStart = true;
 
     // Plays the track's variation of BackgoundSound in 2D; a value outside the table plays nothing.
     void SwitchBackground(BackgounrdMusicType backgounrdMusicType, float Volume);

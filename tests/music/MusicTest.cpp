@@ -1,5 +1,6 @@
 #include "engine/audio/AudioManager.h"
 #include "engine/audio/AudioSource.h"
+#include "game/Level/MusicBuilder.h"
 #include "game/Manager/MusicManager.h"
 #include "game/Sound/DSoundStart.h"
 #include "game/Sound/SoundDB.h"
@@ -100,6 +101,17 @@ TEST_F(MusicTest, StartPlaysTheLevelTrackAtTheBackgroundVolume) {
     Step(120);
     EXPECT_EQ(recorder->Plays().size(), 1u); // nothing more per frame
     EXPECT_TRUE(audio().IsPlaying("BackgroundMusic"));
+}
+
+TEST_F(MusicTest, WiredToALandingTheBackgroundWaitsForIt) {
+    Music(BackgounrdMusicType::谜云重重);
+    engine::EventHook<> landing;
+    Quarn::Level::StartMusicOnLanding(scene(), landing);
+    Step(60);
+    EXPECT_FALSE(audio().IsPlaying("BackgroundMusic"));
+    landing.Invoke();
+    EXPECT_TRUE(audio().IsPlaying("BackgroundMusic"));
+    EXPECT_EQ(recorder->Plays().back().voice.variation, "Tavelo - MUSIC - Mystery");
 }
 
 TEST_F(MusicTest, DeathMusicPlaysWhenWired) {
