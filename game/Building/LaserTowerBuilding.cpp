@@ -9,8 +9,8 @@
 
 namespace Quarn::Building {
 
-void LaserTowerBuilding::Update() {
-    TowerStep();
+void LaserTowerBuilding::TowerStep() {
+    TowerBuilding::TowerStep();
     if (!ActiveTower) return;
     engine::GameObject* fx = LaserFireVfx.Get();
     if (!fx) return;

@@ -15,9 +15,8 @@ public:
     engine::Ref<engine::LineRenderer> Line1, Line2;
 
     void Attack() override;
-
-protected:
-    void Update() override;
+    // The tower's step, then the firing effect shown exactly while it attacks.
+    void TowerStep() override;
 };
 
 } // namespace Quarn::Building

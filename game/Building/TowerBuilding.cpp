@@ -14,6 +14,7 @@
 #include "game/Projectile/Projectiles.h"
 #include "game/VFX/AutoCleanVFX.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace Quarn::Building {
@@ -79,21 +80,37 @@ bool TowerBuilding::CheckEnemy() {
     const TowerBuildingLevel* T = CurTowerLevel();
     if (!T) return false;
     const engine::Vector3 here = transform().position();
-    scene().Service<engine::PhysicsWorld>().OverlapSphere(here, T->AttackRange, found_, EnemyLayer,
-                                                          engine::QueryTriggers::Collide);
-    if (found_.empty()) return false;
+    engine::PhysicsWorld& physics = scene().Service<engine::PhysicsWorld>();
     if (targetCheckMode == Ai::TargetCheckMode::Random) {
+        physics.OverlapSphere(here, T->AttackRange, found_, EnemyLayer, engine::QueryTriggers::Collide);
+        if (found_.empty()) return false;
         Target = &found_[static_cast<size_t>(engine::Random::Range(0, static_cast<int>(found_.size())))]->gameObject();
         return true;
     }
-    // One bubble pass carries a nearest collider to the end; among equally near ones the first listed.
-    for (size_t i = 0; i + 1 < found_.size(); ++i) {
-        const float di = (found_[i]->transform().position() - here).SqrMagnitude();
-        const float dn = (found_[i + 1]->transform().position() - here).SqrMagnitude();
-        if (di <= dn) std::swap(found_[i], found_[i + 1]);
+    // The nearest enemy in range, the first listed among equally near ones. A collider touches every
+    // sphere that holds its position, so once a smaller sphere finds an enemy no farther than its own
+    // radius, nothing outside it can be nearer: a crowd far off costs a few small queries instead of
+    // one that gathers all of it.
+    float radius = std::min(T->AttackRange, 3.0f);
+    while (true) {
+        physics.OverlapSphere(here, radius, found_, EnemyLayer, engine::QueryTriggers::Collide);
+        if (!found_.empty()) {
+            // One bubble pass carries a nearest collider to the end; among equally near ones the first listed.
+            for (size_t i = 0; i + 1 < found_.size(); ++i) {
+                const float di = (found_[i]->transform().position() - here).SqrMagnitude();
+                const float dn = (found_[i + 1]->transform().position() - here).SqrMagnitude();
+                if (di <= dn) std::swap(found_[i], found_[i + 1]);
+            }
+            const float nearest = (found_.back()->transform().position() - here).SqrMagnitude();
+            if (radius >= T->AttackRange || nearest <= radius * radius) {
+                Target = &found_.back()->gameObject();
+                return true;
+            }
+        } else if (radius >= T->AttackRange) {
+            return false;
+        }
+        radius = std::min(radius * 2, T->AttackRange);
     }
-    Target = &found_.back()->gameObject();
-    return true;
 }
 
 void TowerBuilding::Strike(Ai::QAIBase& agent, float damage) {

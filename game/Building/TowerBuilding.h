@@ -39,6 +39,9 @@ public:
     bool UpLevelBuilding() override;
     void ReBackBuilding() override;
 
+    // The tower's per-frame step (its Update); public so that a benchmark can time it on its own.
+    virtual void TowerStep();
+
     // The combat values of the current level; null when the kind is not a tower kind.
     const TowerBuildingLevel* CurTowerLevel() const;
     float lastAttackTime() const { return LastAttackTime; }
@@ -46,8 +49,6 @@ public:
 protected:
     void Start() override;
     void Update() override;
-    // The tower's per-frame step.
-    void TowerStep();
     engine::Vector3 MuzzlePosition() const;
 
     const TowerBuildingDB* towerBuildingDB = nullptr;
