@@ -11,7 +11,7 @@ void QAttack::Bind(engine::bt::TaskBinder& b) {
 
 void QAttack::OnStart() {
     Task::OnStart();
-    qAIBase = AgentOf(Self);
+    qAIBase = AgentOf(Self, qAIBase);
 }
 
 TaskStatus QAttack::OnUpdate() {

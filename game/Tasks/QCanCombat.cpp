@@ -10,7 +10,7 @@ void QCanCombat::Bind(engine::bt::TaskBinder& b) {
 
 void QCanCombat::OnStart() {
     Task::OnStart();
-    qAIBase = AgentOf(Self);
+    qAIBase = AgentOf(Self, qAIBase);
 }
 
 TaskStatus QCanCombat::OnUpdate() {

@@ -10,7 +10,7 @@ void QCheckAiActive::Bind(engine::bt::TaskBinder& b) {
 
 void QCheckAiActive::OnStart() {
     Task::OnStart();
-    aIBase = AgentOf(Self);
+    aIBase = AgentOf(Self, aIBase);
 }
 
 TaskStatus QCheckAiActive::OnUpdate() {

@@ -13,7 +13,7 @@ void QCheckAiState::Bind(engine::bt::TaskBinder& b) {
 
 void QCheckAiState::OnStart() {
     Task::OnStart();
-    aIBase = AgentOf(Self);
+    aIBase = AgentOf(Self, aIBase);
 }
 
 TaskStatus QCheckAiState::OnUpdate() {

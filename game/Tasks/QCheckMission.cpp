@@ -17,7 +17,7 @@ void QCheckMission::Bind(engine::bt::TaskBinder& b) {
 
 void QCheckMission::OnStart() {
     Task::OnStart();
-    QAIBase = AgentOf(Self);
+    QAIBase = AgentOf(Self, QAIBase);
 }
 
 TaskStatus QCheckMission::OnUpdate() {

@@ -17,7 +17,7 @@ void QSeeTarget::Bind(engine::bt::TaskBinder& b) {
 
 void QSeeTarget::OnStart() {
     Task::OnStart();
-    QAIBase = AgentOf(Self);
+    QAIBase = AgentOf(Self, QAIBase);
 }
 
 TaskStatus QSeeTarget::OnUpdate() {

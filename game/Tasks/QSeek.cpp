@@ -13,7 +13,7 @@ void QSeek::Bind(engine::bt::TaskBinder& b) {
 
 void QSeek::OnAwake() {
     NavMovementTask::OnAwake();
-    qAIBase = AgentOf(Self);
+    qAIBase = AgentOf(Self, qAIBase);
 }
 
 void QSeek::OnStart() {
