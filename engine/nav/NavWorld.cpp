@@ -462,9 +462,15 @@ void NavWorld::BuildHash() {
         hashRanges_[b] = {offset, offset};
         offset += count;
     }
-    hashAgents_.resize(agents_.size());
-    for (size_t i = 0; i < agents_.size(); ++i)
-        hashAgents_[static_cast<size_t>(hashRanges_[hashBucket_[i]].end++)] = static_cast<int32_t>(i);
+    hashPoints_.resize(agents_.size());
+    hashSlot_.resize(agents_.size());
+    for (size_t i = 0; i < agents_.size(); ++i) {
+        const size_t k = static_cast<size_t>(hashRanges_[hashBucket_[i]].end++);
+        const NavAgentSlot& a = agents_[i];
+        hashSlot_[i] = k;
+        hashPoints_[k] = {a.position.x, a.position.y, a.position.z, a.params.radius, static_cast<int32_t>(i),
+                          a.onMesh};
+    }
 }
 
 // Pushes the agent out of the bodies it overlaps, and takes out of its velocity what would drive it
@@ -486,18 +492,17 @@ Vector3 NavWorld::Separation(int index, Vector3& velocity, bool& besideSettled) 
             if (nseen < 25) seen[nseen++] = b;
             const HashRange range = hashRanges_[b];
             for (int32_t k = range.begin; k < range.end; ++k) {
-                const int j = hashAgents_[static_cast<size_t>(k)];
-                if (j == index) continue;
-                const NavAgentSlot& o = agents_[static_cast<size_t>(j)];
-                if (!o.onMesh) continue;
-                const float ox = a.position.x - o.position.x, oz = a.position.z - o.position.z;
-                const float minD = a.params.radius + o.params.radius;
+                const HashPoint& p = hashPoints_[static_cast<size_t>(k)];
+                const int j = p.index;
+                if (j == index || !p.onMesh) continue;
+                const float ox = a.position.x - p.x, oz = a.position.z - p.z;
+                const float minD = a.params.radius + p.radius;
                 const float d2 = ox * ox + oz * oz;
                 // Near enough to be held back by a settled agent ahead.
                 const float reachSettled = minD * kReachSettled;
-                if (d2 >= reachSettled * reachSettled ||
-                    std::fabs(a.position.y - o.position.y) > kSeparationHeight)
+                if (d2 >= reachSettled * reachSettled || std::fabs(a.position.y - p.y) > kSeparationHeight)
                     continue;
+                const NavAgentSlot& o = agents_[static_cast<size_t>(j)];
                 const float d = std::sqrt(d2);
                 float nx, nz;
                 if (d > 1e-4f) {
@@ -656,35 +661,44 @@ void NavWorld::Move(float dt) {
     for (size_t i = 0; i < agents_.size(); ++i) {
         NavAgentSlot& a = agents_[i];
         if (!a.onMesh) continue;
-        Vector3 dir;
-        if (a.mode == NavAgentMode::Field)
-            dir = SteerField(a);
-        else if (a.mode == NavAgentMode::Path)
-            dir = SteerPath(a);
-        const float wantedSpeed = (a.stopped || a.settled || a.mode == NavAgentMode::Idle)
-                                      ? 0
-                                      : ArrivalSpeed(a.params, a.remaining, dt);
-        const Vector3 desired = dir * wantedSpeed;
-        Vector3 change = desired - a.velocity;
-        change.y = 0;
-        a.velocity += Vector3::ClampMagnitude(change, a.params.acceleration * dt);
-        a.velocity.y = 0;
-        bool besideSettled = false;
-        const Vector3 push = Separation(static_cast<int>(i), a.velocity, besideSettled);
-        a.velocity = Vector3::ClampMagnitude(a.velocity, a.params.speed);
-        // Once arrived, an agent stays put until it is a body's width off, so that the crowd
-        // jostling it does not set the whole crowd pressing on again.
-        const float arrivedWithin = a.params.stoppingDistance + (a.settled ? 2 * a.params.radius : kArrived);
-        a.settled =
-            a.mode != NavAgentMode::Idle && !a.pending && (a.remaining <= arrivedWithin || besideSettled);
-        Vector3 step = Vector3::ClampMagnitude(a.velocity * dt + push, maxStride);
-        if (step.SqrMagnitude() < 1e-12f) continue;
-        if (a.mode == NavAgentMode::Path)
-            ConstrainOnMesh(a, a.position + step);
-        else
-            ConstrainOnGrid(a, a.position + step);
-        WriteTransform(a, true, dt);
+        MoveAgent(i, dt, maxStride);
+        // Those after it see where it went, as they would reading it.
+        HashPoint& p = hashPoints_[hashSlot_[i]];
+        p.x = a.position.x, p.y = a.position.y, p.z = a.position.z;
+        p.onMesh = a.onMesh;
     }
+}
+
+void NavWorld::MoveAgent(size_t i, float dt, float maxStride) {
+    NavAgentSlot& a = agents_[i];
+    Vector3 dir;
+    if (a.mode == NavAgentMode::Field)
+        dir = SteerField(a);
+    else if (a.mode == NavAgentMode::Path)
+        dir = SteerPath(a);
+    const float wantedSpeed = (a.stopped || a.settled || a.mode == NavAgentMode::Idle)
+                                  ? 0
+                                  : ArrivalSpeed(a.params, a.remaining, dt);
+    const Vector3 desired = dir * wantedSpeed;
+    Vector3 change = desired - a.velocity;
+    change.y = 0;
+    a.velocity += Vector3::ClampMagnitude(change, a.params.acceleration * dt);
+    a.velocity.y = 0;
+    bool besideSettled = false;
+    const Vector3 push = Separation(static_cast<int>(i), a.velocity, besideSettled);
+    a.velocity = Vector3::ClampMagnitude(a.velocity, a.params.speed);
+    // Once arrived, an agent stays put until it is a body's width off, so that the crowd
+    // jostling it does not set the whole crowd pressing on again.
+    const float arrivedWithin = a.params.stoppingDistance + (a.settled ? 2 * a.params.radius : kArrived);
+    a.settled =
+        a.mode != NavAgentMode::Idle && !a.pending && (a.remaining <= arrivedWithin || besideSettled);
+    Vector3 step = Vector3::ClampMagnitude(a.velocity * dt + push, maxStride);
+    if (step.SqrMagnitude() < 1e-12f) return;
+    if (a.mode == NavAgentMode::Path)
+        ConstrainOnMesh(a, a.position + step);
+    else
+        ConstrainOnGrid(a, a.position + step);
+    WriteTransform(a, true, dt);
 }
 
 void NavWorld::Simulate(float dt) {

@@ -146,6 +146,7 @@ private:
     void PlanPaths();
     void BuildHash();
     void Move(float dt);
+    void MoveAgent(size_t index, float dt, float maxStride);
     Vector3 SteerField(NavAgentSlot& a);
     Vector3 SteerPath(NavAgentSlot& a);
     Vector3 Separation(int index, Vector3& velocity, bool& besideSettled) const;
@@ -171,12 +172,20 @@ private:
     size_t pathCursor_ = 0;
     float demandTimer_ = 0;
     // Spatial hash of agent positions, rebuilt each step at a cost that follows the agents: each bucket's
-    // range of agent indices (in ascending order) in hashAgents_; only the buckets used last time are cleared.
+    // range of agents (in ascending order) in hashPoints_; only the buckets used last time are cleared.
     struct HashRange {
         int32_t begin = 0, end = 0;
     };
     std::vector<HashRange> hashRanges_;
-    std::vector<int32_t> hashAgents_;
+    // Each agent in the hash: what separation tests first, read in a row (most agents near one fail the
+    // test), kept up to date as agents move.
+    struct HashPoint {
+        float x, y, z, radius;
+        int32_t index;
+        bool onMesh;
+    };
+    std::vector<HashPoint> hashPoints_;
+    std::vector<size_t> hashSlot_; // each agent's place in hashPoints_
     std::vector<uint32_t> hashBucket_;
     std::vector<uint32_t> hashUsed_;  // the buckets with agents, in the order first used
     float hashCell_ = 1;
