@@ -502,6 +502,44 @@ void BuildNodes(engine::Scene& scene, const engine::JsonNode& list) {
     }
 }
 
+// Buildings the level puts up on its first frame, through the building manager as the player would
+// (paid from the stocks), so that a scripted session starts with a base.
+class StandingBase : public engine::Component {
+public:
+    struct Entry {
+        const BuildingLevelDB* kind;
+        engine::Vector2 at;
+        float yaw;
+    };
+    std::vector<Entry> entries;
+
+protected:
+    void Update() override {
+        Manager::BuildingManager* m = Manager::BuildingManager::_Instance;
+        const Manager::GameManager* game = Manager::GameManager::Instance;
+        const engine::GameObject* ground = game ? game->CurTerrain.Get() : nullptr;
+        const engine::Terrain* terrain = ground ? ground->GetComponent<engine::Terrain>() : nullptr;
+        for (const Entry& e : entries) {
+            engine::Vector3 p{e.at.x, 0, e.at.y};
+            if (terrain) p.y = terrain->SampleHeight(p);
+            if (m && m->CheckBuildingAmountClamp(*e.kind) && m->ConsumeResources(*e.kind, 0))
+                m->Building(p, *e.kind, 0, {0, e.yaw, 0});
+        }
+        SetEnabled(false);
+    }
+};
+
+void ReadStanding(engine::Scene& scene, engine::GameObject& holder, const engine::JsonNode& list) {
+    auto& standing = holder.AddComponent<StandingBase>();
+    const Building::BuildingCatalogue& catalogue = scene.Service<Building::BuildingCatalogue>();
+    for (const engine::JsonNode& e : list.Elements()) {
+        RejectUnknown(e, {"kind", "at", "yaw"});
+        const BuildingLevelDB* kind = catalogue.Data(e.String("kind"));
+        if (!kind) e["kind"].Fail("no building kind is named \"" + e.String("kind") + "\"");
+        standing.entries.push_back({kind, e["at"].AsVector2(), e.FloatOr("yaw", 0, -360, 360)});
+    }
+}
+
 // The watcher that rides with the player and notices the nodes it walks into.
 void BuildGatherer(engine::Scene& scene, float radius) {
     const Manager::GameManager* game = Manager::GameManager::Instance;
@@ -549,7 +587,8 @@ void LoadBuildingKind(engine::Scene& scene, const engine::JsonNode& j) {
 Manager::BuildingManager& BuildBase(engine::Scene& scene, const engine::JsonNode& node) {
     ConnectAgents();
     const engine::JsonNode j = node.IsObject() ? node : engine::Content::Load(node.AsString());
-    RejectUnknown(j, {"templates", "pools", "BuildingDestoryVFXPool", "manager", "kinds", "nodes", "gatherRadius"});
+    RejectUnknown(j, {"templates", "pools", "BuildingDestoryVFXPool", "manager", "kinds", "nodes", "gatherRadius",
+                      "standing"});
     Manager::PoolManager* pools = Manager::PoolManager::Instace;
     if (!pools) j.Fail("the level has no PoolManager for the base's pools");
     if (j.Has("templates")) LoadTemplates(scene, j["templates"]);
@@ -569,6 +608,7 @@ Manager::BuildingManager& BuildBase(engine::Scene& scene, const engine::JsonNode
     for (const Building::BuildingCatalogue::Kind& k : scene.Service<Building::BuildingCatalogue>().kinds)
         manager.kindNames[k.data->BuildingID] = k.name;
     if (j.Has("nodes")) BuildNodes(scene, j["nodes"]);
+    if (j.Has("standing")) ReadStanding(scene, manager.gameObject(), j["standing"]);
     BuildGatherer(scene, j.FloatOr("gatherRadius", 1, 0.1f, 20));
     return manager;
 }

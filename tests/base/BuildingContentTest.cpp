@@ -67,3 +67,42 @@ TEST_F(BaseLevel, ABrokenBuildingFileFailsAtLoadNamingTheFileAndPath) {
 }
 
 } // namespace
+
+namespace {
+
+// A level whose base stands from its first frame: built through the manager and paid for as the player
+// would, so a scripted session starts with it.
+TEST(StandingBase, IsBuiltOnTheFirstFrameThroughTheManager) {
+    Content::SetRoot(HOLDOUT_CONTENT_DIR);
+    nlohmann::json level = Content::Load("level/default.json").raw();
+    nlohmann::json base = Content::Load("buildings/base.json").raw();
+    base["standing"] = nlohmann::json::parse(R"([ { "kind": "GunTower", "at": [5, 5] },
+                                                  { "kind": "Wall", "at": [0, 9], "yaw": 90 } ])");
+    level["base"] = base;
+    testing_support::LogCapture quiet;
+    Scene scene("Level");
+    {
+        Scene::BuildScope scope(scene);
+        Quarn::Level::BuildLevel(scene, JsonNode(level, "level/default.json"));
+    }
+    const float gold = Quarn::Manager::ResourceManager::_Instance->PlayeGold;
+    scene.Step(1.0f / 60);
+    scene.Step(1.0f / 60);
+    auto& manager = *Quarn::Manager::BuildingManager::_Instance;
+    ASSERT_EQ(manager.buildings.size(), 2u);
+    EXPECT_LT(Quarn::Manager::ResourceManager::_Instance->PlayeGold, gold);
+    EXPECT_NEAR(manager.buildings[1]->transform().eulerAngles().y, 90, 0.01f);
+
+    base["standing"][0]["kind"] = "Castle";
+    level["base"] = base;
+    Scene broken("Level");
+    Scene::BuildScope scope(broken);
+    try {
+        Quarn::Level::BuildLevel(broken, JsonNode(level, "level/default.json"));
+        ADD_FAILURE() << "loaded";
+    } catch (const ContentError& e) {
+        EXPECT_EQ(e.path(), "$.base.standing[0].kind");
+    }
+}
+
+} // namespace
