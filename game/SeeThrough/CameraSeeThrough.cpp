@@ -1,0 +1,94 @@
+#include "game/SeeThrough/CameraSeeThrough.h"
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/core/Scene.h"
+#include "engine/core/Time.h"
+#include "engine/math/Mathf.h"
+#include "engine/physics/Collider.h"
+#include "engine/render/MeshRenderer.h"
+
+#include <algorithm>
+
+namespace {
+
+constexpr float kCastRadius = 1;
+constexpr float kGatherRadius = 5;
+constexpr float kSmoothTime = 1;
+
+// The see-through materials of an occluder: those of the renderers on its object and below it that
+// carry "_Height".
+template <class F> void ForEachCutMaterial(engine::Collider& collider, F&& f) {
+    for (engine::MeshRenderer* r : collider.gameObject().GetComponentsInChildren<engine::MeshRenderer>())
+        for (const std::shared_ptr<engine::Material>& m : r->materials)
+            if (m && m->HasProperty("_Height")) f(*m);
+}
+
+engine::Material* FirstCutMaterial(engine::Collider& collider) {
+    engine::Material* first = nullptr;
+    ForEachCutMaterial(collider, [&first](engine::Material& m) {
+        if (!first) first = &m;
+    });
+    return first;
+}
+
+void SetHeight(engine::Collider& collider, float value) {
+    ForEachCutMaterial(collider, [value](engine::Material& m) { m.SetFloat("_Height", value); });
+}
+
+} // namespace
+
+void CameraSeeThrough::Start() {
+    Player = scene().FindWithTag("Player");
+}
+
+void CameraSeeThrough::Update() {
+    if (OpenSeeThrough) CameraRay();
+}
+
+bool CameraSeeThrough::HaveChange(const engine::Collider* collider) const {
+    return std::any_of(ChangeedMats.begin(), ChangeedMats.end(),
+                       [collider](const engine::Ref<engine::Collider>& c) { return c.Get() == collider; });
+}
+
+void CameraSeeThrough::CameraRay() {
+    engine::GameObject* player = Player.Get();
+    if (!player) return;
+    auto& physics = scene().Service<engine::PhysicsWorld>();
+    const engine::Vector3 from = transform().position();
+    const float reach = engine::Vector3::Distance(from, player->transform().position());
+    const float dt = engine::Time::DeltaTime();
+
+    if (physics.SphereCast(from, kCastRadius, transform().forward(), raycastHit, reach, layerMask)) {
+        physics.OverlapSphere(raycastHit.point, kGatherRadius, curMats, layerMask);
+        const float d = engine::Vector3::Distance(from, raycastHit.point) + 2;
+        for (engine::Collider* c : curMats) {
+            engine::Material* m = FirstCutMaterial(*c);
+            if (!m) continue;
+            f = -m->GetFloat("_Height");
+            f = engine::Mathf::Lerp(f, d, dt);
+            f = engine::Mathf::SmoothDamp(f, d, fVelocity, kSmoothTime, dt);
+            SetHeight(*c, -f);
+            if (!HaveChange(c)) ChangeedMats.emplace_back(c);
+        }
+        return;
+    }
+    if (ChangeedMats.empty()) return;
+    const std::vector<engine::Ref<engine::Collider>> changed = ChangeedMats;
+    for (const engine::Ref<engine::Collider>& ref : changed) {
+        engine::Collider* c = ref.Get();
+        engine::Material* m = c ? FirstCutMaterial(*c) : nullptr;
+        if (!m) {
+            std::erase(ChangeedMats, ref);
+            continue;
+        }
+        f2 = engine::Mathf::SmoothDamp(m->GetFloat("_Height"), 0, fVelocity, kSmoothTime, dt);
+        if (f2 >= -0.05f) {
+            SetHeight(*c, 0);
+            std::erase(ChangeedMats, ref);
+            engine::Log::Debug("清除遮蔽物");
+        } else {
+            SetHeight(*c, f2);
+        }
+    }
+}

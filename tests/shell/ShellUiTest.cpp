@@ -1,0 +1,154 @@
+#include "engine/anim/Animator.h"
+#include "engine/render/Material.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/tween/Tween.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Text.h"
+#include "game/Controller/EquipController.h"
+#include "game/Controller/QCharacterController.h"
+#include "game/Controller/TopDownShooter.h"
+#include "game/Inventory/QInventory.h"
+#include "game/Tool/MyTool.h"
+#include "game/Ui/DeathPlane.h"
+#include "game/Ui/TutorialChat.h"
+#include "game/Ui/UiManager.h"
+#include "tests/support/SceneFixture.h"
+
+using namespace engine;
+
+namespace {
+
+class TutorialTest : public testing_support::SceneFixture {
+protected:
+    TutorialTest() {
+        dialog = &Create("Dialog");
+        dialog->SetActive(false);
+        tutorial = &Create("Tutorial").AddComponent<TutorialChat>();
+        tutorial->tutorialChat = dialog;
+        tutorial->ContentTitle = &Create("Title").AddComponent<Text>();
+        tutorial->Content = &Create("Content").AddComponent<Text>();
+        tutorial->tutorialChatClips = {{"a", "一", "第一页"}, {"b", "二", "第二页"}, {"c", "三", "第三页"}};
+    }
+    std::string Shown() const { return tutorial->Content->text(); }
+
+    GameObject* dialog;
+    TutorialChat* tutorial;
+};
+
+TEST_F(TutorialTest, OpensAndPagesForwardAndBackStoppingAtBothEnds) {
+    tutorial->OpenTutorial();
+    EXPECT_TRUE(dialog->activeSelf());
+    tutorial->SwitchTutorialChatClip();
+    EXPECT_EQ(Shown(), "第一页");
+    tutorial->BackPreviousTutorialChatClip();
+    EXPECT_EQ(tutorial->CurTutorialChatClip, 0);
+    EXPECT_EQ(Shown(), "第一页");
+    tutorial->NextTutorialChatClip();
+    EXPECT_EQ(tutorial->ContentTitle->text(), "二");
+    tutorial->NextTutorialChatClip();
+    tutorial->NextTutorialChatClip();
+    EXPECT_EQ(tutorial->CurTutorialChatClip, 2);
+    EXPECT_EQ(Shown(), "第三页");
+    tutorial->BackPreviousTutorialChatClip();
+    EXPECT_EQ(Shown(), "第二页");
+}
+
+class DeathPlaneTest : public testing_support::SceneFixture {
+protected:
+    DeathPlaneTest() {
+        TweenManager::Of(scene());
+        screen = &Create("DeathPlane");
+        plane = &screen->AddComponent<Image>();
+        plane->SetColor(Color::Black().WithAlpha(0));
+        death = &screen->AddComponent<Quarn::Ui::DeathPlane>();
+        death->ShowTime = 1;
+        death->DelayTime = 0.5f;
+        death->DeathText = &Create("DeathText", &screen->transform()).AddComponent<Text>();
+        GameObject& button = Create("ReGameButton", &screen->transform());
+        death->ReGameButton = &button.AddComponent<Button>();
+        death->ReGameButtonText = &Create("Text", &button.transform()).AddComponent<Text>();
+        death->ReGameButtonText->SetColor(Color::White().WithAlpha(0));
+        death->DeathText->gameObject().SetActive(false);
+        button.SetActive(false);
+        screen->SetActive(false);
+    }
+    GameObject* screen;
+    Image* plane;
+    Quarn::Ui::DeathPlane* death;
+};
+
+TEST_F(DeathPlaneTest, FadesToBlackAfterItsDelayThenShowsTheTextAndABlinkingButton) {
+    death->ShowDeathPlane();
+    EXPECT_TRUE(screen->activeSelf());
+    EXPECT_EQ(death->PlaneImage(), plane);
+    RunFor(0.45f);
+    EXPECT_FLOAT_EQ(plane->color().a, 0);
+    RunFor(0.55f);
+    EXPECT_GT(plane->color().a, 0.2f);
+    EXPECT_LT(plane->color().a, 0.8f);
+    EXPECT_FALSE(death->ReGameButton->gameObject().activeSelf());
+    RunFor(0.6f);
+    EXPECT_FLOAT_EQ(plane->color().a, 1);
+    EXPECT_TRUE(death->DeathText->gameObject().activeSelf());
+    EXPECT_TRUE(death->ReGameButton->gameObject().activeSelf());
+    RunFor(1.5f);
+    EXPECT_GT(death->ReGameButtonText->color().a, 0.5f) << "the label blinks up to white";
+    RunFor(1.5f);
+    EXPECT_LT(death->ReGameButtonText->color().a, 0.1f) << "and back";
+}
+
+TEST_F(DeathPlaneTest, HidingItPutsEverythingBackAsBeforeItWasShown) {
+    death->ShowDeathPlane();
+    RunFor(2);
+    death->ReGameButton->SetInteractable(false);
+    death->HideDeathPlane();
+    EXPECT_FALSE(screen->activeSelf());
+    EXPECT_FLOAT_EQ(plane->color().a, 0);
+    EXPECT_FALSE(death->DeathText->gameObject().activeSelf());
+    EXPECT_FALSE(death->ReGameButton->gameObject().activeSelf());
+    EXPECT_TRUE(death->ReGameButton->interactable());
+    death->ShowDeathPlane();
+    RunFor(0.4f);
+    EXPECT_FLOAT_EQ(plane->color().a, 0) << "a second death fades in after its delay again";
+}
+
+TEST_F(DeathPlaneTest, ReStartGameItselfDoesNothing) {
+    death->ReStartGame();
+    EXPECT_FALSE(screen->activeSelf());
+}
+
+TEST(MyToolTest, EverySlotOfEveryRendererBelowTakesTheMaterialAndTheCountStays) {
+    Scene scene("Test");
+    GameObject& root = scene.CreateObject("Tower");
+    auto red = Material::Create(Color::Red());
+    auto& a = AddPrimitivePart(root, "A", PrimitiveType::Cube, {}, Vector3::One(), red);
+    auto& b = AddPrimitivePart(a, "B", PrimitiveType::Sphere, {}, Vector3::One(), red);
+    b.GetComponent<MeshRenderer>()->materials.push_back(Material::Create(Color::Green()));
+    b.SetActive(false);
+    auto preview = Material::Create(Color(0, 1, 0, 0.5f));
+    Quarn::Tool::MyTool::ChangeObjAllMat(root, preview);
+    EXPECT_EQ(a.GetComponent<MeshRenderer>()->materials, std::vector<std::shared_ptr<Material>>{preview});
+    EXPECT_EQ(b.GetComponent<MeshRenderer>()->materials,
+              (std::vector<std::shared_ptr<Material>>{preview, preview}));
+    EXPECT_EQ(red->color(), Color::Red());
+}
+
+class UiManagerTest : public testing_support::SceneFixture {};
+
+TEST_F(UiManagerTest, FindsThePlayersComponentsAmongItsParentsWhenItWakes) {
+    GameObject& player = Create("Player");
+    auto& bag = player.AddComponent<Quarn::Inventory::QInventory>();
+    auto& vitals = player.AddComponent<Quarn::Controller::QCharacterController>();
+    auto& equip = player.AddComponent<Quarn::Controller::EquipController>();
+    GameObject& holder = Create("UiManager", &player.transform());
+    auto& ui = holder.AddComponent<Quarn::Ui::UiManager>();
+    Step();
+    EXPECT_EQ(Quarn::Ui::UiManager::_Instacne, &ui);
+    EXPECT_EQ(ui.qInventory.Get(), &bag);
+    EXPECT_EQ(ui.characterController.Get(), &vitals);
+    EXPECT_EQ(ui.equipController.Get(), &equip);
+    EXPECT_EQ(ui.topdownShooter.Get(), nullptr);
+}
+
+} // namespace
