@@ -33,6 +33,7 @@ struct SilentBanks {
 void RegisterScenes(const engine::Settings& settings) {
     Quarn::Level::LevelOptions level;
     level.difficulty = settings.difficulty;
+    level.tutorial = settings.tutorial;
     engine::SceneManager::Register(0, "Level", [level](engine::Scene& s) {
         Quarn::Level::BuildLevelFile(s, "level/default.json", level);
     });

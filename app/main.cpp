@@ -51,6 +51,9 @@ int main(int argc, char** argv) {
             replay = holdout::LoadReplay(options.replay, settings);
             options.seed = replay->seed;
         }
+        // The tutorial is for a person at the window: runs without one, and the autoplayer, skip it
+        // (a replay keeps what its recording had).
+        if ((options.headless || options.bot) && !replay) settings.tutorial = false;
         if (!options.headless) return holdout::RunWindowed(options, settings, replay ? &*replay : nullptr);
         const std::string summary = holdout::RunHeadless(options, settings, replay ? &*replay : nullptr);
         std::cout << summary << std::endl;

@@ -14,7 +14,7 @@ Settings FromJson(const JsonNode& j) {
     if (!j.IsObject()) j.Fail("expected an object of settings");
     static const std::vector<std::string_view> known = {"windowWidth", "windowHeight", "fullscreen", "frameLimit",
                                                          "musicVolume", "soundVolume", "fontPath",  "adProvider",
-                                                         "adAppKey",    "adSeconds",     "difficulty"};
+                                                         "adAppKey",    "adSeconds",     "difficulty", "tutorial"};
     for (const auto& [key, value] : j.Members())
         if (std::find(known.begin(), known.end(), key) == known.end()) value.Fail("unknown setting");
     s.windowWidth = j.IntOr("windowWidth", s.windowWidth, 320, 16384);
@@ -27,6 +27,7 @@ Settings FromJson(const JsonNode& j) {
     s.adProvider = j.String("adProvider", s.adProvider);
     s.adAppKey = j.String("adAppKey", s.adAppKey);
     s.adSeconds = j.FloatOr("adSeconds", s.adSeconds, 0, 120);
+    s.tutorial = j.Bool("tutorial", s.tutorial);
     if (j.Has("difficulty")) s.difficulty = j["difficulty"].AsChoice({"normal", "harsh"}) == 0 ? "normal" : "harsh";
     return s;
 }
@@ -53,7 +54,7 @@ nlohmann::json Settings::ToJson(bool withSecrets) const {
     nlohmann::json j = {{"windowWidth", windowWidth},   {"windowHeight", windowHeight}, {"fullscreen", fullscreen},
                         {"frameLimit", frameLimit},     {"musicVolume", musicVolume},   {"soundVolume", soundVolume},
                         {"fontPath", fontPath},         {"adProvider", adProvider},     {"adSeconds", adSeconds},
-                        {"difficulty", difficulty}};
+                        {"difficulty", difficulty},     {"tutorial", tutorial}};
     if (withSecrets) j["adAppKey"] = adAppKey;
     return j;
 }

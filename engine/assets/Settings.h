@@ -22,6 +22,8 @@ struct Settings {
     float adSeconds = 3.0f;
     // How hard the waves come: "normal" or "harsh".
     std::string difficulty = "normal";
+    // Whether the first game of a run opens with the tutorial.
+    bool tutorial = true;
 
     // Throws ContentError naming the file and field when a value is wrong.
     static Settings Load(const std::filesystem::path& file);

@@ -8,6 +8,7 @@
 #include "game/Level/BaseBuilder.h"
 #include "game/Level/MusicBuilder.h"
 #include "game/Level/PlayerBuilder.h"
+#include "game/Level/ShellBuilder.h"
 #include "game/Level/TemplateKinds.h"
 #include "game/Level/WorldBuilder.h"
 #include "game/Level/ZoomBuilder.h"
@@ -178,6 +179,7 @@ void BuildLevel(engine::Scene& scene, const engine::JsonNode& level, const Level
         const engine::JsonNode hudFile = level["hud"];
         Ui::BuildHudFile(scene, hudFile.AsString());
     }
+    if (level.Has("shell")) BuildShellFile(scene, level.String("shell"), options.tutorial);
     if (level.Has("worldPointer")) BuildWorldPointer(scene, level["worldPointer"]);
     if (level.Has("zoom")) BuildZoom(scene, level["zoom"]);
     if (level.Has("music")) BuildMusic(scene, level["music"]);

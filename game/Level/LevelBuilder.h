@@ -13,6 +13,8 @@ namespace Quarn::Level {
 struct LevelOptions {
     // One of the waves file's difficulties: "normal" or "harsh".
     std::string difficulty = "normal";
+    // Open the tutorial if this is the first game of the run.
+    bool tutorial = false;
 };
 
 // Throws engine::ContentError when the level file or anything it refers to is wrong.

@@ -1,0 +1,372 @@
+#include "game/Level/ShellBuilder.h"
+
+#include "engine/anim/Animator.h"
+#include "engine/audio/AudioSource.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Layers.h"
+#include "engine/physics/Collider.h"
+#include "engine/render/CameraImpulse.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/PostProcessVolume.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Sprite.h"
+#include "engine/ui/Text.h"
+#include "engine/ui/UiBuilder.h"
+#include "game/Controller/QCharacterController.h"
+#include "game/Effects/BloodyFrameBeat.h"
+#include "game/Effects/PrintHealth.h"
+#include "game/Effects/ScreenDamage.h"
+#include "game/Effects/TriggerHealth.h"
+#include "game/Manager/GameManager.h"
+#include "game/Manager/PostManager.h"
+#include "game/Manager/QSceneManager.h"
+#include "game/SeeThrough/CameraSeeThrough.h"
+#include "game/SeeThrough/PlayerSeeThrough.h"
+#include "game/Ui/DeathPlane.h"
+#include "game/Ui/HeartRate.h"
+#include "game/Ui/InputUi.h"
+#include "game/Ui/TDAutoShooterUi.h"
+#include "game/Ui/TDChangeWeaponUI.h"
+#include "game/Ui/TutorialChat.h"
+#include "game/Ui/UiManager.h"
+
+#include <functional>
+
+namespace Quarn::Level {
+namespace {
+
+using engine::GameObject;
+using engine::JsonNode;
+
+bool tutorialShown = false;
+
+template <class T>
+T& Need(GameObject& root, const std::string& path, const JsonNode& where, const char* what) {
+    GameObject& go = engine::FindUiPath(root, path, where);
+    T* c = go.GetComponent<T>();
+    if (!c) where.Fail("\"" + path + "\" needs " + what);
+    return *c;
+}
+
+void OnClick(GameObject& root, const std::string& path, const JsonNode& where, std::function<void()> action) {
+    Need<engine::Button>(root, path, where, "a button").onClick.AddListener(std::move(action));
+}
+
+// Buttons of the shell also play the UI manager's click.
+std::function<void()> WithClick(std::function<void()> action) {
+    return [action = std::move(action)] {
+        if (Ui::UiManager* ui = Ui::UiManager::_Instacne) ui->PlayClickSound();
+        action();
+    };
+}
+
+Controller::QCharacterController* PlayerVitals(engine::Scene& scene) {
+    GameObject* player =
+        Manager::GameManager::Instance ? Manager::GameManager::Instance->Player.Get() : nullptr;
+    if (!player) player = scene.FindWithTag("Player");
+    return player ? player->GetComponent<Controller::QCharacterController>() : nullptr;
+}
+
+engine::LayerMask MaskOf(const JsonNode& names) {
+    engine::LayerMask mask;
+    for (const JsonNode& n : names.Elements()) {
+        const int layer = engine::Layers::NameToLayer(n.AsString());
+        if (layer < 0) n.Fail("no layer is named \"" + n.AsString() + "\"");
+        mask = mask | engine::LayerMask::Of(layer);
+    }
+    return mask;
+}
+
+// The post-processing volume of the level and the manager that pulses it when the player is hit.
+void BuildPost(engine::Scene& scene, const JsonNode& j, Controller::QCharacterController* vitals) {
+    GameObject& volumeObject = scene.CreateObject("PostProcess");
+    auto& volume = volumeObject.AddComponent<engine::PostProcessVolume>();
+    const JsonNode p = j["profile"];
+    engine::PostProcessProfile& profile = *volume.profile;
+    profile.chromaticAberration.active = true;
+    profile.chromaticAberration.intensity.Override(p.Float("chromaticAberration", 0, 1));
+    profile.vignette.active = true;
+    profile.vignette.intensity.Override(p.Float("vignetteIntensity", 0, 1));
+    profile.vignette.smoothness.Override(p.Float("vignetteSmoothness", 0.01f, 1));
+    profile.vignette.color.Override(p.ColorOr("vignetteColor", engine::Color::Black()));
+
+    GameObject& managerObject = scene.CreateObject("PostManager");
+    auto& post = managerObject.AddComponent<Manager::PostManager>();
+    post.processVolume = &volume;
+    post.CurpostProfile = volume.profile;
+    post.OpenBeAttackPost = j.Bool("OpenBeAttackPost", post.OpenBeAttackPost);
+    post.OpenCameraShock = j.Bool("OpenCameraShock", post.OpenCameraShock);
+    post.OpenVignette = j.Bool("OpenVignette", post.OpenVignette);
+    post.DamageVignetteIntensity = j.Float("DamageVignetteIntensity", 0, 1);
+    post.DamageVignetteSmooth = j.Float("DamageVignetteSmooth", 0.01f, 1);
+    post.DamageVignetteColor = j.ColorOr("DamageVignetteColor", post.DamageVignetteColor);
+    post.DamageEffectTime = j.Float("DamageEffectTime", 0.01f, 10);
+    post.ChromaticAEffectTime = j.Float("ChromaticAEffectTime", 0.01f, 10);
+    post.TargetChromaticAIntensity = j.Float("TargetChromaticAIntensity", 0, 1);
+    const JsonNode impulse = j["impulse"];
+    auto& shake = managerObject.AddComponent<engine::CameraImpulseSource>();
+    shake.defaultVelocity = impulse.Vec3("velocity");
+    shake.duration = impulse.Float("duration", 0.01f, 5);
+    shake.frequency = impulse.Float("frequency", 0.1f, 100);
+    post.impulseSource = &shake;
+
+    if (!vitals) return;
+    engine::Ref<Manager::PostManager> ref(post);
+    vitals->BeAttackEvent.AddListener([ref] {
+        if (Manager::PostManager* m = ref.Get()) m->BeAttackPost();
+    });
+}
+
+// The three health bands, in order from good to bad; each band's range must sit below the one before.
+void BuildHeartRate(GameObject& shell, const JsonNode& layout, const JsonNode& j,
+                    Controller::QCharacterController* vitals) {
+    GameObject& panel = engine::FindUiPath(shell, "HeartRate", layout);
+    auto& heart = panel.AddComponent<Ui::HeartRate>();
+    heart.HelathText = &Need<engine::Text>(panel, "HelathText", layout, "a text");
+    heart.Plane1 = &Need<engine::Image>(panel, "Plane1", layout, "an image");
+    heart.Plane2 = &Need<engine::Image>(panel, "Plane2", layout, "an image");
+    heart.DamageBackground = &Need<engine::Image>(panel, "DamageBackground", layout, "an image");
+    heart.material = engine::Material::Create(engine::Color::White());
+
+    const JsonNode bands = j["bands"];
+    if (bands.Size() != 3) bands.Fail("expected three bands: no damage, light damage, heavy damage");
+    struct Band {
+        engine::Color* color;
+        engine::Color* color1;
+        engine::Vector2* range;
+        float* speed;
+        float* heartRange;
+        const char* name;
+    } table[3] = {
+        {&heart.NoDamageColor, &heart.NoDamageColor1, &heart.NoDamageRange, &heart.NoDamageHeartSpeed,
+         &heart.NoDamageHeartRange, "NoDamage"},
+        {&heart.lightDamageColor, &heart.lightDamageColor1, &heart.lightDamageRange,
+         &heart.lightDamageHeartSpeed, &heart.lightDamageHeartRange, "lightDamage"},
+        {&heart.HeavyDamageColor, &heart.HeavyDamageColor1, &heart.HeavyDamageRange,
+         &heart.HeavyDamageHeartSpeed, &heart.HeavyDamageHeartRange, "HeavyDamage"},
+    };
+    for (int i = 0; i < 3; ++i) {
+        const JsonNode b = bands.At(static_cast<size_t>(i));
+        if (b.String("name") != table[i].name)
+            b["name"].Fail(std::string("expected the band \"") + table[i].name + "\" here");
+        const engine::Vector2 range = b["range"].AsVector2();
+        if (!(range.x >= 0 && range.x <= range.y && range.y <= 1))
+            b["range"].Fail("expected [low, high] with 0 <= low <= high <= 1");
+        if (i > 0 && range.y > table[i - 1].range->x + 1e-6f)
+            b["range"].Fail(
+                "the bands must go from good to bad: this band's top must not be above the low end of \"" +
+                std::string(table[i - 1].name) + "\"");
+        *table[i].range = range;
+        *table[i].color = b["color"].AsColor();
+        *table[i].color1 = b["color1"].AsColor();
+        *table[i].speed = b.Float("heartSpeed", 0, 20);
+        *table[i].heartRange = b.Float("heartRange", 0, 1);
+    }
+
+    if (!vitals) return;
+    engine::Ref<Ui::HeartRate> ref(heart);
+    auto update = [ref](Controller::QCharacterController& v) {
+        if (Ui::HeartRate* h = ref.Get()) h->UpdateHeartRateUi(v);
+    };
+    vitals->InitEvent.AddListener(update);
+    vitals->UpdateHealthEvent.AddListener(update);
+}
+
+ScreenDamage& BuildScreenDamage(engine::Scene& scene, const JsonNode& j, const JsonNode& overlayLayout,
+                                Controller::QCharacterController* vitals) {
+    GameObject& overlay = engine::BuildUi(scene, overlayLayout, nullptr);
+    auto& damage = overlay.AddComponent<ScreenDamage>();
+    engine::Image& frame = Need<engine::Image>(overlay, "BloodyFrame", overlayLayout, "an image");
+    frame.gameObject().AddComponent<BloodyFrameBeat>();
+    damage.bloodyFrame = &frame;
+    damage.blurImage = &Need<engine::Image>(overlay, "Blur", overlayLayout, "an image");
+    damage.maxHealth = j.Float("maxHealth", 1, 100000);
+    damage.criticalHealth = j.Float("criticalHealth", 0, damage.maxHealth);
+    damage.useBlurEffect = j.Bool("useBlurEffect", damage.useBlurEffect);
+    damage.blurDuration = j.Float("blurDuration", 0, 10);
+    damage.blurFadeSpeed = j.Float("blurFadeSpeed", 0.01f, 100);
+    auto& pulse = overlay.AddComponent<engine::AudioSource>();
+    pulse.loop = true;
+    if (!pulse.SetClip(j.String("pulseClip")))
+        j["pulseClip"].Fail("no sound clip is named \"" + j.String("pulseClip") + "\"");
+    damage.pulseSound = &pulse;
+    damage.fadeAudios = j.Bool("fadeAudios", damage.fadeAudios);
+    damage.audiosFadeVolume = j.Float("audiosFadeVolume", 0, 1);
+    damage.healingSpeed = j.Float("healingSpeed", 0, 10000);
+    damage.autoHeal = j.Bool("autoHeal", damage.autoHeal);
+    damage.autoHealTime = j.Float("autoHealTime", 0, 600);
+    // The looping sounds of the level dip while the heartbeat plays.
+    for (engine::AudioSource* source : scene.FindObjectsOfType<engine::AudioSource>(true))
+        if (source != &pulse && source->loop) damage.audiosToFade.emplace_back(source);
+
+    if (vitals) {
+        engine::Ref<ScreenDamage> ref(damage);
+        vitals->UpdateHealthEvent.AddListener([ref](Controller::QCharacterController& v) {
+            ScreenDamage* d = ref.Get();
+            if (d && v.MaxHealth > 0) d->SetCurrentHealth(v.CurHealth / v.MaxHealth * d->maxHealth);
+        });
+    }
+    return damage;
+}
+
+// Storeys of buildings are cut above the player; occluders on the camera layers are lowered between
+// the camera and the player. Occluders get see-through materials of their own ("_Height" 0: whole).
+void BuildSeeThrough(engine::Scene& scene, const JsonNode& j) {
+    const float offset = j.Float("OffestY", -3, 3);
+    const engine::LayerMask mask = MaskOf(j["cameraLayers"]);
+    if (GameObject* player = scene.FindWithTag("Player"))
+        player->AddComponent<SeeThrough::PlayerSeeThrough>().OffestY = offset;
+    for (engine::Collider* c : scene.FindObjectsOfType<engine::Collider>(true)) {
+        if (c->isTrigger() || !mask.Contains(c->gameObject().layer())) continue;
+        for (engine::MeshRenderer* r : c->gameObject().GetComponentsInChildren<engine::MeshRenderer>(true))
+            for (std::shared_ptr<engine::Material>& m : r->materials) {
+                if (!m || m->HasProperty("_Height")) continue;
+                m = m->Clone();
+                m->SetFloat("_Height", 0);
+            }
+    }
+    GameObject* camera = scene.FindWithTag("MainCamera");
+    if (!camera) j.Fail("the camera see-through needs the level's main camera, and there is none");
+    auto& see = camera->AddComponent<CameraSeeThrough>();
+    see.layerMask = mask;
+}
+
+void BuildUiManager(engine::Scene& scene, const JsonNode& j) {
+    GameObject* player = scene.FindWithTag("Player");
+    GameObject& go = scene.CreateObject("UiManager", player ? &player->transform() : nullptr);
+    auto& ui = go.AddComponent<Ui::UiManager>();
+    ui.ClickSound = j.String("ClickSound");
+    ui.WaringSound = j.String("WaringSound");
+    ui.tDAutoShooterUi = scene.FindObjectOfType<Ui::TDAutoShooterUi>(true);
+    ui.tDChangeWeaponUI = scene.FindObjectOfType<Ui::TDChangeWeaponUI>(true);
+}
+
+void BuildDeathPlane(GameObject& shell, const JsonNode& layout, const JsonNode& j,
+                     Controller::QCharacterController* vitals) {
+    GameObject& screen = engine::FindUiPath(shell, "DeathPlane", layout);
+    if (!screen.GetComponent<engine::Image>()) layout.Fail("\"DeathPlane\" needs an image");
+    auto& death = screen.AddComponent<Ui::DeathPlane>();
+    death.ShowTime = j.Float("ShowTime", 0, 60);
+    death.DelayTime = j.Float("DelayTime", 0, 60);
+    death.DeathText = &Need<engine::Text>(screen, "DeathText", layout, "a text");
+    death.Deathdetails = &Need<engine::Text>(screen, "Deathdetails", layout, "a text");
+    death.DeathDay = &Need<engine::Text>(screen, "DeathDay", layout, "a text");
+    auto& button = Need<engine::Button>(screen, "ReGameButton", layout, "a button");
+    death.ReGameButton = &button;
+    death.ReGameButtonText = &Need<engine::Text>(screen, "ReGameButton/Text", layout, "a text");
+    const int scene = j.Int("reloadScene", 0, 1000);
+    // One press reloads the level; the button takes no more presses while the curtain falls.
+    engine::Ref<engine::Button> buttonRef(button);
+    engine::Ref<Ui::DeathPlane> deathRef(death);
+    button.onClick.AddListener(WithClick([buttonRef, deathRef, scene] {
+        engine::Button* b = buttonRef.Get();
+        if (!b || !b->interactable()) return;
+        b->SetInteractable(false);
+        if (Ui::DeathPlane* d = deathRef.Get()) d->ReStartGame();
+        if (Manager::QSceneManager* loader = Manager::QSceneManager::instance) loader->LoadScene(scene);
+    }));
+    if (!vitals) return;
+    vitals->DeathEvent.AddListener([deathRef] {
+        if (Ui::DeathPlane* d = deathRef.Get()) d->ShowDeathPlane();
+    });
+    // A revival (the airdrop's) takes the death screen away.
+    vitals->UpdateHealthEvent.AddListener([deathRef](Controller::QCharacterController& v) {
+        Ui::DeathPlane* d = deathRef.Get();
+        if (d && !v.isDead && d->gameObject().activeSelf()) d->HideDeathPlane();
+    });
+}
+
+void BuildTutorial(engine::Scene& scene, GameObject& shell, const JsonNode& layout, const JsonNode& j,
+                   bool open) {
+    GameObject& dialog = engine::FindUiPath(shell, "TutorialChat", layout);
+    auto& tutorial = shell.AddComponent<TutorialChat>();
+    tutorial.tutorialChat = &dialog;
+    tutorial.ContentTitle = &Need<engine::Text>(dialog, "Dialog/ContentTitle", layout, "a text");
+    tutorial.Content = &Need<engine::Text>(dialog, "Dialog/Content", layout, "a text");
+    const JsonNode pages = j["pages"];
+    if (pages.Size() == 0) pages.Fail("the tutorial needs at least one page");
+    for (const JsonNode& p : pages.Elements())
+        tutorial.tutorialChatClips.push_back(
+            {p.String("Title"), p.String("ContentTitle"), p.String("Content")});
+    if (GameObject* buildButton = scene.Find("BuildingUi/BuildButton"))
+        tutorial.BuildButtonAnimator = buildButton->GetComponent<engine::Animator>();
+
+    engine::Ref<TutorialChat> ref(tutorial);
+    auto call = [ref](void (TutorialChat::*op)()) {
+        return WithClick([ref, op] {
+            if (TutorialChat* t = ref.Get()) (t->*op)();
+        });
+    };
+    OnClick(dialog, "Dialog/Next", layout, call(&TutorialChat::NextTutorialChatClip));
+    OnClick(dialog, "Dialog/Back", layout, call(&TutorialChat::BackPreviousTutorialChatClip));
+    engine::Ref<GameObject> dialogRef(dialog);
+    OnClick(dialog, "Dialog/Close", layout, WithClick([dialogRef] {
+                if (GameObject* d = dialogRef.Get()) d->SetActive(false);
+            }));
+    tutorial.SwitchTutorialChatClip();
+    // The first game of a run starts with the tutorial open.
+    if (open && !tutorialShown) {
+        tutorialShown = true;
+        tutorial.OpenTutorial();
+    }
+}
+
+void BuildInputUi(engine::Scene& scene) {
+    GameObject* sticks = scene.Find("HUD/InputUi");
+    if (!sticks) return;
+    auto& input = sticks->AddComponent<Ui::InputUi>();
+    input.MoveInput = scene.Find("HUD/InputUi/MoveInput");
+    input.AimInput = scene.Find("HUD/InputUi/AimInput");
+    input.ReloadInput = scene.Find("PlayerHud/ReloadButton");
+}
+
+void BuildDamageTest(GameObject& shell, const JsonNode& layout, ScreenDamage& damage) {
+    GameObject& row = engine::FindUiPath(shell, "SetUpPanel/Window/DamageTest", layout);
+    auto& trigger = row.AddComponent<ScreenDamageSpace::TriggerHealth>();
+    trigger.script = &damage;
+    auto& print = row.AddComponent<ScreenDamageSpace::PrintHealth>();
+    print.script = &damage;
+    print.healthUIText = &Need<engine::Text>(row, "HealthText", layout, "a text");
+    engine::Ref<ScreenDamageSpace::TriggerHealth> ref(trigger);
+    OnClick(row, "Decrease", layout, WithClick([ref] {
+                if (auto* t = ref.Get()) t->DecreaseHealth();
+            }));
+    OnClick(row, "Increase", layout, WithClick([ref] {
+                if (auto* t = ref.Get()) t->IncreaseHealth();
+            }));
+}
+
+} // namespace
+
+bool TutorialShown() {
+    return tutorialShown;
+}
+void ResetTutorialShown() {
+    tutorialShown = false;
+}
+
+void BuildShell(engine::Scene& scene, const JsonNode& shell, bool tutorial) {
+    engine::Scene::BuildScope scope(scene);
+    engine::SpriteRegistry::Load(shell);
+    Controller::QCharacterController* vitals = PlayerVitals(scene);
+
+    BuildUiManager(scene, shell["ui"]);
+    BuildPost(scene, shell["post"], vitals);
+    ScreenDamage& damage = BuildScreenDamage(scene, shell["screenDamage"], shell["overlay"], vitals);
+    BuildSeeThrough(scene, shell["seeThrough"]);
+
+    const JsonNode layout = shell["layout"];
+    GameObject& root = engine::BuildUi(scene, layout, nullptr);
+    BuildHeartRate(root, layout, shell["heartRate"], vitals);
+    BuildDeathPlane(root, layout, shell["deathPlane"], vitals);
+    BuildDamageTest(root, layout, damage);
+    BuildInputUi(scene);
+    BuildTutorial(scene, root, layout, shell["tutorial"], tutorial);
+}
+
+void BuildShellFile(engine::Scene& scene, const std::string& relativePath, bool tutorial) {
+    BuildShell(scene, engine::Content::Load(relativePath), tutorial);
+}
+
+} // namespace Quarn::Level

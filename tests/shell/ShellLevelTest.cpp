@@ -1,0 +1,185 @@
+#include "engine/assets/Json.h"
+#include "engine/audio/AudioManager.h"
+#include "engine/core/Layers.h"
+#include "engine/core/SceneManager.h"
+#include "engine/render/PostProcessVolume.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Sprite.h"
+#include "engine/ui/Text.h"
+#include "game/Controller/QCharacterController.h"
+#include "game/Effects/ScreenDamage.h"
+#include "game/Level/LevelBuilder.h"
+#include "game/Level/ShellBuilder.h"
+#include "game/Manager/GameManager.h"
+#include "game/Manager/PostManager.h"
+#include "game/SeeThrough/CameraSeeThrough.h"
+#include "game/SeeThrough/PlayerSeeThrough.h"
+#include "game/Ui/DeathPlane.h"
+#include "game/Ui/HeartRate.h"
+#include "game/Ui/InputUi.h"
+#include "game/Ui/TutorialChat.h"
+#include "game/Ui/UiManager.h"
+#include "tests/support/SceneFixture.h"
+
+using namespace engine;
+using Quarn::Controller::QCharacterController;
+
+namespace {
+
+// The default level, loaded through the scene manager as the game does, so that a restart can reload it.
+class ShellLevel : public ::testing::Test {
+protected:
+    ShellLevel() {
+        Time::Reset();
+        Random::Seed(1);
+        Content::SetRoot(HOLDOUT_CONTENT_DIR);
+        Quarn::Level::ResetTutorialShown();
+        Quarn::Level::LevelOptions options;
+        options.tutorial = true;
+        SceneManager::Register(0, "Level", [options](Scene& s) {
+            Quarn::Level::BuildLevelFile(s, "level/default.json", options);
+        });
+        SceneManager::LoadScene(0);
+    }
+    ~ShellLevel() override {
+        SceneManager::Unload();
+        SceneManager::Clear();
+        Time::SetTimeScale(1);
+    }
+    static Scene& scene() { return *SceneManager::Active(); }
+    static void Step(int frames = 1) {
+        for (int i = 0; i < frames; ++i)
+            SceneManager::Step(1.0f / 60.0f);
+    }
+    static void RunFor(float seconds) { Step(static_cast<int>(seconds * 60)); }
+    static QCharacterController& Vitals() {
+        return *Quarn::Manager::GameManager::Instance->Player->GetComponent<QCharacterController>();
+    }
+    template <class T> static T& Find() {
+        T* c = scene().FindObjectOfType<T>(true);
+        EXPECT_NE(c, nullptr);
+        return *c;
+    }
+    testing_support::LogCapture log;
+};
+
+TEST_F(ShellLevel, CreatesTheWholeShellAndWiresItToThePlayer) {
+    Step(2);
+    EXPECT_NE(Quarn::Manager::PostManager::_Instance, nullptr);
+    ASSERT_NE(Quarn::Ui::UiManager::_Instacne, nullptr);
+    EXPECT_EQ(Quarn::Ui::UiManager::_Instacne->characterController.Get(), &Vitals());
+    EXPECT_TRUE(Quarn::Ui::UiManager::_Instacne->equipController);
+    EXPECT_EQ(Quarn::Ui::UiManager::_Instacne->ClickSound, "UiClick");
+    EXPECT_NE(Vitals().GetComponent<Quarn::SeeThrough::PlayerSeeThrough>(), nullptr);
+    EXPECT_NE(scene().FindWithTag("MainCamera")->GetComponent<CameraSeeThrough>(), nullptr);
+    Find<Quarn::Ui::InputUi>();
+    EXPECT_TRUE(scene().Find("HUD/InputUi/AimInput")->activeSelf()) << "the player starts with a gun";
+    EXPECT_EQ(Find<Quarn::Ui::HeartRate>().HelathText->text(), "状态:良好");
+}
+
+TEST_F(ShellLevel, AHitPulsesTheScreenAndTheHeartbeatFollowsTheBands) {
+    Step(2);
+    QCharacterController& vitals = Vitals();
+    const float before = PostProcessVolume::Evaluate(scene()).vignetteIntensity;
+    vitals.BeAttack(45, vitals.transform().position(), vitals.transform().position() + Vector3(0, 0, 3));
+    Step(10);
+    EXPECT_GT(PostProcessVolume::Evaluate(scene()).vignetteIntensity, before);
+    ScreenDamage& damage = Find<ScreenDamage>();
+    EXPECT_NEAR(damage.CurrentHealth(), vitals.CurHealth / vitals.MaxHealth * damage.maxHealth, 0.5f);
+    EXPECT_TRUE(damage.bloodyFrame->enabled());
+    EXPECT_GT(damage.bloodyFrame->color().a, 0.3f);
+    EXPECT_EQ(Find<Quarn::Ui::HeartRate>().HelathText->text(), "状态:轻伤");
+}
+
+TEST_F(ShellLevel, TheTutorialOpensAtTheStartOfTheFirstGameAndPagesThrough) {
+    Step(2);
+    TutorialChat& tutorial = Find<TutorialChat>();
+    ASSERT_TRUE(tutorial.tutorialChat->activeInHierarchy());
+    EXPECT_EQ(tutorial.ContentTitle->text(), "欢迎来到坚守待援");
+    GameObject& dialog = *tutorial.tutorialChat;
+    scene().Find("Shell/TutorialChat/Dialog/Next")->GetComponent<Button>()->onClick.Invoke();
+    EXPECT_EQ(tutorial.CurTutorialChatClip, 1);
+    scene().Find("Shell/TutorialChat/Dialog/Back")->GetComponent<Button>()->onClick.Invoke();
+    EXPECT_EQ(tutorial.CurTutorialChatClip, 0);
+    scene().Find("Shell/TutorialChat/Dialog/Close")->GetComponent<Button>()->onClick.Invoke();
+    EXPECT_FALSE(dialog.activeSelf());
+}
+
+TEST_F(ShellLevel, DeathShowsTheDeathScreenAndRestartLoadsACleanNewGameOnce) {
+    Step(60);
+    const int firstStart = scene().ObjectCount();
+    Scene* first = &scene();
+    QCharacterController& vitals = Vitals();
+    vitals.BeAttack(vitals.MaxHealth + 10);
+    ASSERT_TRUE(vitals.isDead);
+    Quarn::Ui::DeathPlane& death = Find<Quarn::Ui::DeathPlane>();
+    EXPECT_TRUE(death.gameObject().activeSelf());
+    RunFor(4);
+    EXPECT_FLOAT_EQ(death.PlaneImage()->color().a, 1);
+    Button& restart = *death.ReGameButton;
+    ASSERT_TRUE(restart.gameObject().activeInHierarchy());
+    restart.onClick.Invoke();
+    restart.onClick.Invoke();
+    int loads = 0;
+    for (int i = 0; i < 400 && loads < 2; ++i) {
+        Step();
+        if (&scene() != first) ++loads, first = &scene();
+    }
+    EXPECT_EQ(loads, 1) << "pressed twice, loaded once";
+    EXPECT_FALSE(Vitals().isDead);
+    EXPECT_FALSE(Find<TutorialChat>().tutorialChat->activeSelf())
+        << "the tutorial is for the first game only";
+    Step(60);
+    EXPECT_EQ(scene().ObjectCount(), firstStart);
+    EXPECT_FALSE(Find<Quarn::Ui::DeathPlane>().gameObject().activeSelf());
+}
+
+// The shell file with one change, built into a scene of its own.
+void BuildChanged(const std::function<void(nlohmann::json&)>& change) {
+    Content::SetRoot(HOLDOUT_CONTENT_DIR);
+    Layers::SetName(13, "Obstacle");
+    nlohmann::json shell = Content::Load("shell/shell.json").raw();
+    change(shell);
+    Scene scene("Test");
+    Scene::BuildScope scope(scene);
+    SpriteRegistry::Load(Content::Load("ui/sprites.json"));
+    auto bank = std::make_shared<SoundBank>();
+    bank->LoadContentFolder("sound");
+    scene.Service<AudioManager>().SetBank(bank);
+    scene.CreateObject("Main Camera").SetTag("MainCamera");
+    Quarn::Level::BuildShell(scene, JsonNode(shell, "shell/shell.json"));
+}
+
+TEST(ShellContent, BadFilesAreOneErrorNamingTheFileAndPlace) {
+    struct Case {
+        const char* what;
+        std::function<void(nlohmann::json&)> change;
+        const char* message;
+    } cases[] = {
+        {"no tutorial pages", [](nlohmann::json& j) { j["tutorial"]["pages"] = nlohmann::json::array(); },
+         "$.tutorial.pages"},
+        {"bands out of order",
+         [](nlohmann::json& j) {
+             std::swap(j["heartRate"]["bands"][0]["range"], j["heartRate"]["bands"][2]["range"]);
+         },
+         "$.heartRate.bands[1].range"},
+        {"a band missing", [](nlohmann::json& j) { j["heartRate"]["bands"].erase(2); }, "$.heartRate.bands"},
+        {"an unknown camera layer", [](nlohmann::json& j) { j["seeThrough"]["cameraLayers"] = {"Roof"}; },
+         "$.seeThrough.cameraLayers[0]"},
+        {"no heartbeat clip", [](nlohmann::json& j) { j["screenDamage"]["pulseClip"] = "nope"; },
+         "$.screenDamage.pulseClip"},
+    };
+    for (const Case& c : cases) {
+        try {
+            BuildChanged(c.change);
+            ADD_FAILURE() << c.what << ": no error";
+        } catch (const ContentError& e) {
+            const std::string message = e.what();
+            EXPECT_NE(message.find("shell/shell.json"), std::string::npos) << c.what << ": " << message;
+            EXPECT_NE(message.find(c.message), std::string::npos) << c.what << ": " << message;
+        }
+    }
+}
+
+} // namespace
