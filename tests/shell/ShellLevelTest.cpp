@@ -109,7 +109,8 @@ TEST_F(ShellLevel, TheTutorialOpensAtTheStartOfTheFirstGameAndPagesThrough) {
 TEST_F(ShellLevel, DeathShowsTheDeathScreenAndRestartLoadsACleanNewGameOnce) {
     Step(60);
     const int firstStart = scene().ObjectCount();
-    Scene* first = &scene();
+    // A new scene may take the old one's address: each game is told apart by an object of its own.
+    scene().CreateObject("FirstGame");
     QCharacterController& vitals = Vitals();
     vitals.BeAttack(vitals.MaxHealth + 10);
     ASSERT_TRUE(vitals.isDead);
@@ -124,14 +125,14 @@ TEST_F(ShellLevel, DeathShowsTheDeathScreenAndRestartLoadsACleanNewGameOnce) {
     int loads = 0;
     for (int i = 0; i < 400 && loads < 2; ++i) {
         Step();
-        if (&scene() != first) ++loads, first = &scene();
+        if (!scene().Find("FirstGame")) ++loads, scene().CreateObject("FirstGame");
     }
     EXPECT_EQ(loads, 1) << "pressed twice, loaded once";
     EXPECT_FALSE(Vitals().isDead);
     EXPECT_FALSE(Find<TutorialChat>().tutorialChat->activeSelf())
         << "the tutorial is for the first game only";
     Step(60);
-    EXPECT_EQ(scene().ObjectCount(), firstStart);
+    EXPECT_EQ(scene().ObjectCount(), firstStart + 1) << "the new game holds what the first did, and the marker";
     EXPECT_FALSE(Find<Quarn::Ui::DeathPlane>().gameObject().activeSelf());
 }
 
