@@ -67,8 +67,9 @@ protected:
         dir_ = fs::path(::testing::TempDir()) / ("holdout_window_" + std::to_string(::getpid()));
         fs::remove_all(dir_);
         fs::create_directories(dir_ / "data");
+        // No person plays these games: the tutorial dialog, which covers the top of the screen, stays shut.
         std::ofstream(dir_ / "settings.json")
-            << R"({"windowWidth": 1280, "windowHeight": 720, "frameLimit": 0})";
+            << R"({"windowWidth": 1280, "windowHeight": 720, "frameLimit": 0, "tutorial": false})";
         ASSERT_EQ(std::system("command -v xvfb-run >/dev/null 2>&1"), 0)
             << "xvfb-run is not installed: the window smoke test needs Xvfb (apt-get install xvfb)";
     }
