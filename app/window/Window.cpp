@@ -8,6 +8,7 @@
 #include "app/window/Hud.h"
 #include "app/window/KeyboardStick.h"
 #include "app/window/ScriptedInput.h"
+#include "app/window/SdlScreen.h"
 #include "app/window/Showcase.h"
 #include "app/window/StressScene.h"
 #include "engine/audio/AudioManager.h"
@@ -287,6 +288,11 @@ int RunWindowed(const Options& options, const engine::Settings& settings, const 
         return 1;
     }
     SDL_GL_SetSwapInterval(0);
+    window::SdlScreen screen(sdl.window);
+    engine::Screen::SetDevice(&screen);
+    struct ScreenReset {
+        ~ScreenReset() { engine::Screen::SetDevice(nullptr); }
+    } screenReset;
 
     window::FontAtlas font;
     std::unique_ptr<GlRenderer> renderer;
@@ -360,6 +366,7 @@ int RunWindowed(const Options& options, const engine::Settings& settings, const 
         const auto frameStart = std::chrono::steady_clock::now();
         engine::Input::BeginFrame();
         SDL_GL_GetDrawableSize(sdl.window, &width, &height);
+        engine::Screen::SetSize(width, height, (SDL_GetWindowFlags(sdl.window) & SDL_WINDOW_FULLSCREEN) != 0);
         if (!replay) engine::Input::SetScreenSize({static_cast<float>(width), static_cast<float>(height)});
         if (!events.Poll()) break;
         if (replay && static_cast<size_t>(frame) >= replay->frameCount()) break;

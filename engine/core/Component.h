@@ -65,6 +65,8 @@ protected:
     virtual void LateUpdate() {}
     virtual void OnDisable() {}
     virtual void OnDestroy() {}
+    // The game is quitting: called once on every awake component of the active scene before it unloads.
+    virtual void OnApplicationQuit() {}
 
 private:
     friend class GameObject;

@@ -249,6 +249,69 @@ void Scene::FlushDestroyed() {
     }
 }
 
+void Scene::DontDestroyOnLoad(GameObject& object) {
+    Transform* root = &object.transform();
+    while (root->parent()) root = root->parent();
+    Ref<GameObject> ref(root->gameObject());
+    if (std::find(survivors_.begin(), survivors_.end(), ref) == survivors_.end()) survivors_.push_back(ref);
+}
+
+Scene::Carried Scene::ReleaseSurvivors() {
+    Carried carried;
+    std::vector<GameObject*> moving;
+    for (const Ref<GameObject>& ref : survivors_) {
+        GameObject* root = ref.Get();
+        // A tree destroyed, or hung under another object since, stays behind.
+        if (!root || root->IsDestroying() || root->transform().parent()) continue;
+        carried.roots.emplace_back(root, root->activeSelf());
+        root->SetActive(false);
+        root->transform().VisitDepthFirst([&](Transform& t) {
+            moving.push_back(&t.gameObject());
+            return true;
+        });
+        RemoveRoot(root->transform());
+    }
+    survivors_.clear();
+    if (moving.empty()) return carried;
+    for (GameObject* go : moving)
+        for (auto& c : go->components_) {
+            routines_.StopAll(c->Id());
+            const uint8_t phases = c->phases_;
+            Unregister(*c);
+            carried.components.emplace_back(c.get(), phases);
+        }
+    componentsDirty_ = true;
+    std::sort(moving.begin(), moving.end());
+    for (auto& owned : objects_)
+        if (std::binary_search(moving.begin(), moving.end(), owned.get())) carried.objects.push_back(std::move(owned));
+    objects_.erase(std::remove(objects_.begin(), objects_.end(), nullptr), objects_.end());
+    for (auto& owned : carried.objects) owned->scene_ = nullptr;
+    return carried;
+}
+
+void Scene::AdoptSurvivors(Carried carried) {
+    for (auto& owned : carried.objects) {
+        owned->scene_ = this;
+        objects_.push_back(std::move(owned));
+    }
+    for (auto& [component, phases] : carried.components) Register(*component, phases);
+    for (auto& [root, active] : carried.roots) {
+        roots_.push_back(&root->transform());
+        survivors_.push_back(Ref<GameObject>(*root));
+        root->SetActive(active);
+    }
+}
+
+void Scene::NotifyApplicationQuit() {
+    // Components added by a handler are not told; those destroyed by one are skipped.
+    std::vector<Ref<Component>> awake;
+    for (const auto& go : objects_)
+        for (const auto& c : go->components_)
+            if (c->awoken_ && !c->destroying_) awake.emplace_back(*c);
+    for (const Ref<Component>& ref : awake)
+        if (Component* c = ref.Get(); c && !c->destroying_) c->OnApplicationQuit();
+}
+
 GameObject* Scene::FindWithTag(std::string_view tag) const {
     for (Transform* root : roots_) {
         GameObject* found = nullptr;

@@ -73,6 +73,22 @@ public:
     template <class T>
     T* FindService() const;
 
+    // Marks an object's whole tree (from its root) to survive scene loads: it moves into the next scene
+    // loaded, keeping its state and its place among the roots' order there, and is marked there again.
+    void DontDestroyOnLoad(GameObject& object);
+    // What a scene load carries from the old scene to the new one (SceneManager).
+    struct Carried {
+        std::vector<std::unique_ptr<GameObject>> objects;
+        std::vector<std::pair<Component*, uint8_t>> components; // with the update phases they take part in
+        std::vector<std::pair<GameObject*, bool>> roots;         // with their own active flags
+    };
+    // Takes the marked trees out of this scene, deactivated so that they leave its services.
+    Carried ReleaseSurvivors();
+    // Puts carried trees in this scene and reactivates those that were active.
+    void AdoptSurvivors(Carried carried);
+    // Tells every awake component that the game is quitting.
+    void NotifyApplicationQuit();
+
     RoutineRunner& Routines() { return routines_; }
     TemplateLibrary& Templates() { return templates_; }
     const TemplateLibrary& Templates() const { return templates_; }
@@ -131,6 +147,7 @@ private:
     double fixedAccumulator_ = 0;
     int maxFixedSteps_ = 8;
 
+    std::vector<Ref<GameObject>> survivors_;
     std::vector<std::pair<std::type_index, std::unique_ptr<SceneService>>> services_;
     RoutineRunner routines_;
     TemplateLibrary templates_;
@@ -172,5 +189,6 @@ T* Scene::FindService() const {
 // Deferred destruction through the object's own scene.
 inline void Destroy(GameObject& object) { object.scene().Destroy(object); }
 inline void Destroy(Component& component) { component.scene().Destroy(component); }
+inline void DontDestroyOnLoad(GameObject& object) { object.scene().DontDestroyOnLoad(object); }
 
 } // namespace engine

@@ -57,8 +57,10 @@ void SceneManager::Clear() {
 bool SceneManager::LoadScene(int buildIndex) {
     if (!Has(buildIndex)) return false;
     State& s = state();
+    Scene::Carried carried = s.active ? s.active->ReleaseSurvivors() : Scene::Carried{};
     s.active.reset();
     s.active = Build(buildIndex);
+    s.active->AdoptSurvivors(std::move(carried));
     return true;
 }
 
@@ -79,8 +81,10 @@ void SceneManager::Step(float unscaledDelta) {
     if (!p.built) {
         // The old scene goes before the new one is built, so that its static managers do not
         // outlive it inside the new scene.
+        Scene::Carried carried = s.active ? s.active->ReleaseSurvivors() : Scene::Carried{};
         s.active.reset();
         p.built = Build(p.buildIndex);
+        p.built->AdoptSurvivors(std::move(carried));
         p.op->progress = 0.9f;
     }
     if (p.op->allowSceneActivation) {
@@ -94,6 +98,7 @@ void SceneManager::Step(float unscaledDelta) {
 void SceneManager::Unload() {
     State& s = state();
     s.pending = Pending{};
+    if (s.active) s.active->NotifyApplicationQuit();
     s.active.reset();
 }
 

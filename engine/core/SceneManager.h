@@ -30,8 +30,10 @@ public:
     static std::shared_ptr<AsyncOperation> LoadSceneAsync(int buildIndex);
 
     static Scene* Active();
-    // Runs one frame of the active scene, then carries out a pending load.
+    // Runs one frame of the active scene, then carries out a pending load. A load moves the objects marked
+    // to survive it (DontDestroyOnLoad) into the new scene.
     static void Step(float unscaledDelta);
+    // The game is over: the active scene's components are told the application quits, then it goes.
     static void Unload();
 };
 
