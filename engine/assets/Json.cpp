@@ -235,6 +235,11 @@ Vector3 JsonNode::AsVector3() const {
     return {At(0).AsFloat(), At(1).AsFloat(), At(2).AsFloat()};
 }
 
+Vector3 JsonNode::AsVector3(float min, float max) const {
+    if (!value_->is_array() || value_->size() != 3) Fail("expected [x, y, z], got " + Describe());
+    return {At(0).AsFloat(min, max), At(1).AsFloat(min, max), At(2).AsFloat(min, max)};
+}
+
 Color JsonNode::AsColor() const {
     if (value_->is_string()) {
         std::string s = value_->get<std::string>();

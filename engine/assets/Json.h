@@ -89,6 +89,8 @@ public:
     float AsFloat(float min = -kMaxMagnitude, float max = kMaxMagnitude) const;
     Vector2 AsVector2() const;
     Vector3 AsVector3() const;
+    // Each component within [min, max] (sizes and scales: a positive minimum).
+    Vector3 AsVector3(float min, float max) const;
     // "#RRGGBB", "#RRGGBBAA" or [r, g, b(, a)] in 0..1.
     Color AsColor() const;
     // The string must be one of `choices`; returns its index.

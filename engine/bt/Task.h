@@ -86,6 +86,12 @@ public:
     template <class T> void Field(std::string_view name, T& field) {
         if (Claim(name)) ReadLiteral(node_[name], field);
     }
+    // A field the task cannot work without (the agent it acts for, say): a node without it is an error
+    // rather than a task that quietly fails on every tick.
+    template <class T> void RequiredField(std::string_view name, T& field) {
+        if (!node_.Has(name)) node_.Fail("a " + node_.String("type") + " needs \"" + std::string(name) + "\"");
+        Field(name, field);
+    }
     // An enumeration written by value name (or by number).
     template <class E>
     void Enum(std::string_view name, E& field, std::initializer_list<std::string_view> names) {

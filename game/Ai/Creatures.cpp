@@ -82,8 +82,8 @@ std::vector<AttackType> ReadAttacks(const engine::JsonNode& list) {
         t.DamageRange = a["DamageRange"].AsVector2();
         if (t.DamageRange.x < 0 || t.DamageRange.y < t.DamageRange.x)
             a["DamageRange"].Fail("expected [low, high] with 0 <= low <= high");
-        t.AttackCd = a.FloatOr("AttackCd", 1, 0, 600);
-        t.AttackWeight = a.IntOr("AttackWeight", 1, 0, 1000000);
+        t.AttackCd = a.FloatOr("AttackCd", 1, 0.05f, 600);
+        t.AttackWeight = a.IntOr("AttackWeight", 1, 1, 1000000);
         attacks.push_back(t);
     }
     return attacks;
@@ -114,7 +114,7 @@ std::vector<CreaturePart> ReadCreatureModel(const engine::JsonNode& list) {
         part.shape = static_cast<engine::PrimitiveType>(
             p["shape"].AsChoice({"Cube", "Sphere", "Capsule", "Cylinder", "Cone", "Plane"}));
         part.at = p.Vec3Or("at", {});
-        part.scale = p.Vec3Or("scale", {1, 1, 1});
+        part.scale = p.Has("scale") ? p["scale"].AsVector3(0.001f, 1000) : engine::Vector3{1, 1, 1};
         part.rotation = p.Vec3Or("rotation", {});
         const engine::Color c = p.ColorOr("color", engine::Color::White());
         const uint32_t key = (uint32_t(c.r * 255) << 24) | (uint32_t(c.g * 255) << 16) |
@@ -227,18 +227,18 @@ std::shared_ptr<CreatureSpec> ReadCreature(const engine::JsonNode& j) {
         s.checkMode = static_cast<TargetCheckMode>(j["targetCheckMode"].AsChoice({"Closer", "Random"}));
     s.MaxHealth = j.Float("MaxHealth", 1, 1e6f);
     s.DeadHideTime = j.FloatOr("DeadHideTime", 3, 0, 600);
-    s.WalkSpeed = j.FloatOr("WalkSpeed", 1.5f, 0, 100);
-    s.RunSpeed = j.FloatOr("RunSpeed", 4, 0, 100);
-    s.RotateSpeed = j.FloatOr("RotateSpeed", 360, 0, 10000);
-    s.Acceleration = j.FloatOr("Acceleration", 8, 0, 1000);
+    s.WalkSpeed = j.FloatOr("WalkSpeed", 1.5f, 0.01f, 100);
+    s.RunSpeed = j.FloatOr("RunSpeed", 4, 0.01f, 100);
+    s.RotateSpeed = j.FloatOr("RotateSpeed", 360, 1, 10000);
+    s.Acceleration = j.FloatOr("Acceleration", 8, 0.01f, 1000);
     s.ArriveDistance = j.FloatOr("ArriveDistance", 1.5f, 0.01f, 100);
-    s.DetectionRadius = j.FloatOr("DetectionRadius", 10, 0, 500);
+    s.DetectionRadius = j.FloatOr("DetectionRadius", 10, 0.1f, 500);
     s.FlameUpdate = j.FloatOr("FlameUpdate", 60, 1, 100000);
     s.FollowArriveDistance = j.FloatOr("FollowArriveDistance", 2, 0, 100);
     s.StartFollowDistance = j.FloatOr("StartFollowDistance", 5, 0, 100);
     s.OpenCombatSystem = j.Bool("OpenCombatSystem", true);
     s.HitEffectPool = j.String("HitEffectPool", "");
-    s.HitEffectScale = j.FloatOr("HitEffectScale", 1, 0, 100);
+    s.HitEffectScale = j.FloatOr("HitEffectScale", 1, 0.01f, 100);
     s.hitPoint = j.Vec3Or("hitPoint", s.hitPoint);
     s.AttackSound = j.String("AttackSound", "");
     s.FootstepSound = j.String("FootstepSound", "");

@@ -111,7 +111,7 @@ void AddParts(GameObject& parent, const JsonNode& parts) {
     for (const JsonNode& part : parts.Elements()) {
         auto type = static_cast<engine::PrimitiveType>(part["shape"].AsChoice(shapes));
         engine::AddPrimitivePart(parent, part.String("name", "Part"), type, part.Vec3Or("at", {}),
-                                 part.Vec3Or("size", Vector3::One()),
+                                 part.Has("size") ? part["size"].AsVector3(0.001f, 1000) : Vector3::One(),
                                  engine::Material::Create(part.ColorOr("color", engine::Color::White())),
                                  engine::Quaternion::Euler(part.Vec3Or("euler", {})));
     }
@@ -151,7 +151,7 @@ void BuildWeaponModel(engine::Scene& scene, engine::Transform& parent, const Ite
     auto& gun = model.AddComponent<Item::Gun>();
     gun.weaponDB = &record;
     gun.ammoType = gunRecord->AmmoType;
-    gun.FireCd = style.Float("FireCd", 0, 10);
+    gun.FireCd = style.Float("FireCd", 0.02f, 10);
     gun.BulletStack = 0;
     gun.FireSound = style.String("FireSound");
     gun.MagOutSound = sounds.String("MagOutSound");

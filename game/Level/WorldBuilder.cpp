@@ -98,7 +98,8 @@ void BuildProps(engine::Scene& scene, const engine::JsonNode& list, const engine
         for (const engine::JsonNode& part : p["parts"].Elements()) {
             auto type = static_cast<engine::PrimitiveType>(part["shape"].AsChoice(shapes));
             engine::AddPrimitivePart(prop, part.String("name", "Part"), type, part.Vec3Or("at", {}),
-                                     part.Vec3Or("size", engine::Vector3::One()),
+                                     part.Has("size") ? part["size"].AsVector3(0.001f, 1000)
+                                                      : engine::Vector3::One(),
                                      engine::Material::Create(part.ColorOr("color", engine::Color::White())),
                                      engine::Quaternion::Euler(part.Vec3Or("euler", {})));
         }

@@ -272,9 +272,12 @@ WaveScale LoadDifficulty(const engine::JsonNode& waves, const std::string& diffi
 
 void LoadWaveTable(SpawnManager& s, WaveDirector& d, const Manager::PoolManager& pools,
                    const engine::JsonNode& list, WaveScale scale) {
+    // A level without waves, or a wave of nobody, would quietly bring no enemies.
+    if (list.Size() == 0) list.Fail("expected at least one wave");
     float last = -1;
     for (const engine::JsonNode& w : list.Elements()) {
         SpawnStep step;
+        if (w["biologys"].Size() == 0) w["biologys"].Fail("a wave needs at least one creature");
         for (const engine::JsonNode& b : w["biologys"].Elements()) {
             RequirePool(pools, b["pool"]);
             const int number = b.Int("number", 0, 10000);
@@ -298,6 +301,7 @@ void LoadShooter(ShooterSetup& s, const Manager::PoolManager& pools, const engin
         if (const auto* g = r->As<Item::GunDB>(); g && !pools.GetPoolgByName(g->BulletPoolName))
             j.Fail("no pool is named \"" + g->BulletPoolName + "\" for the projectiles of " + g->ItemName);
     s.enemyLayer = MaskOf(j["enemyLayers"]);
+    if (s.enemyLayer == engine::LayerMask::None()) j["enemyLayers"].Fail("expected at least one layer to shoot at");
     s.mode = static_cast<Ai::TargetCheckMode>(j.Has("mode") ? j["mode"].AsChoice({"Closer", "Random"}) : 0);
     s.flameUpdate = j.FloatOr("FlameUpdate", 60, 1, 10000);
     s.fireEffectPool = j.String("fireEffectPool", "");

@@ -5,7 +5,7 @@
 using engine::bt::TaskStatus;
 
 void QAttack::Bind(engine::bt::TaskBinder& b) {
-    b.Field("Self", Self);
+    b.RequiredField("Self", Self);
     b.Field("Target", Target);
 }
 

@@ -5,7 +5,7 @@
 using engine::bt::TaskStatus;
 
 void QCanCombat::Bind(engine::bt::TaskBinder& b) {
-    b.Field("Self", Self);
+    b.RequiredField("Self", Self);
 }
 
 void QCanCombat::OnStart() {

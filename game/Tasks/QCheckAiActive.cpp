@@ -5,7 +5,7 @@
 using engine::bt::TaskStatus;
 
 void QCheckAiActive::Bind(engine::bt::TaskBinder& b) {
-    b.Field("Self", Self);
+    b.RequiredField("Self", Self);
 }
 
 void QCheckAiActive::OnStart() {

@@ -5,7 +5,7 @@
 using engine::bt::TaskStatus;
 
 void QCheckAiState::Bind(engine::bt::TaskBinder& b) {
-    b.Field("Self", Self);
+    b.RequiredField("Self", Self);
     b.Enum("CheckState", CheckState,
            {"Idle", "Attack", "AttackCD", "Doubt", "Find", "Seek", "Search", "Wander", "Dead"});
     b.Field("Reverse", Reverse);

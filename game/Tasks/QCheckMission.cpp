@@ -6,7 +6,7 @@ using engine::bt::TaskStatus;
 using Quarn::Ai::AIMission;
 
 void QCheckMission::Bind(engine::bt::TaskBinder& b) {
-    b.Field("Self", Self);
+    b.RequiredField("Self", Self);
     b.Enum(
         "CheckMission", CheckMission,
         {"AttackToTarget", "TargetPosition", "AttackToPosition", "RandomWander", "Follow", "DefendPosition"});

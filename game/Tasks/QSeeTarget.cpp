@@ -12,7 +12,7 @@ using engine::bt::TaskStatus;
 using Quarn::Ai::TargetCheckMode;
 
 void QSeeTarget::Bind(engine::bt::TaskBinder& b) {
-    b.Field("Self", Self);
+    b.RequiredField("Self", Self);
 }
 
 void QSeeTarget::OnStart() {

@@ -8,7 +8,7 @@ using engine::bt::TaskStatus;
 
 void QSeek::Bind(engine::bt::TaskBinder& b) {
     NavMovementTask::Bind(b);
-    b.Field("Self", Self);
+    b.RequiredField("Self", Self);
 }
 
 void QSeek::OnAwake() {

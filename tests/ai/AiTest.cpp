@@ -429,6 +429,16 @@ TEST_F(Creatures, BadDescriptionsNameTheFileAndPlace) {
         {"attack without a strike", [](nlohmann::json& j) { j["animator"] = "anim/toothless.json"; },
          "AttackAnimationEvent"},
         {"negative health", [](nlohmann::json& j) { j["MaxHealth"] = -5; }, "$.MaxHealth"},
+        // Values that would load and quietly break the fights.
+        {"no cooldown", [](nlohmann::json& j) { j["attackTypes"][0]["AttackCd"] = 0; }, "$.attackTypes[0].AttackCd"},
+        {"never chosen", [](nlohmann::json& j) { j["attackTypes"][0]["AttackWeight"] = 0; },
+         "$.attackTypes[0].AttackWeight"},
+        {"damage past an int", [](nlohmann::json& j) { j["attackTypes"][0]["DamageRange"] = {1, 3e9}; },
+         "$.attackTypes[0].DamageRange[1]"},
+        {"standing still", [](nlohmann::json& j) { j["RunSpeed"] = 0; }, "$.RunSpeed"},
+        {"walking backwards", [](nlohmann::json& j) { j["WalkSpeed"] = -1; }, "$.WalkSpeed"},
+        {"blind", [](nlohmann::json& j) { j["DetectionRadius"] = 0; }, "$.DetectionRadius"},
+        {"inside-out part", [](nlohmann::json& j) { j["model"][0]["scale"] = {1, -1, 1}; }, "$.model[0].scale[1]"},
     };
     std::ofstream(dir / "anim" / "still.json")
         << R"({"parameters": {}, "layers": [{"name": "Base", "states": [{"name": "Idle", "length": 1}]}]})";

@@ -1,5 +1,7 @@
 #include "engine/core/Random.h"
+#include "engine/bt/BehaviorTree.h"
 #include "game/Tasks/QSeek.h"
+#include "game/Tasks/QTasks.h"
 #include "tests/ai/AiFixture.h"
 
 #include <gtest/gtest.h>
@@ -284,3 +286,21 @@ TEST_F(Tasks, MercenaryFollowsFightsAndHoldsWhenToldToDefend) {
 }
 
 } // namespace
+
+// Every game task acts for the agent in "Self": one that is not told would fail on every tick, and
+// the creatures would never attack. Such a tree is refused at load instead.
+TEST(TaskContent, EveryGameTaskNeedsItsAgent) {
+    engine::Content::SetRoot(HOLDOUT_CONTENT_DIR);
+    engine::bt::TaskRegistry registry;
+    RegisterQTasks(registry);
+    for (const char* type : {"QSeeTarget", "QSeek", "QAttack", "QCanCombat", "QCheckAiActive", "QCheckAiState",
+                             "QCheckMission"}) {
+        const nlohmann::json doc = {{"variables", {{"Self", "gameobject"}}}, {"root", {{"type", type}}}};
+        try {
+            engine::bt::BehaviorTreeAsset::Load(engine::JsonNode(doc, "t.json"), registry);
+            ADD_FAILURE() << type << " loaded without its agent";
+        } catch (const engine::ContentError& e) {
+            EXPECT_EQ(std::string(e.what()), std::string("t.json: $.root: a ") + type + " needs \"Self\"");
+        }
+    }
+}

@@ -313,27 +313,39 @@ TEST_F(WaveWiringTest, DeadPlayerIsNotRescued) {
 }
 
 TEST_F(WaveWiringTest, BadWaveContentNamesThePlace) {
+    AddProjectilePools();
     const std::pair<std::string, std::string> cases[] = {
         {R"({"spawner": {"SpawnRadius": [5, 15], "GroundMask": ["Ground"], "CheckSpawnLayer": []},
              "waves": [{"at": 1, "biologys": [{"pool": "Nope", "number": 1}]}], "rescueMinutes": 1})",
          "$.waves[0].biologys[0].pool"},
         {R"({"spawner": {"SpawnRadius": [5, 15], "GroundMask": ["Ground"], "CheckSpawnLayer": []},
-             "waves": [{"at": 9, "biologys": []}, {"at": 3, "biologys": []}], "rescueMinutes": 1})",
+             "waves": [{"at": 9, "biologys": [{"pool": "A", "number": 1}]}, {"at": 3, "biologys": [{"pool": "A", "number": 1}]}], "rescueMinutes": 1})",
          "$.waves[1].at"},
         {R"({"spawner": {"SpawnRadius": [5, 15], "GroundMask": ["Lava"], "CheckSpawnLayer": []},
-             "waves": [], "rescueMinutes": 1})",
+             "waves": [{"at": 1, "biologys": [{"pool": "A", "number": 1}]}], "rescueMinutes": 1})",
          "Lava"},
         {R"({"spawner": {"SpawnRadius": [5, 15], "GroundMask": [], "CheckSpawnLayer": [], "CheckSpawnDistance": 20},
-             "waves": [], "rescueMinutes": 1})",
+             "waves": [{"at": 1, "biologys": [{"pool": "A", "number": 1}]}], "rescueMinutes": 1})",
          "$.spawner.CheckSpawnDistance"},
         {R"({"spawner": {"SpawnRadius": [5, 15], "GroundMask": [], "CheckSpawnLayer": []},
-             "waves": [], "rescueMinutes": 1, "shooter": {"gun": "wood", "enemyLayers": []}})",
+             "waves": [{"at": 1, "biologys": [{"pool": "A", "number": 1}]}], "rescueMinutes": 1, "shooter": {"gun": "wood", "enemyLayers": []}})",
          "$.shooter.gun"},
         {R"({"spawner": {"SpawnRadius": [5, 15], "GroundMask": [], "CheckSpawnLayer": []},
-             "waves": [], "rescueMinutes": 1, "loot": {"A": [{"pool": "Gold", "weight": 1}]}})",
+             "waves": [{"at": 1, "biologys": [{"pool": "A", "number": 1}]}], "rescueMinutes": 1, "loot": {"A": [{"pool": "Gold", "weight": 1}]}})",
          "$.loot.A[0].pool"},
-        {R"({"spawner": {"SpawnRadius": [5, 15], "GroundMask": [], "CheckSpawnLayer": []}, "waves": []})",
+        {R"({"spawner": {"SpawnRadius": [5, 15], "GroundMask": [], "CheckSpawnLayer": []}, "waves": [{"at": 1, "biologys": [{"pool": "A", "number": 1}]}]})",
          "rescueMinutes"},
+        // Content that would play on with no enemies or no kills.
+        {R"({"spawner": {"SpawnRadius": [5, 15], "GroundMask": [], "CheckSpawnLayer": []},
+             "waves": [], "rescueMinutes": 1})",
+         "$.waves: expected at least one wave"},
+        {R"({"spawner": {"SpawnRadius": [5, 15], "GroundMask": [], "CheckSpawnLayer": []},
+             "waves": [{"at": 1, "biologys": []}], "rescueMinutes": 1})",
+         "$.waves[0].biologys: a wave needs at least one creature"},
+        {R"({"spawner": {"SpawnRadius": [5, 15], "GroundMask": [], "CheckSpawnLayer": []},
+             "waves": [{"at": 1, "biologys": [{"pool": "A", "number": 1}]}], "rescueMinutes": 1,
+             "shooter": {"gun": "p92", "enemyLayers": []}})",
+         "$.shooter.enemyLayers: expected at least one layer to shoot at"},
     };
     for (const auto& [text, expected] : cases) {
         try {
