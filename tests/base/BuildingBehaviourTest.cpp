@@ -139,6 +139,21 @@ TEST_F(Base, ATowerFiresAtOnceThenEveryCoolDownAndDropsADeadTarget) {
     EXPECT_EQ(tower.CurTowerState, TowerState::Idle);
 }
 
+TEST_F(Base, AnIdleTowerSweepsItsTurretAndTurnsItToATarget) {
+    TowerBuilding& tower = Built<TowerBuilding>("GunTower", far_);
+    Transform& turret = tower.RotateTower->transform();
+    Step(10);
+    const float a = turret.localEulerAngles().y;
+    RunFor(1);
+    EXPECT_GT(std::fabs(turret.localEulerAngles().y - a), 10.0f) << "scanning";
+    Quarn::Ai::QAIBase& raptor = Raptor(far_ + Vector3{0, 0, -6});
+    raptor.MaxHealth = raptor.CurHealth = 1e6f;
+    RunFor(1.1f);
+    ASSERT_EQ(tower.Target.Get(), &raptor.gameObject());
+    const Vector3 facing = turret.forward();
+    EXPECT_LT(facing.z, -0.9f);
+}
+
 TEST_F(Base, AnAreaShellDealsTheReducedDamageToTheTargetAndEveryoneAround) {
     TowerBuilding& cannon = Built<TowerBuilding>("CannonTower", far_);
     const TowerBuildingLevel& T = *cannon.CurTowerLevel();
@@ -298,11 +313,18 @@ TEST_F(Base, AGateOpensWhileSomethingStandsInItAndTheFirstToLeaveClosesIt) {
     Animator* animator = door->animator.Get();
     ASSERT_NE(animator, nullptr);
     Collider* someone = scene().FindObjectOfType<Collider>();
+    Transform* leaf = door->transform().Find("Model/LeafL");
+    ASSERT_NE(leaf, nullptr);
+    const float closed = leaf->localPosition().x;
     door->OnTriggerEnter(*someone);
     door->OnTriggerEnter(*someone);
     EXPECT_TRUE(animator->GetBool("Open"));
+    Step(45);
+    EXPECT_LT(leaf->localPosition().x, closed - 1.0f) << "the leaves slide open";
     door->OnTriggerExit(*someone);
     EXPECT_FALSE(animator->GetBool("Open"));
+    Step(45);
+    EXPECT_NEAR(leaf->localPosition().x, closed, 0.05f);
     // A gate that is not live (a preview) keeps its door as it is.
     gate.ActiveTower = false;
     door->OnTriggerEnter(*someone);
