@@ -19,8 +19,11 @@ build: deps
 bench: build
 	./build/release/holdout_bench
 
+# ASAN_SKIP: a ctest regular expression of tests to leave out of the sanitizer run (CI leaves out the
+# whole-game runs, which the release run has played and which take minutes each under the sanitizers).
+ASAN_SKIP ?=
 asan: asan-build
-	ctest --preset asan --output-on-failure -j $(JOBS)
+	ctest --preset asan --output-on-failure -j $(JOBS) $(if $(ASAN_SKIP),-E '$(ASAN_SKIP)')
 
 asan-build: deps
 	cmake --preset asan >/dev/null
