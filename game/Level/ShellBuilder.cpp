@@ -15,6 +15,7 @@
 #include "engine/ui/UiBuilder.h"
 #include "game/Controller/QCharacterController.h"
 #include "game/Effects/BloodyFrameBeat.h"
+#include "game/Effects/DamageIndicator.h"
 #include "game/Effects/PrintHealth.h"
 #include "game/Effects/ScreenDamage.h"
 #include "game/Effects/TriggerHealth.h"
@@ -127,7 +128,11 @@ void BuildHeartRate(GameObject& shell, const JsonNode& layout, const JsonNode& j
     heart.Plane1 = &Need<engine::Image>(panel, "Plane1", layout, "an image");
     heart.Plane2 = &Need<engine::Image>(panel, "Plane2", layout, "an image");
     heart.DamageBackground = &Need<engine::Image>(panel, "DamageBackground", layout, "an image");
-    heart.material = engine::Material::Create(engine::Color::White());
+    // The line is drawn by its image's heartbeat material, which the display drives.
+    engine::Image& line = Need<engine::Image>(panel, "Line", layout, "an image");
+    if (!line.material() || line.material()->shader() != "UI/Heartbeat")
+        layout.Fail("\"HeartRate/Line\" needs an image with a \"UI/Heartbeat\" material");
+    heart.material = line.material();
 
     const JsonNode bands = j["bands"];
     if (bands.Size() != 3) bands.Fail("expected three bands: no damage, light damage, heavy damage");
@@ -173,9 +178,20 @@ void BuildHeartRate(GameObject& shell, const JsonNode& layout, const JsonNode& j
     vitals->UpdateHealthEvent.AddListener(update);
 }
 
+void BuildDamageIndicator(GameObject& overlay, const JsonNode& j) {
+    auto& indicator = overlay.AddComponent<DamageIndicator>();
+    indicator.shader = j.String("shader");
+    if (indicator.shader.rfind("UI/", 0) != 0) j["shader"].Fail("expected a UI shader (\"UI/DamageFrame\")");
+    for (const JsonNode& p : j["parts"].Elements())
+        indicator.parts.push_back(
+            {&Need<engine::Image>(overlay, p.String("Target"), p["Target"], "an image"),
+             &engine::SpriteRegistry::Get(p.String("DamagedSprite"), p["DamagedSprite"])});
+}
+
 ScreenDamage& BuildScreenDamage(engine::Scene& scene, const JsonNode& j, const JsonNode& overlayLayout,
-                                Controller::QCharacterController* vitals) {
+                                const JsonNode& indicator, Controller::QCharacterController* vitals) {
     GameObject& overlay = engine::BuildUi(scene, overlayLayout, nullptr);
+    BuildDamageIndicator(overlay, indicator);
     auto& damage = overlay.AddComponent<ScreenDamage>();
     engine::Image& frame = Need<engine::Image>(overlay, "BloodyFrame", overlayLayout, "an image");
     frame.gameObject().AddComponent<BloodyFrameBeat>();
@@ -353,7 +369,8 @@ void BuildShell(engine::Scene& scene, const JsonNode& shell, bool tutorial) {
 
     BuildUiManager(scene, shell["ui"]);
     BuildPost(scene, shell["post"], vitals);
-    ScreenDamage& damage = BuildScreenDamage(scene, shell["screenDamage"], shell["overlay"], vitals);
+    ScreenDamage& damage =
+        BuildScreenDamage(scene, shell["screenDamage"], shell["overlay"], shell["damageIndicator"], vitals);
     BuildSeeThrough(scene, shell["seeThrough"]);
 
     const JsonNode layout = shell["layout"];
