@@ -13,6 +13,7 @@
 #include "game/Level/WorldBuilder.h"
 #include "game/Level/ZoomBuilder.h"
 #include "game/Spawn/LevelWaves.h"
+#include "game/Ui/BuildingScreens.h"
 #include "game/Ui/Hud.h"
 #include "engine/audio/AudioManager.h"
 #include "engine/audio/SoundBank.h"
@@ -180,6 +181,7 @@ void BuildLevel(engine::Scene& scene, const engine::JsonNode& level, const Level
         Ui::BuildHudFile(scene, hudFile.AsString());
     }
     if (level.Has("shell")) BuildShellFile(scene, level.String("shell"), options.tutorial);
+    if (level.Has("buildingScreens")) Ui::BuildBuildingScreensFile(scene, level.String("buildingScreens"));
     if (level.Has("worldPointer")) BuildWorldPointer(scene, level["worldPointer"]);
     if (level.Has("zoom")) BuildZoom(scene, level["zoom"]);
     if (level.Has("music")) BuildMusic(scene, level["music"]);

@@ -20,21 +20,10 @@
 #include "game/Ui/ResourceUi.h"
 #include "game/Ui/ResourceUiManager.h"
 #include "game/Ui/ToolTipsUI.h"
+#include "game/Ui/UiContent.h"
 
 namespace Quarn::Ui {
 namespace {
-
-template <class T>
-T& Need(engine::GameObject& root, const std::string& path, const engine::JsonNode& where, const char* what) {
-    engine::GameObject& go = engine::FindUiPath(root, path, where);
-    T* c = go.GetComponent<T>();
-    if (!c) where.Fail("\"" + path + "\" needs " + what);
-    return *c;
-}
-
-const engine::Sprite* SpriteField(const engine::JsonNode& j, std::string_view key) {
-    return &engine::SpriteRegistry::Get(j.String(key), j[key]);
-}
 
 // A template that builds a UI tree from a node kept by value, then lets `finish` add game components.
 engine::Template& UiTemplate(engine::Scene& scene, const std::string& name, const engine::JsonNode& node,

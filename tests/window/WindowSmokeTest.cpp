@@ -7,6 +7,7 @@
 #include "engine/input/Input.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/EventSystem.h"
+#include "engine/ui/RectTransform.h"
 #include "engine/ui/Sprite.h"
 
 #include <gtest/gtest.h>
@@ -339,6 +340,78 @@ TEST_F(WindowSmoke, HudImagesAreDrawnWhereTheLayoutPutsThem) {
     }
     engine::SceneManager::Unload();
     EXPECT_GE(checked, 3) << "the HUD should show at least the two sticks and the resource strip";
+}
+
+// The centre of a screen element of the default level at the smoke test's window size, as fractions of
+// the screen (the input script's coordinates); the level is built without a window to find it.
+engine::Vector2 ElementAt(const std::string& path) {
+    engine::Content::SetRoot(HOLDOUT_CONTENT_DIR);
+    engine::Input::Reset();
+    engine::Input::SetScreenSize({kWidth, kHeight});
+    holdout::RegisterScenes();
+    engine::SceneManager::LoadScene(0);
+    engine::SceneManager::Step(1.0f / 60.0f);
+    engine::Vector2 at{-1, -1};
+    if (engine::Scene* scene = engine::SceneManager::Active())
+        if (engine::GameObject* root = scene->Find("BuildingScreens"))
+            if (engine::Transform* t = root->transform().Find(path)) {
+                auto c = t->gameObject().GetComponent<engine::RectTransform>()->GetWorldCorners();
+                at = {(c[0].x + c[2].x) / 2 / kWidth, (c[0].y + c[2].y) / 2 / kHeight};
+            }
+    engine::SceneManager::Unload();
+    return at;
+}
+
+std::string Touch(int frame, const char* what, engine::Vector2 at) {
+    return std::to_string(frame) + " " + what + " 0 " + std::to_string(at.x) + " " + std::to_string(at.y) + "\n";
+}
+
+// Opens the building menu on the turret page and drags the first card out over the ground, holding it
+// there: one picture with the menu open, one with the tinted preview standing on the grass.
+TEST_F(WindowSmoke, TheBuildingMenuOpensAndADraggedCardShowsItsPreviewOverTheGround) {
+    const engine::Vector2 button = ElementAt("BuildButton"), tab = ElementAt("BuildingUi/SelectUi/Turret");
+    ASSERT_GT(button.x, 0) << "the level has no build button";
+    std::string script = Touch(10, "down", button) + Touch(11, "up", button) + Touch(20, "down", tab) +
+                         Touch(21, "up", tab) + "43 key Screenshot down\n44 key Screenshot up\n";
+    ASSERT_EQ(Run(45, script), 0) << err_;
+    Picture menu = Load(dir_ / "shot.png");
+    Picture view = Load(dir_ / "data" / "holdout" / "screenshot.png");
+    ASSERT_EQ(menu.width, kWidth);
+    ASSERT_EQ(view.width, kWidth);
+    // Low on the open menu, below its three cards, the panel's dark fill lies over the ground.
+    const engine::Sprite* panel = engine::SpriteRegistry::Find("menu_panel");
+    ASSERT_NE(panel, nullptr);
+    const int px = static_cast<int>(0.12f * kWidth), py = kHeight - 1 - static_cast<int>(0.12f * kHeight);
+    for (size_t ch = 0; ch < 3; ++ch) {
+        const float alpha = 0xe6 / 255.0f;
+        const float fill[3] = {panel->color.r, panel->color.g, panel->color.b};
+        const float expected = (1 - alpha) * static_cast<float>(view.At(px, py)[ch]) + alpha * 255.0f * fill[ch];
+        EXPECT_NEAR(menu.At(px, py)[ch], expected, 14) << "menu panel, channel " << ch;
+    }
+
+    // The first card dragged out to the right of the player and held there.
+    const engine::Vector2 card{0.156f, tab.y - 0.12f}, drop{0.64f, 0.45f};
+    for (int i = 0; i <= 8; ++i) {
+        const float t = static_cast<float>(i) / 8;
+        script += Touch(50 + 2 * i, i == 0 ? "down" : "move", card + (drop - card) * t);
+    }
+    ASSERT_EQ(Run(75, script), 0) << err_;
+    Picture preview = Load(dir_ / "shot.png");
+    ASSERT_EQ(preview.width, kWidth);
+    // Around the drop point the free-spot tint (a bright green well above the grass's) covers a good
+    // part of the picture, where the view without the preview shows none of it.
+    auto tinted = [](const Picture& p, int cx, int cy) {
+        int hits = 0, all = 0;
+        for (int y = cy - 60; y <= cy + 60; ++y)
+            for (int x = cx - 60; x <= cx + 60; ++x, ++all) {
+                auto c = p.At(x, y);
+                hits += c[1] > c[0] + 70 && c[1] > c[2] + 70 && c[1] > 170;
+            }
+        return static_cast<double>(hits) / all;
+    };
+    const int cx = static_cast<int>(drop.x * kWidth), cy = kHeight - 1 - static_cast<int>(drop.y * kHeight);
+    EXPECT_LT(tinted(view, cx, cy), 0.02) << "the ground alone should not look tinted";
+    EXPECT_GT(tinted(preview, cx, cy), 0.15) << "the preview's tint should show around the finger";
 }
 
 } // namespace

@@ -1,0 +1,234 @@
+// Building by touch on the default level: the menu, dragging a card out onto the ground, the refusals
+// at release, the confirm panel, and the details, repair, upgrade and take-back of a placed building.
+#include "tests/buildui/BuildScreensFixture.h"
+
+#include "engine/core/Time.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/ScrollRect.h"
+#include "engine/ui/Text.h"
+#include "game/Ui/BuildingDetailsUI.h"
+#include "game/Ui/BuildingUiDetail.h"
+
+using namespace engine;
+using Quarn::Building::Building;
+using buildui_test::BuildScreens;
+
+namespace {
+
+// A free spot on open ground beside where the player starts.
+Vector3 Spot(const Vector3& player, float dx = 5, float dz = 2) {
+    return {player.x + dx, player.y, player.z + dz};
+}
+
+std::string TextOf(GameObject* go) {
+    return go ? go->GetComponent<Text>()->text() : std::string("<missing>");
+}
+
+TEST_F(BuildScreens, TheBuildButtonOpensTheMenuOverTheSticksAndClosesIt) {
+    ASSERT_NE(Quarn::Ui::DetailUI::Instance, nullptr);
+    GameObject* sticks = scene().Find("HUD/InputUi");
+    ASSERT_NE(sticks, nullptr);
+    EXPECT_FALSE(Shown("BuildingUi"));
+
+    Tap("BuildButton");
+    EXPECT_TRUE(Shown("BuildingUi"));
+    EXPECT_TRUE(Shown("BuildingUi/SelectUi"));
+    EXPECT_TRUE(Shown("BuildButton/Focus"));
+    EXPECT_FALSE(sticks->activeSelf());
+    for (const char* page : {"BaseBuildingUi", "TurretBuildingUi", "WallBuildingUi"})
+        EXPECT_FALSE(Shown(std::string("BuildingUi/") + page)) << page;
+
+    // Each tab shows its page of cards from the content, named in Chinese with their level-0 costs.
+    Tap("BuildingUi/SelectUi/Turret");
+    EXPECT_TRUE(Shown("BuildingUi/TurretBuildingUi"));
+    Quarn::Ui::BuildingUiClick& gun = Card(1, "GunTower");
+    EXPECT_EQ(TextOf(gun.gameObject().transform().Find("Name") ? &gun.gameObject().transform().Find("Name")->gameObject() : nullptr),
+              kind("GunTower").buildingLevels[0].BuildingName);
+    EXPECT_EQ(gun.Gold->text(), std::to_string(kind("GunTower").buildingLevels[0].Gold));
+    Tap("BuildingUi/SelectUi/Wall");
+    EXPECT_FALSE(Shown("BuildingUi/TurretBuildingUi"));
+    EXPECT_TRUE(Shown("BuildingUi/WallBuildingUi"));
+
+    Tap("BuildButton");
+    EXPECT_FALSE(Shown("BuildingUi"));
+    EXPECT_FALSE(Shown("BuildButton/Focus"));
+    EXPECT_TRUE(sticks->activeSelf());
+
+    Tap("BuildButton");
+    Tap("BuildingUi/Close");
+    EXPECT_FALSE(Shown("BuildingUi"));
+    EXPECT_TRUE(sticks->activeSelf());
+}
+
+TEST_F(BuildScreens, TappingCardsSelectsOneAtATimeAndShowsItsDescription) {
+    OpenPage(1);
+    Quarn::Ui::BuildingUiClick& gun = Card(1, "GunTower");
+    Quarn::Ui::BuildingUiClick& laser = Card(1, "LaserTower");
+    Tap(CardAt(gun));
+    EXPECT_TRUE(Shown("Detail"));
+    EXPECT_EQ(TextOf(Screen("Detail/Name")), kind("GunTower").buildingLevels[0].BuildingName);
+    EXPECT_EQ(TextOf(Screen("Detail/Text")), kind("GunTower").buildingLevels[0].BuildingDescribe);
+    EXPECT_EQ(gun.FraneImage->sprite(), gun.ActiveFrame);
+    // Another card takes the selection; tapping the selected one again deselects it.
+    Tap(CardAt(laser));
+    EXPECT_EQ(gun.FraneImage->sprite(), gun.unActiveFrame);
+    EXPECT_EQ(laser.FraneImage->sprite(), laser.ActiveFrame);
+    EXPECT_EQ(TextOf(Screen("Detail/Name")), kind("LaserTower").buildingLevels[0].BuildingName);
+    Tap(CardAt(laser));
+    EXPECT_EQ(laser.FraneImage->sprite(), laser.unActiveFrame);
+    EXPECT_FALSE(Shown("Detail"));
+}
+
+TEST_F(BuildScreens, AVerticalSwipeOverTheMenuScrollsTheListAndAFlatOneDoesNot) {
+    OpenPage(0);
+    Quarn::Ui::BuildingUiClick& card = Card(0, "MedicalStation");
+    auto* list = card.gameObject().GetComponentInParent<ScrollRect>();
+    ASSERT_NE(list, nullptr);
+    ASSERT_FLOAT_EQ(list->verticalNormalizedPosition(), 1);
+    PointerEventData e;
+    e.position = CardAt(card);
+    e.delta = {10, 30};
+    card.OnDrag(e);
+    EXPECT_NEAR(list->verticalNormalizedPosition(), 1 - 30 * 0.0035f, 1e-4f);
+    e.delta = {10, 15};
+    card.OnDrag(e);
+    EXPECT_NEAR(list->verticalNormalizedPosition(), 1 - 30 * 0.0035f, 1e-4f);
+    EXPECT_FALSE(card.ActiveButton);
+    // Closing the menu puts every list back at the top.
+    Tap("BuildButton");
+    EXPECT_FLOAT_EQ(list->verticalNormalizedPosition(), 1);
+}
+
+TEST_F(BuildScreens, DraggingACardOutPlacesAPreviewThatConfirmsIntoABuilding) {
+    SetStocks(1000, 1000, 100);
+    const Vector3 spot = Spot(PlayerAt());
+    const auto& tower = kind("GunTower");
+    const size_t before = manager().buildings.size();
+    DropCard(1, "GunTower", spot, true);
+
+    // The preview follows the finger over the ground, tinted, without colliders or a live tower.
+    Quarn::Ui::BuildingUiClick& card = Card(1, "GunTower");
+    Building* preview = card.ShowMoveBuilding.Get();
+    ASSERT_NE(preview, nullptr);
+    EXPECT_TRUE(preview->gameObject().activeInHierarchy());
+    EXPECT_TRUE(preview->IsPreBuilding);
+    EXPECT_FALSE(preview->ActiveTower);
+    EXPECT_EQ(preview->gameObject().tag(), "ShowBuilding");
+    EXPECT_NEAR(preview->transform().position().x, spot.x, 0.3f);
+    EXPECT_NEAR(preview->transform().position().z, spot.z, 0.3f);
+    EXPECT_TRUE(card.canBuilding());
+    EXPECT_FALSE(hub().ConfirmShown());
+
+    Frame([&] { Input::TouchUp(0, OnScreen(spot)); });
+    // Released on a free spot with the resources: the confirm panel shows under the preview, and nothing
+    // is paid yet.
+    EXPECT_TRUE(hub().ConfirmShown());
+    EXPECT_TRUE(Shown("ConfirmBuilding/Confirm"));
+    EXPECT_EQ(hub().CurShowBuilding(), preview);
+    EXPECT_FLOAT_EQ(stocks().PlayeGold, 1000);
+    EXPECT_EQ(manager().buildings.size(), before);
+    const Vector2 under = OnScreen(preview->transform().position());
+    EXPECT_NEAR(At("ConfirmBuilding").x, under.x, 2);
+    EXPECT_LT(At("ConfirmBuilding").y, under.y);
+
+    // Rotate turns it a step about the vertical axis; confirm pays, builds and registers it there.
+    Tap("ConfirmBuilding/Rotate");
+    EXPECT_NEAR(preview->transform().eulerAngles().y, hub().RotateAmount, 0.01f);
+    Tap("ConfirmBuilding/Confirm");
+    ASSERT_EQ(manager().buildings.size(), before + 1);
+    Building* built = manager().buildings.back().Get();
+    ASSERT_NE(built, nullptr);
+    EXPECT_FALSE(built->IsPreBuilding);
+    EXPECT_TRUE(built->ActiveTower);
+    EXPECT_NEAR(built->transform().position().x, spot.x, 0.3f);
+    EXPECT_NEAR(built->transform().eulerAngles().y, hub().RotateAmount, 0.01f);
+    EXPECT_FLOAT_EQ(stocks().PlayeGold, 1000.0f - static_cast<float>(tower.buildingLevels[0].Gold));
+    EXPECT_FLOAT_EQ(stocks().PlayeWood, 1000.0f - static_cast<float>(tower.buildingLevels[0].Wood));
+    EXPECT_FALSE(preview->gameObject().activeSelf());
+    EXPECT_FALSE(hub().ConfirmShown());
+}
+
+TEST_F(BuildScreens, CancelHidesThePreviewAndPaysNothing) {
+    SetStocks(1000, 1000, 100);
+    DropCard(2, "Wall", Spot(PlayerAt()));
+    ASSERT_TRUE(hub().ConfirmShown());
+    Tap("ConfirmBuilding/Cancel");
+    EXPECT_FALSE(hub().ConfirmShown());
+    EXPECT_FALSE(Card(2, "Wall").ShowMoveBuilding->gameObject().activeSelf());
+    EXPECT_FLOAT_EQ(stocks().PlayeGold, 1000);
+    EXPECT_TRUE(manager().buildings.empty());
+}
+
+TEST_F(BuildScreens, ReleaseRefusesInOrderLimitSpotResourcesEachWithItsTip) {
+    struct Case {
+        const char* what;
+        int clamp;
+        bool onPlayer;
+        float gold;
+        const char* tip;
+    } cases[] = {
+        {"limit reached", 0, false, 1000, "该建筑已达上限!"},
+        {"limit reached over an obstacle", 0, true, 1000, "该建筑已达上限!"},
+        {"blocked spot", -1, true, 1000, "这里不能放置建筑!"},
+        {"blocked spot and no gold", -1, true, 0, "这里不能放置建筑!"},
+        {"no gold", -1, false, 0, "金币不足，无法建造！"},
+    };
+    auto& tower = kind("GunTower");
+    const int clamp = tower.ClampNumber;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        tower.ClampNumber = c.clamp;
+        SetStocks(c.gold, 1000, 100);
+        const int tips = TipCount();
+        const Vector3 where = c.onPlayer ? PlayerAt() : Spot(PlayerAt());
+        DropCard(1, "GunTower", where);
+        EXPECT_EQ(TipCount(), tips + 1);
+        EXPECT_EQ(LastTip(), c.tip);
+        EXPECT_FALSE(Card(1, "GunTower").ShowMoveBuilding->gameObject().activeSelf());
+        EXPECT_FALSE(hub().ConfirmShown());
+        EXPECT_FLOAT_EQ(stocks().PlayeGold, c.gold);
+    }
+    tower.ClampNumber = clamp;
+    EXPECT_TRUE(manager().buildings.empty());
+}
+
+TEST_F(BuildScreens, ASecondFingerDuringADragStartsNoSecondPreview) {
+    SetStocks(1000, 1000, 100);
+    OpenPage(1);
+    Quarn::Ui::BuildingUiClick& gun = Card(1, "GunTower");
+    Quarn::Ui::BuildingUiClick& cannon = Card(1, "CannonTower");
+    const Vector2 spot = OnScreen(Spot(PlayerAt()));
+    Drag(CardAt(gun), spot, 12, true, 0);
+    ASSERT_NE(gun.ShowMoveBuilding.Get(), nullptr);
+    // The second finger drags another card out and around while the first holds its preview.
+    Drag(CardAt(cannon), OnScreen(Spot(PlayerAt(), -4, 3)), 12, true, 1);
+    EXPECT_EQ(cannon.ShowMoveBuilding.Get(), nullptr);
+    EXPECT_FALSE(cannon.ActiveButton);
+    Frame([&] { Input::TouchUp(1, OnScreen(Spot(PlayerAt(), -4, 3))); });
+    // The first finger's preview stayed where it was.
+    EXPECT_NEAR(gun.ShowMoveBuilding->transform().position().x, Spot(PlayerAt()).x, 0.3f);
+    Frame([&] { Input::TouchUp(0, spot); });
+    EXPECT_TRUE(hub().ConfirmShown());
+    EXPECT_EQ(hub().CurShowBuilding(), gun.ShowMoveBuilding.Get());
+}
+
+TEST_F(BuildScreens, DraggingThePendingPreviewOntoAnObstacleHidesTheConfirmButton) {
+    SetStocks(1000, 1000, 100);
+    const Vector3 spot = Spot(PlayerAt());
+    const Vector3 taken = Spot(PlayerAt(), 5, -3);
+    ASSERT_TRUE(manager().Building(taken, kind("Wall"), 0, {}));
+    DropCard(1, "GunTower", spot);
+    ASSERT_TRUE(hub().ConfirmShown());
+    Building* preview = hub().CurShowBuilding();
+    // The preview takes the finger itself now; onto the wall the spot is blocked.
+    Drag(OnScreen(preview->transform().position() + Vector3{0, 1, 0}), OnScreen(taken), 12, true);
+    EXPECT_FALSE(Shown("ConfirmBuilding/Confirm"));
+    EXPECT_NEAR(preview->transform().position().z, taken.z, 0.5f);
+    Frame([&] { Input::TouchUp(0, OnScreen(taken)); });
+    Drag(OnScreen(preview->transform().position() + Vector3{0, 1, 0}), OnScreen(spot), 12, false);
+    EXPECT_TRUE(Shown("ConfirmBuilding/Confirm"));
+    EXPECT_NEAR(preview->transform().position().z, spot.z, 0.5f);
+    EXPECT_TRUE(hub().ConfirmShown());
+}
+
+} // namespace
