@@ -50,6 +50,7 @@ DetailUI::~DetailUI() {
         Quarn::Building::Building::SwitchDetails = nullptr;
         Quarn::Building::Building::ShowConfirmBuildingButton = nullptr;
         Quarn::Building::Building::HideConfirmBuildingButton = nullptr;
+        Quarn::Building::Building::OnCreated = nullptr;
     }
     engine::ReleaseInstance(Instance, this);
 }
@@ -69,6 +70,9 @@ void DetailUI::Awake() {
     };
     Quarn::Building::Building::HideConfirmBuildingButton = [self] {
         if (DetailUI* hub = self.Get()) hub->HideConfirmBuildingButton();
+    };
+    Quarn::Building::Building::OnCreated = [self](Quarn::Building::Building& building) {
+        if (DetailUI* hub = self.Get()) hub->GiveRepairUi(building);
     };
 }
 
@@ -115,7 +119,7 @@ void DetailUI::PlayWaringSound() {
 }
 
 void DetailUI::GiveRepairUi(Quarn::Building::Building& building) {
-    if (!RepairUiTemplate || !building.OpenRepairUI || building.RepairUI || building.IsPreBuilding) return;
+    if (!RepairUiTemplate || !building.OpenRepairUI || building.RepairUI) return;
     engine::GameObject& ui = engine::Instantiate(scene(), *RepairUiTemplate, building.transform().position() + RepairUiOffest,
                                                  engine::Quaternion::Identity(), &building.transform(), false);
     building.RepairUI = ui;
@@ -138,10 +142,6 @@ void DetailUI::Update() {
         return;
     }
     const bool refresh = FlameUpdate <= 0 || std::fmod(static_cast<double>(engine::Time::FrameCount()), FlameUpdate) == 0;
-    if (refresh)
-        if (Manager::BuildingManager* manager = Manager::BuildingManager::_Instance)
-            for (const engine::Ref<Quarn::Building::Building>& b : manager->buildings)
-                if (Quarn::Building::Building* building = b.Get()) GiveRepairUi(*building);
     Quarn::Ui::BuildingDetailsUI* details = BuildingDetailsUI.Get();
     Quarn::Building::Building* selected = CurSelectBuild.Get();
     if (Shown(details) && selected) {
@@ -246,12 +246,10 @@ void DetailUI::Building() {
     const bool built = preview && preview->CurBuildingData && manager &&
                        manager->Building(preview->transform().position(), *preview->CurBuildingData, 0,
                                          preview->transform().eulerAngles());
-    if (built) {
+    if (built)
         PlaySound(BuildingCompleteSound);
-        if (Quarn::Building::Building* placed = manager->LastBuilt()) GiveRepairUi(*placed);
-    } else if (ToolTipsUI* tips = ToolTipsUI::Instance) {
+    else if (ToolTipsUI* tips = ToolTipsUI::Instance)
         tips->ShowWarningUi("建造失败！");
-    }
     HideConfirmBuildingUi();
 }
 

@@ -48,8 +48,8 @@ public:
     engine::Ref<Quarn::Ui::BuildingDetailsUI> BuildingDetailsUI;
     // The warning sound group of the screens.
     std::string WaringSound;
-    // The floating repair button every placed building carries over it, made the first time the hub
-    // sees the building (the building shows it when damaged).
+    // The floating repair button every building carries over it, made when the building wakes (it shows
+    // the button when damaged).
     const engine::Template* RepairUiTemplate = nullptr;
     engine::Vector3 RepairUiOffest;
 
