@@ -23,6 +23,12 @@ int GameObject::childObjectCount() const { return transform_->childCount(); }
 
 GameObject* GameObject::childObject(int index) const { return &transform_->GetChild(index)->gameObject(); }
 
+void GameObject::SetLayer(int layer) {
+    if (layer_ == layer) return;
+    layer_ = layer;
+    transform_->TellListeners();
+}
+
 void GameObject::SetActive(bool active) {
     if (activeSelf_ == active) return;
     activeSelf_ = active;

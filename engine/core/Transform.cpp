@@ -13,10 +13,14 @@ uint64_t g_hierarchyVersion = 1;
 uint64_t Transform::LatestVersion() { return g_version; }
 uint64_t Transform::HierarchyVersion() { return g_hierarchyVersion; }
 
+void Transform::TellListeners() {
+    for (const auto& [listener, cookie] : listeners_) listener->TransformChanged(cookie);
+}
+
 void Transform::MarkStale() {
     if (stale_) return;
     stale_ = true;
-    for (const auto& [listener, cookie] : listeners_) listener->TransformChanged(cookie);
+    TellListeners();
     for (Transform* c : children_) c->MarkStale();
 }
 

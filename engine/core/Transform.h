@@ -20,7 +20,7 @@ class Transform;
 
 // Told that a transform's world pose may have changed (it or a parent moved, turned or scaled), once
 // until the pose is read again: a listener reads it (a position, a rotation or Version()) when it handles
-// the change, and hears of the next one.
+// the change, and hears of the next one. Also told when its object's layer changes.
 class TransformListener {
 public:
     virtual void TransformChanged(int cookie) = 0;
@@ -113,6 +113,8 @@ private:
     friend class GameObject;
     friend class Scene;
 
+    // Tells the listeners of a change that is not a move (its object's layer), stale or not.
+    void TellListeners();
     // Marks this transform and everything below it stale, stopping where it already is.
     void MarkStale();
     // A change of this transform's own values: marks it and its children stale, and its ancestors' trees

@@ -172,12 +172,12 @@ PhysicsWorld::Lane PhysicsWorld::Block::Get(int k) const {
     uint8_t flags = 0;
     for (int f = 0; f < 4; ++f)
         flags = static_cast<uint8_t>(flags | ((flagLanes[f] >> k) & 1) << f);
-    return {{x[k], y[k], z[k]}, r[k], collider[k], serial[k], flags};
+    return {{x[k], y[k], z[k]}, r[k], collider[k], serial[k], flags, layer[k]};
 }
 
 void PhysicsWorld::Block::Set(int k, const Lane& lane) {
     x[k] = lane.centre.x, y[k] = lane.centre.y, z[k] = lane.centre.z, r[k] = lane.radius;
-    collider[k] = lane.collider, serial[k] = lane.serial;
+    collider[k] = lane.collider, serial[k] = lane.serial, layer[k] = lane.layer;
     for (int f = 0; f < 4; ++f)
         flagLanes[f] = static_cast<uint8_t>((flagLanes[f] & ~(1 << k)) | ((lane.flags >> f) & 1) << k);
 }
@@ -238,7 +238,7 @@ PhysicsWorld::Lane PhysicsWorld::MakeLane(int id, int cx, int cz) const {
     const uint8_t flags = static_cast<uint8_t>(
         (e.type == ShapeType::Sphere ? kLaneSphere : 0) | (e.trigger ? kLaneTrigger : 0) |
         (cx == k.cx0 ? kLaneHomeX : 0) | (cz == k.cz0 ? kLaneHomeZ : 0));
-    return Lane{e.centre, e.radius, e.collider, e.serial, flags};
+    return Lane{e.centre, e.radius, e.collider, e.serial, flags, static_cast<uint8_t>(e.layer)};
 }
 
 void PhysicsWorld::Erase(int id) {
@@ -265,6 +265,7 @@ void PhysicsWorld::Update(int id) {
     Proxy& k = proxies_[id];
     Entry& e = entries_[id];
     e.collider->SyncShape();
+    e.layer = e.collider->gameObject().layer();
     live_[k.live].version = live_[k.live].transform->Version();
     const WorldShape& s = e.collider->shape_;
     Aabb b = s.Bounds();
@@ -337,6 +338,7 @@ void PhysicsWorld::Add(Collider& c) {
     BoundingSphere(c.shape_, e.bounds, e.centre, e.radius);
     e.collider = &c;
     e.serial = static_cast<uint32_t>(c.serial_);
+    e.layer = c.gameObject().layer();
     e.type = c.shape_.type;
     e.trigger = c.isTrigger_;
     Insert(id);
@@ -411,21 +413,20 @@ void PhysicsWorld::TransformChanged(int id) {
 
 void PhysicsWorld::Sync() {
     if (moved_.empty()) return;
-    // In the order of the list of registered colliders, as a walk over all of them would find them.
+    // In the order of the list of registered colliders, as a walk over all of them comparing versions
+    // would find them.
     if (moved_.size() > 1)
         std::sort(moved_.begin(), moved_.end(), [&](int a, int b) { return proxies_[a].live < proxies_[b].live; });
     syncing_.swap(moved_);
     for (int id : syncing_) proxies_[id].moved = false;
-    for (int id : syncing_) {
-        const Live& l = live_[static_cast<size_t>(proxies_[id].live)];
-        if (l.transform->Version() != l.version) Update(id);
-    }
+    // Each moved (or had its layer changed) since it was last read.
+    for (int id : syncing_) Update(id);
     syncing_.clear();
 }
 
 bool PhysicsWorld::Passes(const Entry& e, LayerMask mask, QueryTriggers triggers) const {
     if (e.trigger && triggers == QueryTriggers::Ignore) return false;
-    return mask.value == LayerMask::All().value || mask.Contains(e.collider->gameObject().layer());
+    return mask.value == LayerMask::All().value || mask.Contains(e.layer);
 }
 
 bool PhysicsWorld::TouchesSphere(const Entry& e, Vector3 center, float radius, const Aabb& q, bool anyLayer,
@@ -435,10 +436,10 @@ bool PhysicsWorld::TouchesSphere(const Entry& e, Vector3 center, float radius, c
         if (!SphereReaches(e.centre.x - center.x, e.centre.y - center.y, e.centre.z - center.z,
                            e.radius + radius))
             return false;
-        return anyLayer || mask.Contains(e.collider->gameObject().layer());
+        return anyLayer || mask.Contains(e.layer);
     }
     // The layer first: it is cheaper than the exact test of a box or the terrain.
-    if (!anyLayer && !mask.Contains(e.collider->gameObject().layer())) return false;
+    if (!anyLayer && !mask.Contains(e.layer)) return false;
     Contact c;
     return SegmentContact(e.collider->shape_, center, center, radius, kTouch, c);
 }
@@ -497,7 +498,7 @@ int PhysicsWorld::OverlapSphere(Vector3 center, float radius, std::vector<Collid
                     if (!anyLayer)
                         for (unsigned left = kept; left; left &= left - 1) {
                             const int lane = std::countr_zero(left);
-                            if (!mask.Contains(k.collider[lane]->gameObject().layer())) kept &= ~(1u << lane);
+                            if (!mask.Contains(k.layer[lane])) kept &= ~(1u << lane);
                         }
                     for (int lane = 0; lane < 4; ++lane) {
                         found_[n] = k.collider[lane], foundSerials_[n] = k.serial[lane];

@@ -124,6 +124,7 @@ private:
         Collider* collider = nullptr;
         // Creation order; the low 32 bits of the collider's serial are plenty within one game.
         uint32_t serial = 0;
+        int layer = 0; // its object's, read again when it changes
         ShapeType type = ShapeType::Sphere;
         bool trigger = false;
     };
@@ -135,6 +136,7 @@ private:
         Collider* collider;
         uint32_t serial;
         uint8_t flags;
+        uint8_t layer;
     };
     // Lane flags. Home X / Z: the cell is in the first column / row of those the collider covers, so
     // that a query over several cells takes the collider only in the first of its cells it covers.
@@ -150,6 +152,7 @@ private:
         uint32_t serial[4] = {};
         // For each lane flag, the lanes that have it: one bit per lane, lane 0 lowest.
         uint8_t flagLanes[4] = {};
+        uint8_t layer[4] = {}; // each lane's object's layer
 
         unsigned With(uint8_t flag) const { return flagLanes[std::countr_zero(flag)]; }
         Lane Get(int k) const;

@@ -117,6 +117,17 @@ TEST_F(QueryTest, LayerMaskFiltersAndFollowsLayerChanges) {
     EXPECT_FALSE(world().CheckSphere({0, 0, 5}, 0.5f, LayerMask::Of(enemy)));
     EXPECT_EQ(world().OverlapSphere({0, 0, 5}, 0.5f, LayerMask::Of(building)).size(), 1u);
     EXPECT_FALSE(world().Raycast({0, 0, 0}, {0, 0, 1}, 10, LayerMask::None()));
+
+    // The same for a box, and for a layer changed while a move waits to be read.
+    Collider& box = Box({20, 0, 5}, {1, 1, 1}, Quaternion::Identity(), enemy);
+    EXPECT_TRUE(world().CheckSphere({20, 0, 5}, 0.5f, LayerMask::Of(enemy)));
+    box.gameObject().SetLayer(building);
+    EXPECT_FALSE(world().CheckSphere({20, 0, 5}, 0.5f, LayerMask::Of(enemy)));
+    EXPECT_TRUE(world().CheckSphere({20, 0, 5}, 0.5f, LayerMask::Of(building)));
+    s.transform().SetPosition({0, 0, 30});
+    s.gameObject().SetLayer(enemy);
+    EXPECT_TRUE(world().CheckSphere({0, 0, 30}, 0.5f, LayerMask::Of(enemy)));
+    EXPECT_EQ(world().OverlapSphere({0, 0, 30}, 0.5f, LayerMask::Of(building)).size(), 0u);
 }
 
 TEST_F(QueryTest, TriggerVolumesCountOnlyWhenAsked) {
