@@ -109,6 +109,7 @@ void NavWorld::Build(const NavBuildInput& input, const NavBuildSettings& setting
     }
     for (const NavCylinder& c : input.cylinders)
         tops_.push_back({c.base, Quaternion::Identity(), {c.radius, c.radius}, c.base.y + c.height, true});
+    IndexTops(input.areaMin, input.areaMax);
     grid_.Rasterize(*mesh_.DetourMesh(), {input.areaMin.x, input.areaMin.y, input.areaMax.x, input.areaMax.y},
                     [this](float x, float z, float h) { return SurfaceHeight(x, z, h); });
     meshRevision_ = mesh_.Revision();
@@ -171,10 +172,38 @@ void NavWorld::Unregister(NavAgent& agent) {
 
 // The mesh is coarse in height (its polygons are flat, with no detail over hills), so where agents stand
 // comes from the ground and the solids it was built from.
+void NavWorld::IndexTops(Vector2 areaMin, Vector2 areaMax) {
+    TopIndex& index = topIndex_;
+    index.squares.clear();
+    index.width = index.height = 0;
+    const float extent = std::max(areaMax.x - areaMin.x, areaMax.y - areaMin.y);
+    if (tops_.empty() || !(extent > 0) || !std::isfinite(extent)) return;
+    index.min = areaMin;
+    index.cell = std::max(4.0f, extent / 256.0f);
+    index.width = static_cast<int>(std::ceil((areaMax.x - areaMin.x) / index.cell)) + 1;
+    index.height = static_cast<int>(std::ceil((areaMax.y - areaMin.y) / index.cell)) + 1;
+    index.squares.assign(static_cast<size_t>(index.width) * static_cast<size_t>(index.height), {});
+    for (uint32_t i = 0; i < tops_.size(); ++i) {
+        const SolidTop& t = tops_[i];
+        // A point farther from the centre than the footprint's corner is outside it, turned or not;
+        // the margin covers rounding.
+        const float reach = (t.round ? t.half.x : std::hypot(t.half.x, t.half.y)) * 1.001f + 1e-3f;
+        const float inv = 1.0f / index.cell;
+        const int x0 = std::max(0, static_cast<int>(std::floor((t.center.x - reach - areaMin.x) * inv)));
+        const int x1 = std::min(index.width - 1, static_cast<int>(std::floor((t.center.x + reach - areaMin.x) * inv)));
+        const int z0 = std::max(0, static_cast<int>(std::floor((t.center.z - reach - areaMin.y) * inv)));
+        const int z1 = std::min(index.height - 1, static_cast<int>(std::floor((t.center.z + reach - areaMin.y) * inv)));
+        for (int z = z0; z <= z1; ++z)
+            for (int x = x0; x <= x1; ++x)
+                index.squares[static_cast<size_t>(z) * static_cast<size_t>(index.width) + static_cast<size_t>(x)]
+                    .push_back(i);
+    }
+}
+
 float NavWorld::SurfaceHeight(float x, float z, float meshHeight) const {
     float best = ground_ ? ground_(x, z) : 0.0f;
     float gap = std::fabs(best - meshHeight);
-    for (const SolidTop& t : tops_) {
+    auto consider = [&](const SolidTop& t) {
         const Vector3 local = t.inverse * Vector3{x - t.center.x, 0, z - t.center.z};
         const bool inside = t.round ? local.x * local.x + local.z * local.z <= t.half.x * t.half.x
                                     : std::fabs(local.x) <= t.half.x && std::fabs(local.z) <= t.half.y;
@@ -182,6 +211,14 @@ float NavWorld::SurfaceHeight(float x, float z, float meshHeight) const {
             best = t.top;
             gap = std::fabs(t.top - meshHeight);
         }
+    };
+    const TopIndex& index = topIndex_;
+    const float fx = std::floor((x - index.min.x) / index.cell), fz = std::floor((z - index.min.y) / index.cell);
+    if (fx >= 0 && fz >= 0 && fx < static_cast<float>(index.width) && fz < static_cast<float>(index.height)) {
+        const size_t square = static_cast<size_t>(fz) * static_cast<size_t>(index.width) + static_cast<size_t>(fx);
+        for (uint32_t i : index.squares[square]) consider(tops_[i]);
+    } else {
+        for (const SolidTop& t : tops_) consider(t); // off the area (or no index): every top
     }
     return best;
 }

@@ -159,6 +159,15 @@ private:
     NavGrid grid_;
     std::function<float(float, float)> ground_;
     std::vector<SolidTop> tops_;
+    // The tops whose footprint may reach each square of a coarse grid over the area, in the order of
+    // tops_, so that a height looks only at those.
+    struct TopIndex {
+        Vector2 min;
+        float cell = 1;
+        int width = 0, height = 0;
+        std::vector<std::vector<uint32_t>> squares;
+    } topIndex_;
+    void IndexTops(Vector2 areaMin, Vector2 areaMax);
     NavCrowdSettings crowd_;
     std::vector<NavAgentSlot> agents_;
     // Enabled obstacle components, carved again whenever the mesh is built.
