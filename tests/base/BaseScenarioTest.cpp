@@ -127,4 +127,29 @@ TEST_F(BaseUnderAttack, AWaveBreaksOnTheBase) {
     }
 }
 
+TEST_F(BaseUnderAttack, WithoutTowersTheCreaturesChewThroughAWallAndTheWayOpens) {
+    const Vector3 start = player->transform().position();
+    for (float along : {-8.0f, -4.0f, 0.0f, 4.0f, 8.0f}) {
+        walls.push_back(Place("Wall", start.x + along, start.z - 10));
+        walls.push_back(Place("Wall", start.x + along, start.z + 10));
+        walls.push_back(Place("Wall", start.x - 10, start.z + along, 90));
+        walls.push_back(Place("Wall", start.x + 10, start.z + along, 90));
+    }
+    scene().Service<NavWorld>().FlushObstacles();
+    auto* vitals = player->GetComponent<Quarn::Controller::QCharacterController>();
+    SendPack(8);
+    int destroyed = 0;
+    for (int second = 0; second < 120 && destroyed == 0; ++second) {
+        RunFor(1);
+        vitals->CurHealth = vitals->MaxHealth;
+        destroyed = manager().tallies["Wall"].destroyed;
+    }
+    EXPECT_GE(destroyed, 1);
+    for (Building* w : walls)
+        if (w && w->IsDead) {
+            EXPECT_FALSE(w->HasNavObstacle());
+            EXPECT_EQ(manager().GetBuilding(*w), nullptr);
+        }
+}
+
 } // namespace
