@@ -4,7 +4,8 @@
 // - A building's navigation obstacle in or out: under 2 ms (BM_BuildingObstacle); a building placed
 //   mid-wave gives no frame above twice the average (BM_WaveWithBase's worst_frame_ms against its mean).
 // - The whole wave frame with 50 buildings and 1,000 creatures under 5 ms, the cost per creature at
-//   1,000 at most 1.5 times that at 100 (BM_WaveWithBase/100 against /1000).
+//   1,000 at most 1.5 times that at 100 (BM_WaveWithBase/100/0 against /1000/0); the peer is
+//   BM_WaveOnTheDefaultLevel, the same horde without a base.
 #include "bench/LevelHorde.h"
 #include "engine/core/Time.h"
 #include "engine/nav/NavWorld.h"
@@ -33,7 +34,8 @@ struct BaseWave {
     bench_support::LevelHorde horde;
     std::vector<Quarn::Building::TowerBuilding*> towers;
 
-    BaseWave(int creatures, int towerCount, int buildingCount) : horde("BaseBench", creatures, 14.0f, 11) {
+    BaseWave(int creatures, int towerCount, int buildingCount, bool unbreakable = false)
+        : horde("BaseBench", creatures, 14.0f, 11) {
         // The building manager starts with an empty list: it must have started before anything is built.
         horde.scene.Step(kFrame);
         for (Quarn::Ai::QAIBase* ai : horde.scene.FindObjectsOfType<Quarn::Ai::QAIBase>())
@@ -54,6 +56,7 @@ struct BaseWave {
             const engine::Vector3 at = centre + engine::Vector3{std::cos(a) * r, 0, std::sin(a) * r};
             // The kinds' own limits are the screens' business; the benchmark takes what the pools allow.
             if (!manager.Building(at, *catalogue.Data(kind), 0, {0, a * 57.3f, 0})) continue;
+            if (unbreakable) manager.LastBuilt()->CurHealth = 1e7f;
             if (auto* t = dynamic_cast<Quarn::Building::TowerBuilding*>(manager.LastBuilt())) towers.push_back(t);
         }
         horde.scene.Service<engine::NavWorld>().FlushObstacles();
@@ -104,7 +107,7 @@ BENCHMARK(BM_TowersAmongCreatures)->Arg(1000)->Iterations(600)->UseManualTime()-
 // taken back again, so the worst frame shows what a building mid-wave costs.
 void BM_WaveWithBase(benchmark::State& state) {
     const int creatures = static_cast<int>(state.range(0));
-    BaseWave wave(creatures, 30, 50);
+    BaseWave wave(creatures, 30, 50, state.range(1) != 0);
     auto& manager = *Quarn::Manager::BuildingManager::_Instance;
     const auto* wall = wave.horde.scene.Service<Quarn::Building::BuildingCatalogue>().Data("Wall");
     for (int i = 0; i < kWarmFrames; ++i) wave.horde.scene.Step(kFrame);
@@ -130,7 +133,13 @@ void BM_WaveWithBase(benchmark::State& state) {
     state.counters["worst_frame_ms"] = worst;
     state.counters["buildings"] = double(manager.buildings.size());
 }
-BENCHMARK(BM_WaveWithBase)->Arg(100)->Arg(1000)->Iterations(600)->Unit(benchmark::kMillisecond);
+// Second argument 1: the buildings never fall, so no obstacle comes out mid-wave.
+BENCHMARK(BM_WaveWithBase)
+    ->Args({100, 0})
+    ->Args({1000, 0})
+    ->Args({1000, 1})
+    ->Iterations(600)
+    ->Unit(benchmark::kMillisecond);
 
 // Carving one wall's obstacle into the mesh and taking it out again, each timed with the tiles it
 // touches rebuilt at once.
