@@ -170,7 +170,7 @@ void FrameBuilder::Build(engine::Scene* scene, int width, int height, const Besi
     instancesDrawn_ = 0;
     renderersCulled_ = 0;
     shadowCasters_ = 0;
-    setup_.camera = ResolveCamera(scene);
+    setup_.camera = viewOverride_ ? *viewOverride_ : ResolveCamera(scene);
     camera_ = setup_.camera;
     const float aspect = static_cast<float>(width) / static_cast<float>(height);
     const Matrix4x4 viewProj = ViewProjection(camera_, aspect);
@@ -297,6 +297,15 @@ void FrameBuilder::Build(engine::Scene* scene, int width, int height, const Besi
     setup_.post = scene ? engine::PostProcessVolume::Evaluate(*scene) : engine::PostProcessState{};
     cpuMilliseconds_ =
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - cpuStart).count();
+}
+
+void FrameBuilder::BuildView(engine::Scene* scene, int width, int height, const CameraView& view,
+                             uint32_t layerMask) {
+    viewOverride_ = &view;
+    layerMask_ = layerMask;
+    Build(scene, width, height);
+    viewOverride_ = nullptr;
+    layerMask_ = ~0u;
 }
 
 void FrameBuilder::BucketSet::Clear() {
@@ -447,7 +456,7 @@ void FrameBuilder::Gather(const Sight& sight, double poseTime, const Beside& bes
 
     bool haveTerrain = false;
     for (const engine::MeshRenderer* r : grounds_) {
-        if (!r->mesh) continue;
+        if (!r->mesh || !InMask(r->gameObject().layer())) continue;
         haveTerrain = true;
         const engine::Material* m = r->material();
         main_.Add(*r, r->WorldMatrix(), m ? m->appearance() : PlainLook(), true, false);
@@ -461,6 +470,7 @@ void FrameBuilder::Gather(const Sight& sight, double poseTime, const Beside& bes
     for (size_t index = 0; index < models_.size(); ++index) {
         Model& model = models_[index];
         const engine::Transform& root = *model.root;
+        if (!InMask(root.gameObject().layer())) continue;
         if (const engine::Animator* animator = posing_[index]) poser_.Pose(*animator, poseTime);
         const Vector3 origin = root.position();
         const float scale = MaxScale(root);
@@ -560,7 +570,7 @@ void FrameBuilder::GatherTerrains(const std::vector<const engine::Terrain*>& ter
     for (auto& [id, t] : terrainMeshes_)
         t.used = false;
     for (const engine::Terrain* terrain : terrains) {
-        if (terrain->samplesX() < 2 || terrain->samplesZ() < 2) continue;
+        if (terrain->samplesX() < 2 || terrain->samplesZ() < 2 || !InMask(terrain->gameObject().layer())) continue;
         const uint64_t key = (static_cast<uint64_t>(terrain->Id().generation) << 32) | terrain->Id().index;
         TerrainMesh& t = terrainMeshes_[key];
         t.used = true;
@@ -602,11 +612,12 @@ void FrameBuilder::GatherTerrains(const std::vector<const engine::Terrain*>& ter
 
 void FrameBuilder::GatherParticles(const std::vector<const engine::ParticleSystem*>& systems) {
     for (const engine::ParticleSystem* ps : systems)
-        if (ps->isActiveAndEnabled()) ps->AppendInstances(particleInstances_);
+        if (ps->isActiveAndEnabled() && InMask(ps->gameObject().layer())) ps->AppendInstances(particleInstances_);
 }
 
 void FrameBuilder::GatherLines(engine::Scene& scene) {
     for (const engine::LineRenderer* line : scene.Service<engine::RenderRegistry>().lineRenderers()) {
+        if (!InMask(line->gameObject().layer())) continue;
         std::vector<Vector3> points = line->WorldPositions();
         if (points.size() < 2) continue;
         Color tint = line->material ? line->material->color() : Color::White();

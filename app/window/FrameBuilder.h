@@ -128,6 +128,9 @@ public:
         std::function<void()> prepare, draw;
     };
     void Build(engine::Scene* scene, int width, int height, const Beside& beside = {});
+    // The same for another camera than the main one (an off-screen camera), drawing only the models,
+    // grounds, particles and lines on the layers of `layerMask`.
+    void BuildView(engine::Scene* scene, int width, int height, const CameraView& view, uint32_t layerMask);
 
     const FrameSetup& setup() const { return setup_; }
     // By mesh id.
@@ -202,7 +205,11 @@ private:
         uint64_t shape = 0; // the root's descendants version when the reach was taken
     };
 
+    bool InMask(int layer) const { return layerMask_ == ~0u || (layerMask_ >> (layer & 31) & 1u) != 0; }
+
     FrameSetup setup_;
+    const CameraView* viewOverride_ = nullptr;
+    uint32_t layerMask_ = ~0u;
     std::vector<Model> models_;
     std::vector<const engine::MeshRenderer*> parts_, grounds_;
     // The first material of every part, read on the calling thread each frame before the runs.

@@ -12,6 +12,7 @@
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/PostProcessVolume.h"
 #include "engine/render/RenderRegistry.h"
+#include "engine/render/RenderTexture.h"
 
 #include <algorithm>
 #include <chrono>
@@ -39,6 +40,7 @@ GlRenderer::~GlRenderer() {
     ReleaseTarget(scene_);
     ReleaseTarget(capture_);
     ReleaseTarget(backdrop_);
+    for (auto& [id, t] : offscreen_) ReleaseTarget(t.target);
     if (shadowFbo_) glDeleteFramebuffers(1, &shadowFbo_);
     if (shadowMap_) glDeleteTextures(1, &shadowMap_);
     GLuint buffers[] = {instanceVbo_, unlitVbo_, particleVbo_};
@@ -178,9 +180,9 @@ GlRenderer::GpuMesh& GlRenderer::Upload(const std::shared_ptr<const engine::Mesh
     return g;
 }
 
-void GlRenderer::DrawBuckets(int pass) {
+void GlRenderer::DrawBuckets(FrameBuilder& builder, int pass) {
     // pass 0: shadow casters, 1: opaque, 2: transparent
-    for (auto& [id, b] : builder_.buckets()) {
+    for (auto& [id, b] : builder.buckets()) {
         std::vector<Instance>& list = pass == 0 ? b.shadow : pass == 1 ? b.opaque : b.transparent;
         if (list.empty()) continue;
         GpuMesh& g = Upload(b.mesh);
@@ -206,25 +208,15 @@ void GlRenderer::DrawBuckets(int pass) {
     glBindVertexArray(0);
 }
 
-void GlRenderer::RenderFrame(engine::Scene* scene, int width, int height, GLuint framebuffer, bool withUi,
-                             const FrameBuilder::Beside& beside) {
-    if (width <= 0 || height <= 0) return;
-    builder_.Build(scene, width, height, beside);
-    const FrameSetup& frame = builder_.setup();
-    stats_ = FrameRenderStats{};
-    stats_.instancesDrawn = builder_.instancesDrawn();
-    stats_.renderersCulled = builder_.renderersCulled();
-    stats_.shadowCasters = builder_.shadowCasters();
-    stats_.cpuMilliseconds = builder_.cpuMilliseconds();
+void GlRenderer::DrawWorld(FrameBuilder& b, engine::Scene* scene, GLuint into, int width, int height,
+                           engine::Color clear) {
+    const FrameSetup& frame = b.setup();
     const Matrix4x4& viewProj = frame.viewProj;
     const Matrix4x4& lightViewProj = frame.lightViewProj;
     const CameraView& camera_ = frame.camera;
     const Vector3 sunDirection_ = frame.sunDirection;
     const Color sunColor = frame.sunColor;
     const bool shadows = frame.shadows;
-    const engine::PostProcessState& post = frame.post;
-    const float aspect = frame.aspect;
-
     // Shadow pass.
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
@@ -239,16 +231,14 @@ void GlRenderer::RenderFrame(engine::Scene* scene, int width, int height, GLuint
         glPolygonOffset(1.5f, 2.0f);
         shadow_.Use();
         glUniformMatrix4fv(shadow_.Uniform("uLightViewProj"), 1, GL_FALSE, lightViewProj.m);
-        DrawBuckets(0);
+        DrawBuckets(b, 0);
         glDisable(GL_POLYGON_OFFSET_FILL);
     }
 
     // Scene pass into the off-screen target.
-    EnsureTarget(scene_, width, height);
-    glBindFramebuffer(GL_FRAMEBUFFER, scene_.fbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, into);
     glViewport(0, 0, width, height);
-    const Color skyColor = engine::RenderSettings::skyColor();
-    glClearColor(skyColor.r, skyColor.g, skyColor.b, 1);
+    glClearColor(clear.r, clear.g, clear.b, clear.a);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     // Meshes wind counter-clockwise seen from outside in a left-handed world, which the projection
     // turns clockwise on screen.
@@ -313,26 +303,48 @@ void GlRenderer::RenderFrame(engine::Scene* scene, int width, int height, GLuint
     glActiveTexture(GL_TEXTURE1);
     glBindTexture(GL_TEXTURE_2D, shadowMap_);
     glActiveTexture(GL_TEXTURE0);
-    DrawBuckets(1);
+    DrawBuckets(b, 1);
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glDepthMask(GL_FALSE);
-    DrawBuckets(2);
+    DrawBuckets(b, 2);
     glDisable(GL_CULL_FACE);
-    DrawParticles(frame);
-    if (!builder_.unlit().empty()) {
+    DrawParticles(b, frame);
+    if (!b.unlit().empty()) {
         unlit_.Use();
         glUniformMatrix4fv(unlit_.Uniform("uViewProj"), 1, GL_FALSE, viewProj.m);
         glBindVertexArray(unlitVao_);
         glBindBuffer(GL_ARRAY_BUFFER, unlitVbo_);
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(builder_.unlit().size() * sizeof(UnlitVertex)),
-                     builder_.unlit().data(), GL_STREAM_DRAW);
-        glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(builder_.unlit().size()));
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(b.unlit().size() * sizeof(UnlitVertex)),
+                     b.unlit().data(), GL_STREAM_DRAW);
+        glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(b.unlit().size()));
         glBindVertexArray(0);
         ++stats_.drawCalls;
     }
     glDepthMask(GL_TRUE);
 
+}
+
+void GlRenderer::RenderFrame(engine::Scene* scene, int width, int height, GLuint framebuffer, bool withUi,
+                             const FrameBuilder::Beside& beside) {
+    if (width <= 0 || height <= 0) return;
+    stats_ = FrameRenderStats{};
+    // Off-screen cameras first: they share the shadow map, which the main view then fills for itself.
+    RenderTargets(scene);
+    builder_.Build(scene, width, height, beside);
+    const FrameSetup& frame = builder_.setup();
+    stats_.instancesDrawn = builder_.instancesDrawn();
+    stats_.renderersCulled = builder_.renderersCulled();
+    stats_.shadowCasters = builder_.shadowCasters();
+    stats_.cpuMilliseconds += builder_.cpuMilliseconds();
+    const engine::PostProcessState& post = frame.post;
+    const float aspect = frame.aspect;
+
+    {
+        const Color sky = engine::RenderSettings::skyColor();
+        EnsureTarget(scene_, width, height);
+        DrawWorld(builder_, scene, scene_.fbo, width, height, Color(sky.r, sky.g, sky.b, 1));
+    }
     // Post-processing into the destination, then the screen UI over it.
     glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
     glViewport(0, 0, width, height);
@@ -364,13 +376,15 @@ void GlRenderer::RenderFrame(engine::Scene* scene, int width, int height, GLuint
             ui_.SetBackdrop(backdrop_.color);
         }
         ui_.SetTime(static_cast<float>(std::fmod(engine::Time::RealTime(), 3600.0)));
-        stats_.drawCalls += ui_.Flush(width, height);
+        stats_.drawCalls += ui_.Flush(width, height, [this](const void* t) {
+            return TextureOf(static_cast<const engine::RenderTexture*>(t));
+        });
     }
     Purge();
 }
 
-void GlRenderer::DrawParticles(const FrameSetup& frame) {
-    const std::vector<engine::ParticleInstance>& list = builder_.particles();
+void GlRenderer::DrawParticles(FrameBuilder& builder, const FrameSetup& frame) {
+    const std::vector<engine::ParticleInstance>& list = builder.particles();
     if (list.empty()) return;
     const Vector3 right = frame.camera.rotation * Vector3::Right(), up = frame.camera.rotation * Vector3::Up();
     particle_.Use();
@@ -386,6 +400,44 @@ void GlRenderer::DrawParticles(const FrameSetup& frame) {
     glDrawArraysInstanced(GL_TRIANGLES, 0, 6, static_cast<GLsizei>(list.size()));
     glBindVertexArray(0);
     ++stats_.drawCalls;
+}
+
+void GlRenderer::RenderTargets(engine::Scene* scene) {
+    for (auto& [id, t] : offscreen_) t.used = false;
+    if (scene)
+        for (const engine::Camera* camera : engine::Camera::AllCameras()) {
+            const std::shared_ptr<engine::RenderTexture>& texture = camera->targetTexture;
+            if (!texture || &camera->scene() != scene || !camera->isActiveAndEnabled()) continue;
+            Offscreen& t = offscreen_[texture->id()];
+            t.source = texture;
+            t.used = true;
+            EnsureTarget(t.target, texture->width(), texture->height());
+            CameraView view;
+            view.position = camera->transform().position();
+            view.rotation = camera->transform().rotation();
+            view.fieldOfView = camera->fieldOfView;
+            view.nearClip = camera->nearClipPlane;
+            view.farClip = camera->farClipPlane;
+            offscreenBuilder_.BuildView(scene, texture->width(), texture->height(), view, camera->cullingMask);
+            stats_.cpuMilliseconds += offscreenBuilder_.cpuMilliseconds();
+            DrawWorld(offscreenBuilder_, scene, t.target.fbo, texture->width(), texture->height(),
+                      camera->backgroundColor);
+        }
+    // A texture nobody renders into any more keeps its last picture while it exists; gone, its target goes.
+    for (auto it = offscreen_.begin(); it != offscreen_.end();) {
+        if (it->second.source.expired()) {
+            ReleaseTarget(it->second.target);
+            it = offscreen_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+GLuint GlRenderer::TextureOf(const engine::RenderTexture* texture) const {
+    for (const auto& [id, t] : offscreen_)
+        if (t.source.lock().get() == texture) return t.target.color;
+    return 0;
 }
 
 void GlRenderer::Purge() {

@@ -18,6 +18,7 @@
 namespace engine {
 class Scene;
 class Mesh;
+class RenderTexture;
 } // namespace engine
 
 namespace holdout::window {
@@ -56,8 +57,14 @@ private:
     };
 
     GpuMesh& Upload(const std::shared_ptr<const engine::Mesh>& mesh);
-    void DrawBuckets(int pass);
-    void DrawParticles(const FrameSetup& frame);
+    void DrawBuckets(FrameBuilder& builder, int pass);
+    void DrawParticles(FrameBuilder& builder, const FrameSetup& frame);
+    // The shadow and scene passes of what `builder` gathered, into `into`, cleared to `clear`.
+    void DrawWorld(FrameBuilder& builder, engine::Scene* scene, GLuint into, int width, int height,
+                   engine::Color clear);
+    // Every enabled off-screen camera of the scene into its target texture.
+    void RenderTargets(engine::Scene* scene);
+    GLuint TextureOf(const engine::RenderTexture* texture) const;
     void EnsureTarget(Target& t, int width, int height);
     // Forgets GPU meshes that no batch holds any more.
     void Purge();
@@ -69,6 +76,14 @@ private:
     GLuint shadowFbo_ = 0, shadowMap_ = 0;
     GLuint instanceVbo_ = 0, unlitVao_ = 0, unlitVbo_ = 0, postVao_ = 0, particleVao_ = 0, particleVbo_ = 0;
     Target scene_, capture_, backdrop_;
+    // Off-screen cameras' targets by texture id, and the builder that gathers their views.
+    struct Offscreen {
+        std::weak_ptr<const engine::RenderTexture> source;
+        Target target;
+        bool used = false;
+    };
+    std::unordered_map<uint64_t, Offscreen> offscreen_;
+    FrameBuilder offscreenBuilder_{0};
     std::unordered_map<uint64_t, GpuMesh> gpuMeshes_;
     FrameRenderStats stats_;
 };

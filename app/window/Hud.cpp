@@ -144,6 +144,10 @@ void Hud::DrawItem(const engine::DrawItem& item, const Map& toScreen, float pixe
         if (item.sprite) color = color * item.sprite->color;
         ShapeStyle style = StyleOf(item.sprite, rect);
         ApplyMaterial(item.material, style, color);
+        if (item.texture) {
+            style.effect = 4;
+            style.texture = item.texture;
+        }
         style.outlineColor = style.outlineColor.WithAlpha(style.outlineColor.a * item.color.a);
         batch_.Polygon(screen, local, color, style, clip);
         if (item.sprite && !item.sprite->glyph.empty()) {

@@ -257,6 +257,8 @@ flat in vec4 vClip;
 flat in vec4 vEffect;
 uniform sampler2D uAtlas;
 uniform sampler2D uBackdrop;
+uniform sampler2D uImage;
+uniform int uHasImage;
 uniform vec2 uScreen;
 uniform float uTime;
 out vec4 fragColor;
@@ -334,6 +336,9 @@ void main() {
         }
         color.rgb = sum / 13.0 * vColor.rgb;
         color.a = vColor.a;
+    } else if (effect == 4) {
+        // A render texture over the element (a camera's view), tinted by the colour.
+        color = uHasImage != 0 ? texture(uImage, vLocal) * vColor : vec4(vColor.rgb, 0.0);
     }
     int kind = int(vShape.x + 0.5);
     if (kind > 0) {

@@ -3,8 +3,11 @@
 #include "engine/assets/Json.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Transform.h"
+#include "engine/render/Camera.h"
 #include "engine/render/Light.h"
+#include "engine/render/MeshRenderer.h"
 #include "engine/render/ParticleSystem.h"
+#include "engine/ui/Image.h"
 #include "engine/ui/UiBuilder.h"
 
 namespace holdout::window {
@@ -64,11 +67,42 @@ void Night(engine::Scene& scene) {
                     nullptr);
 }
 
+// A glowing red block on a stage far below the map, seen by an off-screen camera drawing only the stage's
+// layer into a texture that a UI image at the top shows: the main menu's character preview in small.
+void Preview(engine::Scene& scene) {
+    constexpr int kStageLayer = 8;
+    engine::GameObject& stage = scene.CreateObject("ShowcasePreviewStage");
+    stage.SetLayer(kStageLayer);
+    stage.transform().SetPosition({0, -200, 0});
+    auto glow = engine::Material::Create(Color::Hex(0x401010));
+    glow->EnableKeyword(engine::Material::kEmission);
+    glow->SetColor("_EmissionColor", Color::Hex(0xff2020));
+    engine::AddPrimitivePart(stage, "Block", engine::PrimitiveType::Cube, {0, 0, 0}, {1.2f, 1.2f, 1.2f}, glow,
+                             engine::Quaternion::Euler(20, 35, 0));
+
+    engine::GameObject& eye = scene.CreateObject("ShowcasePreviewCamera");
+    eye.transform().SetPosition({0, -200, -4});
+    auto& camera = eye.AddComponent<engine::Camera>();
+    camera.fieldOfView = 40;
+    camera.targetTexture = engine::RenderTexture::Create(256, 256);
+    camera.cullingMask = 1u << kStageLayer;
+
+    engine::GameObject& ui = engine::BuildUi(scene, engine::ParseJson(R"({ "name": "ShowcasePreviewUi",
+        "canvas": { "mode": "screen", "referenceResolution": [1280, 720], "match": 1, "sortingOrder": 51 },
+        "stretch": true,
+        "children": [ { "name": "Preview", "anchor": [0.5, 1], "pivot": [0.5, 1], "position": [260, -20],
+                        "size": [180, 180], "image": { "raycastTarget": false } } ] })",
+                                                                     "showcase preview"),
+                                              nullptr);
+    ui.transform().Find("Preview")->gameObject().GetComponent<engine::Image>()->SetTexture(camera.targetTexture);
+}
+
 } // namespace
 
 bool AddShowcase(engine::Scene& scene, std::string_view name) {
     if (name != "night") return false;
     Night(scene);
+    Preview(scene);
     return true;
 }
 

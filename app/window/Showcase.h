@@ -1,7 +1,8 @@
 #pragma once
 // A look at the renderer's services for the smoke test and for eyeballing them: HOLDOUT_SHOWCASE=night turns
 // the level to night with rain falling round the player, a spot light over the player, and at the top left a
-// heart trace drawn by a UI material with, under it, a panel that blurs the view behind it.
+// heart trace drawn by a UI material with, under it, a panel that blurs the view behind it; at the top, right
+// of the middle, a UI image shows what an off-screen camera sees of a red block on a stage below the map.
 #include <string_view>
 
 namespace engine {

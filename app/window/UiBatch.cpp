@@ -56,6 +56,7 @@ void UiBatch::Polygon(const std::vector<engine::Vector2>& screen, const std::vec
                       engine::Color color, const ShapeStyle& style, const ClipRect& clip) {
     if (screen.size() < 3 || local.size() != screen.size()) return;
     if (style.effect == 3) needsBackdrop_ = true;
+    UseTexture(style.texture);
     const float u = font_.solidU(), v = font_.solidV();
     for (size_t i = 1; i + 1 < screen.size(); ++i) {
         Push(screen[0], u, v, color, local[0], style, clip);
@@ -67,6 +68,7 @@ void UiBatch::Polygon(const std::vector<engine::Vector2>& screen, const std::vec
 void UiBatch::TextLine(std::string_view utf8, int pixelSize, engine::Color color,
                        const std::function<engine::Vector2(engine::Vector2)>& place, const ClipRect& clip) {
     const ShapeStyle plain;
+    UseTexture(nullptr);
     float pen = 0;
     for (char32_t ch : DecodeUtf8(utf8)) {
         const FontAtlas::Glyph g = font_.Get(ch, pixelSize);
@@ -97,7 +99,12 @@ void UiBatch::Text(std::string_view utf8, float x, float y, int pixelSize, engin
         ClipRect{});
 }
 
-int UiBatch::Flush(int screenWidth, int screenHeight) {
+void UiBatch::UseTexture(const void* texture) {
+    if (runs_.empty() ? texture == nullptr : runs_.back().texture == texture) return;
+    runs_.push_back({vertices_.size(), texture});
+}
+
+int UiBatch::Flush(int screenWidth, int screenHeight, const std::function<GLuint(const void*)>& texture) {
     if (vertices_.empty()) return 0;
     GLuint atlas = font_.Texture();
     program_.Use();
@@ -118,11 +125,27 @@ int UiBatch::Flush(int screenWidth, int screenHeight) {
     glDisable(GL_CULL_FACE);
     glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-    glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(vertices_.size()));
+    glUniform1i(program_.Uniform("uImage"), 2);
+    // Runs of vertices by texture: the first run, before any texture, has none.
+    int calls = 0;
+    for (size_t r = 0; r <= runs_.size(); ++r) {
+        const size_t first = r == 0 ? 0 : runs_[r - 1].first;
+        const size_t last = r < runs_.size() ? runs_[r].first : vertices_.size();
+        if (last <= first) continue;
+        const void* key = r == 0 ? nullptr : runs_[r - 1].texture;
+        const GLuint image = key && texture ? texture(key) : 0;
+        glActiveTexture(GL_TEXTURE2);
+        glBindTexture(GL_TEXTURE_2D, image ? image : atlas);
+        glActiveTexture(GL_TEXTURE0);
+        glUniform1i(program_.Uniform("uHasImage"), image ? 1 : 0);
+        glDrawArrays(GL_TRIANGLES, static_cast<GLint>(first), static_cast<GLsizei>(last - first));
+        ++calls;
+    }
     glBindVertexArray(0);
     vertices_.clear();
+    runs_.clear();
     needsBackdrop_ = false;
-    return 1;
+    return calls;
 }
 
 } // namespace holdout::window

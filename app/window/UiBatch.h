@@ -25,6 +25,8 @@ struct ShapeStyle {
     // behind; its three parameters (see the UI shader).
     int effect = 0;
     float effectParams[3] = {};
+    // A texture drawn over the element instead (effect 4): the renderer's key for it, resolved at Flush.
+    const void* texture = nullptr;
 };
 
 // Screen pixels, xMin yMin xMax yMax; empty (xMax <= xMin) for none.
@@ -51,8 +53,10 @@ public:
               TextAlign align = TextAlign::Left);
     FontAtlas& font() { return font_; }
 
-    // Draws and clears what was gathered; returns the number of draw calls made (0 or 1).
-    int Flush(int screenWidth, int screenHeight);
+    // Draws and clears what was gathered, in runs of one texture each; `texture` turns a key of
+    // ShapeStyle::texture into a GL texture (0 for none: the run draws as a plain fill). Returns the
+    // number of draw calls made.
+    int Flush(int screenWidth, int screenHeight, const std::function<GLuint(const void*)>& texture = {});
     size_t vertexCount() const { return vertices_.size(); }
     // Whether something gathered blurs the screen behind it: the renderer then hands Flush a copy.
     bool needsBackdrop() const { return needsBackdrop_; }
@@ -61,6 +65,7 @@ public:
     void SetTime(float seconds) { time_ = seconds; }
     void Clear() {
         vertices_.clear();
+        runs_.clear();
         needsBackdrop_ = false;
     }
 
@@ -81,6 +86,12 @@ private:
     GlProgram program_;
     GLuint vao_ = 0, vbo_ = 0;
     std::vector<Vertex> vertices_;
+    struct Run {
+        size_t first;
+        const void* texture;
+    };
+    std::vector<Run> runs_;
+    void UseTexture(const void* texture);
     bool needsBackdrop_ = false;
     GLuint backdrop_ = 0;
     float time_ = 0;

@@ -38,14 +38,18 @@ void Camera::OnDisable() {
     Forget(this);
 }
 
+const std::vector<Camera*>& Camera::AllCameras() { return Enabled(); }
+
 Camera* Camera::Main() {
     const auto& list = Enabled();
     Scene* current = Scene::Current();
     for (Camera* c : list)
-        if (&c->scene() == current && c->gameObject().CompareTag("MainCamera")) return c;
+        if (!c->targetTexture && &c->scene() == current && c->gameObject().CompareTag("MainCamera")) return c;
     for (Camera* c : list)
-        if (&c->scene() == current) return c;
-    return list.empty() ? nullptr : list.front();
+        if (!c->targetTexture && &c->scene() == current) return c;
+    for (Camera* c : list)
+        if (!c->targetTexture) return c;
+    return nullptr;
 }
 
 Vector2 Camera::pixelSize() const {

@@ -5,8 +5,17 @@
 // The main camera is the first enabled camera (in enabling order) of the current scene on an object
 // tagged "MainCamera", else the first enabled camera of the current scene, else any enabled camera.
 // The camera brain (CameraBrain.h) drives it from the live virtual camera every frame.
+//
+// A camera with a target texture is not the main camera: the renderer draws what it sees of the layers in
+// its culling mask into the texture before the main view, every frame while it is enabled, and a UI image
+// carrying the texture shows it (the main menu's character preview).
 #include "engine/core/Component.h"
+#include "engine/math/Color.h"
 #include "engine/math/Quaternion.h"
+#include "engine/render/RenderTexture.h"
+
+#include <memory>
+#include <vector>
 
 namespace engine {
 
@@ -21,10 +30,17 @@ public:
     float fieldOfView = 60.0f; // vertical, degrees
     float nearClipPlane = 0.3f;
     float farClipPlane = 1000.0f;
+    // Off-screen cameras only: what they draw into, the layers they draw (bit n for layer n), and the
+    // colour behind what they draw (a clear alpha lets the UI behind show through).
+    std::shared_ptr<RenderTexture> targetTexture;
+    uint32_t cullingMask = ~0u;
+    Color backgroundColor = Color(0, 0, 0, 0);
 
     ~Camera() override;
 
     static Camera* Main();
+    // Every enabled camera, in enabling order.
+    static const std::vector<Camera*>& AllCameras();
 
     // Width over height of the screen (1 when the screen size is not usable).
     float aspect() const;

@@ -245,6 +245,7 @@ void Canvas::BuildDrawList(std::vector<DrawItem>& out) const {
                 item.kind = DrawItem::Kind::Image;
                 item.sprite = img->sprite();
                 item.material = img->material().get();
+                item.texture = img->texture().get();
                 item.shape = img->FilledShape(r);
                 item.lines.clear();
                 item.fontSize = item.lineHeight = 0;
@@ -255,6 +256,7 @@ void Canvas::BuildDrawList(std::vector<DrawItem>& out) const {
                 item.kind = DrawItem::Kind::Text;
                 item.sprite = nullptr;
                 item.material = nullptr;
+                item.texture = nullptr;
                 item.shape.clear();
                 item.lines = txt->Lines(r.width);
                 if (item.lines.empty()) continue;

@@ -15,6 +15,7 @@ namespace engine {
 
 struct Sprite;
 class Material;
+class RenderTexture;
 
 struct DrawItem {
     enum class Kind { Image, Text };
@@ -35,6 +36,7 @@ struct DrawItem {
     // Images.
     const Sprite* sprite = nullptr;
     const Material* material = nullptr;
+    const RenderTexture* texture = nullptr;
     // The visible polygon in local coordinates (see Image::FilledShape).
     std::vector<Vector2> shape;
 

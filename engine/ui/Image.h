@@ -13,11 +13,13 @@
 #include "engine/ui/Affine2.h"
 #include "engine/ui/Graphic.h"
 
+#include <memory>
 #include <vector>
 
 namespace engine {
 
 struct Sprite;
+class RenderTexture;
 
 enum class ImageType { Simple, Filled };
 enum class FillMethod { Horizontal, Vertical, Radial180, Radial360 };
@@ -26,6 +28,9 @@ class Image : public Graphic {
 public:
     Image() : Graphic(true) {}
 
+    // A render texture shown instead of a sprite (a camera's target: the character preview).
+    const std::shared_ptr<RenderTexture>& texture() const { return texture_; }
+    void SetTexture(std::shared_ptr<RenderTexture> texture) { texture_ = std::move(texture); }
     const Sprite* sprite() const { return sprite_; }
     void SetSprite(const Sprite* s) { sprite_ = s; }
     ImageType type() const { return type_; }
@@ -45,6 +50,7 @@ public:
 
 private:
     const Sprite* sprite_ = nullptr;
+    std::shared_ptr<RenderTexture> texture_;
     ImageType type_ = ImageType::Simple;
     FillMethod fillMethod_ = FillMethod::Horizontal;
     int fillOrigin_ = 0;

@@ -262,6 +262,33 @@ TEST_F(FrameBuilderTest, SpotLightsShineAlongTheirObjectWithTheirConeNearestFirs
     EXPECT_NEAR(builder.setup().spotLights[0].position.x, 0.0f, 1e-4f);
 }
 
+TEST_F(FrameBuilderTest, AnOffScreenViewGathersOnlyTheLayersOfItsMaskFromItsOwnCamera) {
+    engine::GameObject& stage = Create("Stage");
+    stage.SetLayer(8);
+    stage.transform().SetPosition({0, -200, 0});
+    engine::AddPrimitivePart(stage, "Block", PrimitiveType::Cube, {0, 0, 0}, Vector3::One(), nullptr);
+    engine::GameObject& other = Create("Other");
+    other.transform().SetPosition({0, -200, 1});
+    engine::AddPrimitivePart(other, "Block", PrimitiveType::Sphere, {0, 0, 0}, Vector3::One(), nullptr);
+    holdout::window::CameraView view;
+    view.position = {0, -200, -5};
+    view.rotation = engine::Quaternion::Identity();
+    builder.BuildView(&scene(), 256, 256, view, 1u << 8);
+    EXPECT_EQ(builder.instancesDrawn(), 1) << "the stage's block, not the other layer's sphere";
+    EXPECT_NEAR(builder.setup().camera.position.y, -200, 1e-4f);
+    builder.BuildView(&scene(), 256, 256, view, ~0u);
+    EXPECT_EQ(builder.instancesDrawn(), 2);
+    Build();
+    EXPECT_EQ(builder.instancesDrawn(), 0) << "the main view, up above, sees neither";
+
+    // A camera with a target texture is never the main camera.
+    auto& eye = Create("Eye").AddComponent<engine::Camera>();
+    eye.targetTexture = engine::RenderTexture::Create(64, 64);
+    EXPECT_NE(engine::Camera::Main(), &eye);
+    EXPECT_EQ(engine::RenderTexture::Create(0, 64), nullptr);
+    EXPECT_EQ(engine::RenderTexture::Create(64, engine::RenderTexture::kMaxSide + 1), nullptr);
+}
+
 TEST_F(FrameBuilderTest, PhysicsTerrainIsTheGroundAndIsBuiltOnce) {
     engine::GameObject& ground = Create("Terrain");
     ground.transform().SetPosition({-20, 0, -20});

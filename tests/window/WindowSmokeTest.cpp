@@ -207,6 +207,11 @@ TEST_F(WindowSmoke, NightRainSpotLightAndUiMaterialsAreDrawn) {
     });
     EXPECT_GT(trace, 0.03);
     EXPECT_LT(trace, 0.4);
+    // The off-screen camera's view of the red block, shown by a UI image.
+    const double preview = Share(shot, {810, 20, 990, 200}, [](const std::array<int, 3>& c) {
+        return c[0] > 150 && c[1] < 90 && c[2] < 90;
+    });
+    EXPECT_GT(preview, 0.08) << "the preview camera's red block";
     // Behind the blur panel the streaks are smeared: far smoother than the open rain beside it.
     EXPECT_LT(Roughness(shot, {34, 220, 334, 370}), Roughness(shot, open) * 0.5);
 }
