@@ -26,6 +26,7 @@ void TopDownController::Awake() {
     if (!footstep) footstep = GetComponent<Footstep::Footstep>();
     if (!qInventory) qInventory = GetComponent<Inventory::QInventory>();
     if (!equipController) equipController = GetComponent<EquipController>();
+    AwakeInteraction();
 }
 
 void TopDownController::Update() {

@@ -4,6 +4,8 @@
 #include "engine/physics/PhysicsWorld.h"
 #include "game/Controller/CharacterMotor.h"
 
+#include <string>
+
 namespace engine {
 class Animator;
 class LineRenderer;
@@ -13,6 +15,12 @@ class Footstep;
 }
 namespace Quarn::Inventory {
 class QInventory;
+}
+namespace Quarn::CanInteractive {
+class CanInteractive;
+}
+namespace Quarn::Ui {
+class InteractivrUI;
 }
 
 namespace Quarn::Controller {
@@ -70,7 +78,25 @@ public:
     engine::Ref<Inventory::QInventory> qInventory;
     engine::Ref<EquipController> equipController;
 
+    // The interactable whose trigger the character stands in; set and cleared by that trigger.
+    engine::Ref<CanInteractive::CanInteractive> CurrentInteractiveObj;
+    int InteractiveState = 0;
+    // The interaction screen; the first one among the character's children when unset.
+    engine::Ref<Ui::InteractivrUI> interactivrUI;
+
     void UpdateAnimator();
+
+    // The interact button: acts on the current interactable at once or starts its timed interaction.
+    void Interactive();
+    // Called back by the interaction screen.
+    void StartCurInteractive();
+    void CompleteCurInteractive();
+    void StopCurInteractive();
+    // Animation events of the interaction animation.
+    void StartInteractiveEvent();
+    void EndStartInteractiveEvent();
+
+    bool OnMessage(std::string_view name, const engine::MessageArg& arg) override;
 
 protected:
     void Awake() override;
@@ -84,8 +110,15 @@ private:
     void Rotate(float dt);
     // The ground ray as a debug line while OpenShowRay is on.
     void ShowGroundRay(engine::Vector3 origin);
+    void AwakeInteraction();
+    // The result of the current interactable's type; `pressed` when it comes straight from the button.
+    void DeliverInteractive(CanInteractive::CanInteractive& target, bool pressed);
+    void PlayInteractionSound();
+    void StopInteractionSound();
 
     engine::Ref<engine::LineRenderer> groundRay_;
+    // The interaction sound playing; stopped even when its interactable is no longer current.
+    std::string interactionSound_;
 };
 
 } // namespace Quarn::Controller

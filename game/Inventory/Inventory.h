@@ -2,6 +2,10 @@
 // A container of item slots: the backpack, a crate, the equipment controller.
 #include "game/Item/ItemEntity.h"
 
+namespace Quarn::Ui {
+class InteractivrUI;
+}
+
 namespace Quarn::Inventory {
 
 class Inventory {
@@ -22,6 +26,9 @@ public:
     virtual bool Replace(int preIndex, int lastIndex) = 0;
     // Puts the entity itself into that slot when the slot is empty; no stacking.
     virtual bool Add(const Item::ItemEntityPtr& itemEntity, int TargetIndex) = 0;
+    // Puts the entity on the ground as a dropped item whose trigger shows the screen's pickup button.
+    // Only the backpack drops; every other container refuses and changes nothing.
+    virtual bool Drop(const Item::ItemEntityPtr&, Ui::InteractivrUI*) { return false; }
     virtual bool HaveSpace() const = 0;
     virtual int HaveSpaceNumber() const = 0;
     virtual int HaveAllNumber() const = 0;

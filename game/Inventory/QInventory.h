@@ -6,6 +6,10 @@
 
 #include <string>
 
+namespace engine {
+struct Template;
+}
+
 namespace Quarn::Inventory {
 
 class QInventory : public engine::Component, public InventorySlots {
@@ -16,6 +20,12 @@ public:
     // Add with a target slot and Replace do not raise it.
     engine::EventHook<> UpdateEvent;
     std::string AddSound;
+    // The dropped-item object (a Loot with its trigger) that Drop creates.
+    const engine::Template* lootPrefab = nullptr;
+
+    // Creates a dropped item at the owner's feet holding this very entity, wires its trigger to the
+    // screen's pickup button and empties the slot. False when no slot holds the entity.
+    bool Drop(const Item::ItemEntityPtr& itemEntity, Ui::InteractivrUI* interactivrUI) override;
 
 protected:
     void ContentsChanged() override { UpdateEvent.Invoke(); }

@@ -6,6 +6,7 @@
 #include "game/Ai/Creatures.h"
 #include "game/Factions/FactionsManager.h"
 #include "game/Level/BaseBuilder.h"
+#include "game/Level/InteractionBuilder.h"
 #include "game/Level/MusicBuilder.h"
 #include "game/Level/PlayerBuilder.h"
 #include "game/Level/ShellBuilder.h"
@@ -180,6 +181,8 @@ void BuildLevel(engine::Scene& scene, const engine::JsonNode& level, const Level
         const engine::JsonNode hudFile = level["hud"];
         Ui::BuildHudFile(scene, hudFile.AsString());
     }
+    // After the HUD, whose sprites the screens use.
+    if (level.Has("interaction")) BuildInteraction(scene, level["interaction"]);
     if (level.Has("shell")) BuildShellFile(scene, level.String("shell"), options.tutorial);
     if (level.Has("buildingScreens")) Ui::BuildBuildingScreensFile(scene, level.String("buildingScreens"));
     if (level.Has("worldPointer")) BuildWorldPointer(scene, level["worldPointer"]);
