@@ -130,7 +130,7 @@ protected:
 
 TEST_F(BotOnTheDefaultLevel, AimsAndFiresManualShotsThatHitACreatureInRange) {
     autoShooter->SetEnabled(false); // every shot is the manual gun's
-    QAIBase& raptor = Put("Raptor", {-9, 0, 0}, false);
+    QAIBase& raptor = Put("Raptor", {-7, 0, 0}, false);
     const int magazine = Gun()->BulletStack;
     std::map<const Quarn::Projectile::Bullet*, bool> flying;
     int hits = 0;
