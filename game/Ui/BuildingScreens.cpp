@@ -24,6 +24,7 @@
 #include "game/Ui/DetailUI.h"
 #include "game/Ui/GroceryStoreUi.h"
 #include "game/Ui/RepairButton.h"
+#include "game/Ui/TutorialChat.h"
 #include "game/Ui/UiContent.h"
 
 #include <functional>
@@ -57,6 +58,14 @@ void CloseButton(engine::GameObject& root, const std::string& panel, const engin
         go->scene().Service<engine::AudioManager>().Play(sound);
         go->SetActive(false);
     });
+}
+
+// A sound group named by the member `key` (empty or absent: silent); it must be in the level's banks.
+std::string SoundField(engine::Scene& scene, const engine::JsonNode& j, std::string_view key) {
+    const std::string group = j.String(key, "");
+    if (!group.empty() && !scene.Service<engine::AudioManager>().bank().FindGroup(group))
+        j[key].Fail("no sound bank has the group \"" + group + "\"");
+    return group;
 }
 
 engine::Text& ValueOf(engine::GameObject& root, const std::string& path, const engine::JsonNode& where) {
@@ -99,8 +108,8 @@ void BuildCards(engine::Scene& scene, BuildingButton& menu, engine::GameObject& 
         card.Wood = &ValueOf(go, "Wood/Text", cardLayout);
         card.Power = &ValueOf(go, "Power/Text", cardLayout);
         card.DragOffest = entry.Vec3Or("DragOffest", {});
-        card.PlaceSound = cardSpec.String("PlaceSound", "");
-        card.SelectSound = cardSpec.String("SelectSound", "");
+        card.PlaceSound = SoundField(scene, cardSpec, "PlaceSound");
+        card.SelectSound = SoundField(scene, cardSpec, "SelectSound");
         const Building::BuildingLevel& shown = data->buildingLevels[static_cast<size_t>(level)];
         ValueOf(go, "Name", cardLayout).SetText(shown.BuildingName);
         Need<engine::Image>(go, "Icon", cardLayout, "an image").SetSprite(engine::SpriteRegistry::Find(shown.BuildingIcon));
@@ -119,7 +128,7 @@ void BuildCards(engine::Scene& scene, BuildingButton& menu, engine::GameObject& 
 void BuildMenu(engine::Scene& scene, engine::GameObject& root, BuildingButton& menu, const engine::JsonNode& j,
                const engine::JsonNode& layout) {
     const engine::JsonNode b = j["button"];
-    menu.SelectSound = b.String("SelectSound", "");
+    menu.SelectSound = SoundField(scene, b, "SelectSound");
     menu.FocusButton = &engine::FindUiPath(root, "BuildButton/Focus", layout);
     menu.BuildingUi = &engine::FindUiPath(root, "BuildingUi", layout);
     menu.SelectUi = &engine::FindUiPath(root, "BuildingUi/SelectUi", layout);
@@ -157,6 +166,7 @@ void BuildMenu(engine::Scene& scene, engine::GameObject& root, BuildingButton& m
 }
 
 void BuildDetails(engine::GameObject& root, DetailUI& hub, const engine::JsonNode& j, const engine::JsonNode& layout) {
+    engine::Scene& scene = root.scene();
     engine::GameObject& panel = engine::FindUiPath(root, "BuildingDetails", layout);
     auto& d = panel.AddComponent<BuildingDetailsUI>();
     d.BuildingName = &ValueOf(panel, "Name", layout);
@@ -178,7 +188,7 @@ void BuildDetails(engine::GameObject& root, DetailUI& hub, const engine::JsonNod
     d.AttackRangeGroup = &engine::FindUiPath(panel, "Stats/AttackRange", layout);
     d.RepairTitle = &engine::FindUiPath(panel, "Repair/RepairTitle", layout);
     d.RepairIcon = &engine::FindUiPath(panel, "Repair/RepairIcon", layout);
-    d.RepairSound = j.String("RepairSound", "");
+    d.RepairSound = SoundField(scene, j, "RepairSound");
     d.RepairIcon->AddComponent<engine::Animator>(engine::AnimatorController::LoadContent(j.String("RepairIconAnimator")))
         .unscaledTime = true;
     hub.BuildingDetailsUI = &d;
@@ -189,15 +199,16 @@ void BuildDetails(engine::GameObject& root, DetailUI& hub, const engine::JsonNod
 }
 
 void BuildStore(engine::GameObject& root, DetailUI& hub, const engine::JsonNode& j, const engine::JsonNode& layout) {
+    engine::Scene& scene = root.scene();
     engine::GameObject& panel = engine::FindUiPath(root, "GroceryStore", layout);
     auto& s = panel.AddComponent<GroceryStoreUi>();
     s.WoodExchange_Gold = &ValueOf(panel, "WoodTrade/Gold/Text", layout);
     s.WoodExchange_Wood = &ValueOf(panel, "WoodTrade/Wood/Text", layout);
     s.GoldExchange_Wood = &ValueOf(panel, "GoldTrade/Wood/Text", layout);
     s.GoldExchange_Gold = &ValueOf(panel, "GoldTrade/Gold/Text", layout);
-    s.ExchangeGoldSound = j.String("ExchangeGoldSound", "");
-    s.ExchangeWoodSound = j.String("ExchangeWoodSound", "");
-    s.FailSound = j.String("FailSound", "");
+    s.ExchangeGoldSound = SoundField(scene, j, "ExchangeGoldSound");
+    s.ExchangeWoodSound = SoundField(scene, j, "ExchangeWoodSound");
+    s.FailSound = SoundField(scene, j, "FailSound");
     hub.groceryStoreUi = &s;
     OnClick(panel, "WoodTrade/ExchangeWood", layout, Call(s, &GroceryStoreUi::ExchangeWood));
     OnClick(panel, "GoldTrade/ExchangeGold", layout, Call(s, &GroceryStoreUi::ExchangeGold));
@@ -249,13 +260,13 @@ void BuildRepairButton(engine::Scene& scene, DetailUI& hub, const engine::JsonNo
 }
 
 void BuildHub(engine::GameObject& root, DetailUI& hub, const engine::JsonNode& j, const engine::JsonNode& layout) {
+    engine::Scene& scene = root.scene();
     hub.FlameUpdate = j.FloatOr("FlameUpdate", hub.FlameUpdate, 1, 100000);
     hub.ConfirmBuildingUiOffest = j.Vec3Or("ConfirmBuildingUiOffest", {});
     hub.RotateAmount = j.FloatOr("RotateAmount", hub.RotateAmount, -360, 360);
-    hub.BuildingCompleteSound = j.String("BuildingCompleteSound", "");
-    hub.CancleSound = j.String("CancleSound", "");
-    hub.RotateBuildingSound = j.String("RotateBuildingSound", "");
-    hub.WaringSound = j.String("WaringSound", "");
+    hub.BuildingCompleteSound = SoundField(scene, j, "BuildingCompleteSound");
+    hub.CancleSound = SoundField(scene, j, "CancleSound");
+    hub.RotateBuildingSound = SoundField(scene, j, "RotateBuildingSound");
     hub.ConfirmBuilding = &engine::FindUiPath(root, "ConfirmBuilding", layout);
     hub.ConfirmBuildingButton = &engine::FindUiPath(root, "ConfirmBuilding/Confirm", layout);
     OnClick(root, "ConfirmBuilding/Rotate", layout, Call(hub, &DetailUI::RotateBuilding));
@@ -291,6 +302,8 @@ engine::GameObject& BuildBuildingScreens(engine::Scene& scene, const engine::Jso
                       .AddComponent<engine::Animator>(engine::AnimatorController::LoadContent(j["button"].String("animator")));
     pulse.unscaledTime = true;
     menu.BuildingButtonAnimator = &pulse;
+    // The tutorial, built before these screens, draws the eye to the build button.
+    if (auto* tutorial = scene.FindObjectOfType<TutorialChat>(true)) tutorial->BuildButtonAnimator = &pulse;
     const std::string click = menu.SelectSound;
     for (const char* panel : {"BuildingDetails", "GroceryStore", "CharacterDetail"})
         CloseButton(root, panel, layout, click);

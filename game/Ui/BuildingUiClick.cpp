@@ -3,7 +3,6 @@
 #include "engine/audio/AudioManager.h"
 #include "engine/core/GameObject.h"
 #include "engine/pool/ObjectPool.h"
-#include "engine/render/MeshRenderer.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/ScrollRect.h"
@@ -12,6 +11,7 @@
 #include "game/Building/BuildingLevelDB.h"
 #include "game/Manager/BuildingManager.h"
 #include "game/Manager/PoolManager.h"
+#include "game/Tool/MyTool.h"
 #include "game/Ui/BaseBuildingUi.h"
 #include "game/Ui/BuildingUiDetail.h"
 #include "game/Ui/DetailUI.h"
@@ -225,10 +225,7 @@ bool BuildingUiClick::MakePreview() {
     }
     preview->IsPreBuilding = true;
     preview->ActiveTower = false;
-    if (manager->ShowBuildingMaterial)
-        for (engine::MeshRenderer* r : go->GetComponentsInChildren<engine::MeshRenderer>(true))
-            for (auto& slot : r->materials)
-                slot = manager->ShowBuildingMaterial;
+    if (manager->ShowBuildingMaterial) Tool::MyTool::ChangeObjAllMat(*go, manager->ShowBuildingMaterial);
     go->SetTag("ShowBuilding");
     preview->UnActiveBuilding();
     ShowMoveBuilding = preview;

@@ -20,6 +20,7 @@
 #include "game/Ui/CharacterDetailUi.h"
 #include "game/Ui/GroceryStoreUi.h"
 #include "game/Ui/ToolTipsUI.h"
+#include "game/Ui/UiManager.h"
 
 #include <cmath>
 
@@ -115,7 +116,7 @@ void DetailUI::PlaySound(const std::string& group) {
 }
 
 void DetailUI::PlayWaringSound() {
-    PlaySound(WaringSound);
+    if (UiManager* ui = UiManager::_Instacne) ui->PlayWaringSound();
 }
 
 void DetailUI::GiveRepairUi(Quarn::Building::Building& building) {

@@ -46,8 +46,6 @@ public:
     float RotateAmount = 45;
     std::string BuildingCompleteSound, CancleSound, RotateBuildingSound;
     engine::Ref<Quarn::Ui::BuildingDetailsUI> BuildingDetailsUI;
-    // The warning sound group of the screens.
-    std::string WaringSound;
     // The floating repair button every building carries over it, made when the building wakes (it shows
     // the button when damaged).
     const engine::Template* RepairUiTemplate = nullptr;
@@ -63,6 +61,7 @@ public:
     void ReBackBuilding();
     void ShowConfirmBuildingButton();
     void HideConfirmBuildingButton();
+    // The UI shell's warning sound (a refused upgrade or repair).
     void PlayWaringSound();
     void GiveRepairUi(Quarn::Building::Building& building);
 

@@ -2,7 +2,9 @@
 // at release, the confirm panel, and the details, repair, upgrade and take-back of a placed building.
 #include "tests/buildui/BuildScreensFixture.h"
 
+#include "engine/anim/Animator.h"
 #include "engine/core/Time.h"
+#include "game/Ui/TutorialChat.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/ScrollRect.h"
 #include "engine/ui/Text.h"
@@ -58,6 +60,15 @@ TEST_F(BuildScreens, TheBuildButtonOpensTheMenuOverTheSticksAndClosesIt) {
     Tap("BuildingUi/Close");
     EXPECT_FALSE(Shown("BuildingUi"));
     EXPECT_TRUE(sticks->activeSelf());
+
+    // The tutorial draws the eye to the button through its animator; the menu can clear it.
+    auto* tutorial = scene().FindObjectOfType<TutorialChat>(true);
+    ASSERT_NE(tutorial, nullptr);
+    ASSERT_EQ(tutorial->BuildButtonAnimator.Get(), menu().BuildingButtonAnimator.Get());
+    tutorial->OpenTutorial();
+    EXPECT_TRUE(menu().BuildingButtonAnimator->GetBool("Open"));
+    menu().CloseBuildingButtonAnimator();
+    EXPECT_FALSE(menu().BuildingButtonAnimator->GetBool("Open"));
 }
 
 TEST_F(BuildScreens, TappingCardsSelectsOneAtATimeAndShowsItsDescription) {

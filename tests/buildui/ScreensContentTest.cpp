@@ -78,6 +78,8 @@ TEST_F(BadScreens, BadContentNamesTheFileAndWhatIsWrong) {
         {"a stick path that is not in the scene", [](nlohmann::json& d) { d["InputUi"] = "HUD/NoSticks"; }, "$.InputUi"},
         {"a canvas over the curtain", [](nlohmann::json& d) { d["layout"]["canvas"]["sortingOrder"] = 500; },
          "$.layout.canvas"},
+        {"a sound group no bank has", [](nlohmann::json& d) { d["card"]["PlaceSound"] = "NoSuchSound"; },
+         "$.card.PlaceSound: no sound bank has the group \"NoSuchSound\""},
         {"a refresh period of zero", [](nlohmann::json& d) { d["hub"]["FlameUpdate"] = 0; }, "$.hub.FlameUpdate"},
     };
     for (const Case& c : cases) {
