@@ -224,3 +224,36 @@ TEST_F(BaseLevel, APoolWhoseEveryCopyStandsRefusesInsteadOfMovingALiveBuilding) 
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(BaseLevel, TimedConstructionRefusesEveryCheckWithoutATipAndUpgradesTipOnlyTheirOwn) {
+    SetStocks(100000, 50000, 100);
+    Building* b = Build("House", kSpot);
+    ASSERT_NE(b, nullptr);
+    manager().buildingType = Quarn::Manager::BuildingType::TakeTime;
+    const int tips = TipCount();
+    EXPECT_FALSE(manager().ConsumeResources(kind("House"), 0));
+    EXPECT_EQ(TipCount(), tips);
+    EXPECT_FALSE(b->UpLevelBuilding());
+    EXPECT_EQ(TipCount(), tips + 1);
+    EXPECT_EQ(LastTip(), "资源不足升级！");
+}
+
+TEST_F(BaseLevel, ABuildingStandingFromTheStartIsTakenBackWithoutARefund) {
+    SetStocks(100, 100, 5);
+    const engine::Template* t = scene().Templates().Find("GunTower");
+    ASSERT_NE(t, nullptr);
+    GameObject& go = Instantiate(scene(), *t, kSpot, Quaternion::Identity());
+    Step(1);
+    auto* b = go.GetComponent<Building>();
+    b->CalculateBuildingValue();
+    ASSERT_GT(b->GoldValue, 0);
+    b->ReBackBuilding();
+    EXPECT_FALSE(go.activeSelf());
+    EXPECT_EQ(stocks().PlayeGold, 100);
+    EXPECT_EQ(stocks().PlayeWood, 100);
+    EXPECT_EQ(stocks().PlayePower, 5);
+}
+
+} // namespace
