@@ -712,6 +712,21 @@ void BuildHudParts(Context& c, const JsonNode& j, const Panels& panels) {
     card.WeaponDamage = &Need<engine::Text>(cardObject, "Damage", layout, "a text");
     if (c.player) card.shooter = c.player->GetComponent<Controller::TDCharacterShooter>();
     cardObject.SetActive(false);
+    // Tapping the gun on the quick bar shows the automatic shooter's weapon card; tapping the card hides it.
+    engine::Ref<Ui::ItemDetails> cardRef(card);
+    ButtonAt(barObject, "Gun", layout).onClick.AddListener([cardRef] {
+        if (Ui::ItemDetails* d = cardRef.Get()) {
+            if (d->gameObject().activeSelf())
+                d->HideItemDetails();
+            else
+                d->ShowItemDetails();
+        }
+    });
+    engine::Button* cardButton = cardObject.GetComponent<engine::Button>();
+    if (!cardButton) cardButton = &cardObject.AddComponent<engine::Button>();
+    cardButton->onClick.AddListener([cardRef] {
+        if (Ui::ItemDetails* d = cardRef.Get()) d->HideItemDetails();
+    });
 
     engine::Ref<Ui::InventoryUi> backpackRef(panels.backpack);
     ButtonAt(root, "BackpackButton", layout).onClick.AddListener([backpackRef] {
@@ -738,7 +753,7 @@ void WireLeaving(Context& c, Ui::InteractivrUI& screen, Ui::BoxUi& cratePanel) {
 } // namespace
 
 void BuildInteraction(engine::Scene& scene, const JsonNode& fileName) {
-    const JsonNode j = engine::Content::Load(fileName.AsString());
+    const JsonNode j = fileName.IsObject() ? fileName : engine::Content::Load(fileName.AsString());
     engine::Scene::BuildScope scope(scene);
     Context c(scene);
     if (const auto* game = Manager::GameManager::Instance) {

@@ -8,7 +8,8 @@
 
 namespace Quarn::Level {
 
-// Builds what content/<file> (see content/interaction/README.md) describes. The player must exist.
+// Builds what content/<file> (see content/interaction/README.md) describes, or the description itself
+// when `file` is an object. The player must exist.
 void BuildInteraction(engine::Scene& scene, const engine::JsonNode& file);
 
 } // namespace Quarn::Level

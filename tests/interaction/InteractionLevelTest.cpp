@@ -416,4 +416,98 @@ TEST_F(InteractionLevel, ADragReleasedOutsideEverySlotPutsTheItemBack) {
     EXPECT_EQ(backpackPanel->CurSlots[static_cast<size_t>(pistolAmmo)]->_slotUi->ItemName->text(), "9mm 子弹");
 }
 
+TEST_F(InteractionLevel, ADroppedStackThatOnlyPartlyFitsLeavesTheRestOnTheGround) {
+    const auto& catalogue = Quarn::Item::ItemCatalogue::Shared();
+    const auto* rounds = catalogue.Find("ammo_9mm"); // 60 to a stack
+    const auto* crowbar = catalogue.Find("crowbar");
+    const ItemEntityPtr dropped = Quarn::Item::NewItemEntity(rounds, 12);
+    for (auto& slot : backpack->itemEntities)
+        slot = Quarn::Item::NewItemEntity(crowbar, 1);
+    backpack->itemEntities[1] = dropped;
+    ASSERT_TRUE(backpack->Drop(dropped, screen));
+    backpack->itemEntities[0] = Quarn::Item::NewItemEntity(rounds, 55);
+    backpack->itemEntities[1] = Quarn::Item::NewItemEntity(crowbar, 1);
+    Frames(3);
+    GameObject& pickup = Ui("Player/InteractionUi/Buttons/PickupButton");
+    ASSERT_TRUE(pickup.activeSelf());
+    Tap(pickup);
+    Frames(1);
+    EXPECT_EQ(backpack->itemEntities[0]->ItemVolume, 60);
+    const auto lying = scene().FindObjectsOfType<Loot>();
+    ASSERT_EQ(lying.size(), 1u) << "the units that found no room stay on the ground";
+    EXPECT_EQ(lying[0]->itemEntity, dropped);
+    EXPECT_EQ(dropped->ItemVolume, 7);
+    EXPECT_TRUE(pickup.activeSelf());
+
+    // With no room at all it stays as it is, with a tip.
+    Tap(pickup);
+    Frames(1);
+    EXPECT_EQ(scene().FindObjectsOfType<Loot>().size(), 1u);
+    EXPECT_EQ(dropped->ItemVolume, 7);
+    EXPECT_EQ(Quarn::Ui::ToolTipsUI::Instance->LastInfo, "背包已满！");
+}
+
+TEST_F(InteractionLevel, ACrateStackThatOnlyPartlyFitsKeepsTheRestInTheCratesSlot) {
+    const auto& catalogue = Quarn::Item::ItemCatalogue::Shared();
+    const auto* rounds = catalogue.Find("ammo_762"); // 60 to a stack
+    LootBox& crate = AtArmouryCrate();
+    const ItemEntityPtr inCrate = Quarn::Item::NewItemEntity(rounds, 20);
+    crate.itemEntities[0] = inCrate;
+    for (auto& slot : backpack->itemEntities)
+        slot = Quarn::Item::NewItemEntity(catalogue.Find("crowbar"), 1);
+    backpack->itemEntities[3] = Quarn::Item::NewItemEntity(rounds, 50);
+    crate.Complete = true;
+    controller->Interactive();
+    Frames(1);
+    Tap(CrateSlot(0));
+    Tap(*cratePanel->detailsUIManager->TemplateDetails->PickupBtn.Get());
+    EXPECT_EQ(backpack->itemEntities[3]->ItemVolume, 60);
+    EXPECT_EQ(crate.itemEntities[0], inCrate);
+    EXPECT_EQ(inCrate->ItemVolume, 10);
+    EXPECT_EQ(cratePanel->CurSlots[0]->_slotUi->ItemVolume->text(), "10");
+}
+
+// The default level with one change to its interaction content: the build stops with one error there.
+TEST(InteractionContent, BadCratesAreOneErrorNamingTheFileAndPath) {
+    Content::SetRoot(HOLDOUT_CONTENT_DIR);
+    struct Case {
+        std::function<void(nlohmann::json&)> change;
+        const char* where;
+        const char* says;
+    };
+    const Case cases[] = {
+        {[](nlohmann::json& j) { j["crates"][3]["items"] = nlohmann::json::array(); for (int i = 0; i < 7; ++i) j["crates"][3]["items"].push_back({{"item", "bandage"}}); },
+         "$.crates[3].items", "only 6 slots"},
+        {[](nlohmann::json& j) { j["crates"][0]["RandomNumberWeights"] = {1, 1, 1, 1, 1, 1, 1, 1, 1, 1}; },
+         "$.crates[0].RandomNumberWeights", "cannot hold 9 items"},
+        {[](nlohmann::json& j) { j["crates"][0]["RandomNumberWeights"] = {0, 0}; },
+         "$.crates[0].RandomNumberWeights", "above 0"},
+        {[](nlohmann::json& j) { j["crates"][0]["pool"] = "nowhere"; }, "$.crates[0].pool", "nowhere"},
+        {[](nlohmann::json& j) { j["crates"][0]["kind"] = "barrel"; }, "$.crates[0].kind", "barrel"},
+        {[](nlohmann::json& j) { j["crates"][3]["items"][0]["item"] = "no_such_thing"; },
+         "$.crates[3].items[0].item", "no_such_thing"},
+        {[](nlohmann::json& j) { j["crates"][3]["items"][0]["amount"] = 0; }, "$.crates[3].items[0].amount", ""},
+        {[](nlohmann::json& j) { j["houses"][0]["crates"][0]["at"] = {9, 0}; }, "$.houses[0].crates[0].at", "inside"},
+        {[](nlohmann::json& j) { j["houses"][0]["storeys"] = 0; }, "$.houses[0].storeys", ""},
+    };
+    const nlohmann::json level = Content::Load("level/default.json").raw();
+    const nlohmann::json interaction = Content::Load("interaction/default.json").raw();
+    for (const Case& c : cases) {
+        nlohmann::json changed = interaction;
+        c.change(changed);
+        nlohmann::json withIt = level;
+        withIt["interaction"] = changed;
+        Scene scene("Level");
+        try {
+            ContentCheck check;
+            Quarn::Level::BuildLevel(scene, JsonNode(withIt, "level/default.json"));
+            check.Finish();
+            ADD_FAILURE() << "accepted " << c.where;
+        } catch (const ContentError& e) {
+            EXPECT_EQ(e.path(), std::string("$.interaction") + (c.where + 1)) << e.what();
+            EXPECT_NE(e.problem().find(c.says), std::string::npos) << e.what();
+        }
+    }
+}
+
 } // namespace
