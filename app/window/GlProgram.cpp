@@ -1,5 +1,7 @@
 #include "app/window/GlProgram.h"
 
+#include "app/window/Shaders.h"
+
 #include <stdexcept>
 #include <vector>
 
@@ -8,7 +10,8 @@ namespace {
 
 GLuint Compile(const std::string& name, GLenum stage, const char* source) {
     GLuint s = glCreateShader(stage);
-    glShaderSource(s, 1, &source, nullptr);
+    const char* parts[2] = {shaders::kHeader, source};
+    glShaderSource(s, 2, parts, nullptr);
     glCompileShader(s);
     GLint ok = 0;
     glGetShaderiv(s, GL_COMPILE_STATUS, &ok);

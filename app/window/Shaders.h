@@ -1,12 +1,15 @@
 #pragma once
-// GLSL 3.30 sources of the renderer's programs.
+// Sources of the renderer's programs, in the GLSL shared by desktop GL 3.3 and OpenGL ES 3.0 / WebGL 2: the
+// header below goes before each of them. A phone or browser build swaps it for
+//   "#version 300 es\nprecision highp float;\nprecision highp int;\nprecision highp sampler2DShadow;\n".
 
 namespace holdout::window::shaders {
 
+inline constexpr const char* kHeader = "#version 330 core\n";
+
 // Instanced lit meshes. Per instance: the world matrix (locations 3..6), colour, emission and
 // parameters (x: cut height above which nothing is drawn, y: 1 when the instance receives shadows).
-inline constexpr const char* kLitVertex = R"(#version 330 core
-layout(location = 0) in vec3 aPosition;
+inline constexpr const char* kLitVertex = R"(layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec4 aColor;
 layout(location = 3) in vec4 iModel0;
@@ -40,8 +43,7 @@ void main() {
 }
 )";
 
-inline constexpr const char* kLitFragment = R"(#version 330 core
-in vec3 vWorld;
+inline constexpr const char* kLitFragment = R"(in vec3 vWorld;
 in vec3 vNormal;
 in vec4 vColor;
 in vec3 vEmission;
@@ -105,8 +107,7 @@ void main() {
 }
 )";
 
-inline constexpr const char* kShadowVertex = R"(#version 330 core
-layout(location = 0) in vec3 aPosition;
+inline constexpr const char* kShadowVertex = R"(layout(location = 0) in vec3 aPosition;
 layout(location = 3) in vec4 iModel0;
 layout(location = 4) in vec4 iModel1;
 layout(location = 5) in vec4 iModel2;
@@ -123,8 +124,7 @@ void main() {
 }
 )";
 
-inline constexpr const char* kShadowFragment = R"(#version 330 core
-in float vCut;
+inline constexpr const char* kShadowFragment = R"(in float vCut;
 in float vHeight;
 void main() {
     if (vHeight > vCut) discard;
@@ -133,8 +133,7 @@ void main() {
 
 // Particles, one instance each: position and width, the axis and length of a stretched particle (a zero
 // axis faces the camera), and colour. The six corners of its two triangles come from the vertex index.
-inline constexpr const char* kParticleVertex = R"(#version 330 core
-layout(location = 0) in vec4 iPositionSize;
+inline constexpr const char* kParticleVertex = R"(layout(location = 0) in vec4 iPositionSize;
 layout(location = 1) in vec4 iAxisLength;
 layout(location = 2) in vec4 iColor;
 uniform mat4 uViewProj;
@@ -168,8 +167,7 @@ void main() {
 )";
 
 // Round soft particles, or streaks soft across and tapering at both ends.
-inline constexpr const char* kParticleFragment = R"(#version 330 core
-in vec2 vUv;
+inline constexpr const char* kParticleFragment = R"(in vec2 vUv;
 in vec4 vColor;
 flat in float vStretched;
 out vec4 fragColor;
@@ -184,8 +182,7 @@ void main() {
 
 // Unlit coloured geometry in world space: line ribbons. uv.x across the ribbon or the
 // billboard gives a soft edge; uv.y < 0 marks a round billboard.
-inline constexpr const char* kUnlitVertex = R"(#version 330 core
-layout(location = 0) in vec3 aPosition;
+inline constexpr const char* kUnlitVertex = R"(layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec2 aUv;
 layout(location = 2) in vec4 aColor;
 uniform mat4 uViewProj;
@@ -198,8 +195,7 @@ void main() {
 }
 )";
 
-inline constexpr const char* kUnlitFragment = R"(#version 330 core
-in vec2 vUv;
+inline constexpr const char* kUnlitFragment = R"(in vec2 vUv;
 in vec4 vColor;
 out vec4 fragColor;
 void main() {
@@ -218,8 +214,7 @@ void main() {
 // Screen-space UI in pixels (origin bottom-left), one texture: font coverage in red, with a solid
 // white texel for flat quads. Sprite shapes are cut out by signed distance in the element's own
 // rectangle (aLocal 0..1 across it): aShape = (kind, corner or ring width, outline width, aspect).
-inline constexpr const char* kUiVertex = R"(#version 330 core
-layout(location = 0) in vec2 aPosition;
+inline constexpr const char* kUiVertex = R"(layout(location = 0) in vec2 aPosition;
 layout(location = 1) in vec2 aUv;
 layout(location = 2) in vec4 aColor;
 layout(location = 3) in vec2 aLocal;
@@ -247,8 +242,7 @@ void main() {
 }
 )";
 
-inline constexpr const char* kUiFragment = R"(#version 330 core
-in vec2 vUv;
+inline constexpr const char* kUiFragment = R"(in vec2 vUv;
 in vec4 vColor;
 in vec2 vLocal;
 flat in vec4 vShape;
@@ -370,8 +364,7 @@ void main() {
 )";
 
 // Full-screen post-processing: chromatic aberration and vignette.
-inline constexpr const char* kPostVertex = R"(#version 330 core
-out vec2 vUv;
+inline constexpr const char* kPostVertex = R"(out vec2 vUv;
 void main() {
     vec2 p = vec2((gl_VertexID << 1) & 2, gl_VertexID & 2);
     vUv = p;
@@ -379,8 +372,7 @@ void main() {
 }
 )";
 
-inline constexpr const char* kPostFragment = R"(#version 330 core
-in vec2 vUv;
+inline constexpr const char* kPostFragment = R"(in vec2 vUv;
 uniform sampler2D uScene;
 uniform float uChromatic;
 uniform vec3 uVignetteColor;
