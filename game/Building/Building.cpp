@@ -54,6 +54,12 @@ void Building::Awake() {
     for (engine::Collider* c : gameObject().GetComponentsInChildren<engine::Collider>(true)) colliders.emplace_back(c);
 }
 
+const BuildingLevel& Building::CurrentLevel() const {
+    static const BuildingLevel none{};
+    if (!CurBuildingData || CurLevel < 0 || CurLevel >= CurBuildingData->LevelCount()) return none;
+    return CurBuildingData->buildingLevels[static_cast<size_t>(CurLevel)];
+}
+
 bool Building::OnUpdateFrame() const {
     return FlameUpdate > 0 && std::fmod(static_cast<double>(engine::Time::FrameCount()), FlameUpdate) == 0;
 }
@@ -185,6 +191,7 @@ void Building::BeDestory() {
 }
 
 void Building::CalculateBuildingValue() {
+    if (!CurBuildingData) return;
     const float p = CurBuildingData->RebackReturnPercentage;
     int gold = 0, wood = 0, power = 0;
     for (int i = 0; i <= CurLevel && i < CurBuildingData->LevelCount(); ++i) {
@@ -359,7 +366,8 @@ Building::Verdict Building::PlaceAt(Building& P, engine::Vector3 groundPoint, en
         if (other) wall->SnapTo(*other);
     }
 
-    const float radius = P.CurBuildingData ? P.CurBuildingData->buildingLevels[0].BuildingRadius : 0.0f;
+    const float radius =
+        P.CurBuildingData && P.CurBuildingData->LevelCount() > 0 ? P.CurBuildingData->buildingLevels[0].BuildingRadius : 0.0f;
     const bool blocked = m && physics.CheckSphere(P.transform().position(), radius, m->ObstaclesLayerMask,
                                                   engine::QueryTriggers::Ignore);
     if (m && m->ShowBuildingMaterial) {

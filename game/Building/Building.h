@@ -94,8 +94,10 @@ public:
     void OnDrag(engine::PointerEventData& e) override;
     void OnEndDrag(engine::PointerEventData& e) override;
 
-    const BuildingLevel& CurrentLevel() const { return CurBuildingData->buildingLevels[static_cast<size_t>(CurLevel)]; }
-    bool AtLastLevel() const { return CurLevel + 1 >= CurBuildingData->LevelCount(); }
+    // The record of CurLevel; an empty level for a building without data or with a level out of range, so
+    // that no call on such a building reads past its data.
+    const BuildingLevel& CurrentLevel() const;
+    bool AtLastLevel() const { return !CurBuildingData || CurLevel + 1 >= CurBuildingData->LevelCount(); }
     // Shows the level model of CurLevel and hides the others.
     void ShowLevelModel();
     // Carves the footprint out of the navigation mesh (the object's NavObstacle, added on first use and

@@ -256,4 +256,19 @@ TEST_F(BaseLevel, ABuildingStandingFromTheStartIsTakenBackWithoutARefund) {
     EXPECT_EQ(stocks().PlayePower, 5);
 }
 
+TEST_F(BaseLevel, ABuildingWithoutDataAnswersEveryCallWithoutReadingPastIt) {
+    GameObject& go = Create("Bare");
+    auto& b = go.AddComponent<Building>();
+    Step(1);
+    b.ActiveBuilding();
+    b.DmageBuilding(5);
+    b.UpdateStats();
+    b.CalculateBuildingValue();
+    EXPECT_FALSE(b.UpLevelBuilding());
+    b.RepairBuilding();
+    Step(2);
+    b.ReBackBuilding();
+    EXPECT_FALSE(go.activeSelf());
+}
+
 } // namespace
