@@ -4,6 +4,7 @@
 
 #include "engine/anim/Animator.h"
 #include "engine/core/Time.h"
+#include "game/Building/BuildingWall.h"
 #include "game/Ui/TutorialChat.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/ScrollRect.h"
@@ -240,6 +241,25 @@ TEST_F(BuildScreens, DraggingThePendingPreviewOntoAnObstacleHidesTheConfirmButto
     EXPECT_TRUE(Shown("ConfirmBuilding/Confirm"));
     EXPECT_NEAR(preview->transform().position().z, spot.z, 0.5f);
     EXPECT_TRUE(hub().ConfirmShown());
+}
+
+TEST_F(BuildScreens, AWallDraggedBesideAnotherSnapsEndToEnd) {
+    SetStocks(1000, 1000, 100);
+    const Vector3 first = Spot(PlayerAt(), -5, 3);
+    ASSERT_TRUE(manager().Building(first, kind("Wall"), 0, {}));
+    auto* placed = dynamic_cast<Quarn::Building::BuildingWall*>(manager().buildings.back().Get());
+    ASSERT_NE(placed, nullptr);
+    // Dropped a little off the first wall's right end, the new piece joins it there.
+    const Vector3 right = placed->RightPointer->transform().position();
+    DropCard(2, "Wall", right + Vector3{1.2f, 0, 0.6f});
+    ASSERT_TRUE(hub().ConfirmShown());
+    auto* preview = dynamic_cast<Quarn::Building::BuildingWall*>(Card(2, "Wall").ShowMoveBuilding.Get());
+    ASSERT_NE(preview, nullptr);
+    const Vector3 ends[] = {preview->LeftPointer->transform().position(), preview->RightPointer->transform().position()};
+    const float joined = std::min(Vector3::Distance(ends[0], right), Vector3::Distance(ends[1], right));
+    EXPECT_LT(joined, 0.05f);
+    Tap("ConfirmBuilding/Confirm");
+    EXPECT_EQ(manager().buildings.size(), 2u);
 }
 
 } // namespace
