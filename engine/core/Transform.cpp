@@ -21,7 +21,10 @@ void Transform::MarkStale() {
     if (stale_) return;
     stale_ = true;
     TellListeners();
+    // Children all stale already (none read since the last mark): nothing below to visit.
+    if (childrenStale_) return;
     for (Transform* c : children_) c->MarkStale();
+    childrenStale_ = true;
 }
 
 void Transform::MarkMoved() {
@@ -51,6 +54,7 @@ void Transform::Refresh() const {
     if (!stale_) return;
     if (parent_) {
         parent_->Refresh();
+        parent_->childrenStale_ = false;
         worldRotation_ = parent_->worldRotation_ * localRotation_;
         worldScale_ = Vector3::Scale(parent_->worldScale_, localScale_);
         worldPosition_ = parent_->worldPosition_ + parent_->worldRotation_ * Vector3::Scale(parent_->worldScale_, localPosition_);

@@ -135,6 +135,8 @@ private:
     // Stale: the world values and version are to be brought up to date. A stale transform's descendants
     // are all stale; a fresh one's ancestors are all fresh.
     mutable bool stale_ = true;
+    // Every child is stale (so everything below is): a mark need not visit them.
+    mutable bool childrenStale_ = false;
     // Something below moved since DescendantsVersion() was read. Then so did something below each ancestor.
     mutable bool descendantsMoved_ = false;
     mutable uint64_t version_ = 1;

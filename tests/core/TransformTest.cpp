@@ -89,6 +89,19 @@ TEST_F(Transforms, VersionsSeeEveryMoveHoweverMovesAndReadsInterleave) {
     EXPECT_NE(l.Version(), v);
     ExpectNear(l.position(), {3, 1, 0});
 
+    // A mark skips children that are all stale: one of them read must be marked again next time.
+    auto& arm = Create("arm", &root.transform());
+    Transform& a = arm.transform();
+    r.SetPosition({4, 0, 0});
+    (void)r.position();
+    r.SetPosition({5, 0, 0});
+    ExpectNear(a.position(), {5, 0, 0});
+    v = a.Version();
+    r.SetPosition({6, 0, 0});
+    EXPECT_NE(a.Version(), v);
+    ExpectNear(a.position(), {6, 0, 0});
+    ExpectNear(l.position(), {6, 1, 0});
+
     // The tree's shape: reading the root's brings everything below up to date as well, and each keeps
     // its own record of what moved below it.
     const uint64_t rootShape = r.DescendantsVersion(), bodyShape = b.DescendantsVersion();
