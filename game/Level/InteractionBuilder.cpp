@@ -527,17 +527,19 @@ Panels BuildPanels(Context& c, const JsonNode& j, Ui::InteractivrUI& screen) {
         rect->SetAnchoredPosition(at["position"].AsVector2());
         rect->SetSizeDelta(at["size"].AsVector2());
         equipment.*(place.field) = widget.GetComponent<Ui::EquipmentSlot>();
-        // The part's name, under the item so that the item covers it once worn.
+        // The part's name along the slot's bottom edge, clear of the item's icon and name.
         GameObject& partLabel = engine::CreateUiObject(c.scene, "PartLabel", &widget.transform());
         partLabel.transform().SetSiblingIndex(0);
         auto* labelRect = partLabel.GetComponent<engine::RectTransform>();
-        labelRect->SetAnchors({0, 0}, {1, 1});
-        labelRect->SetSizeDelta({0, 0});
+        labelRect->SetAnchors({0, 0}, {0, 0});
+        labelRect->SetPivot({0, 0});
+        labelRect->SetAnchoredPosition({8, 4});
+        labelRect->SetSizeDelta({80, 28});
         auto& labelText = partLabel.AddComponent<engine::Text>();
         labelText.SetText(at.String("label"));
-        labelText.SetFontSize(at.FloatOr("labelSize", 28, 8, 100));
-        labelText.SetColor({1, 1, 1, 0.35f});
-        labelText.SetAlignment(engine::TextAnchor::MiddleCenter);
+        labelText.SetFontSize(at.FloatOr("labelSize", 24, 8, 100));
+        labelText.SetColor({1, 1, 1, 0.45f});
+        labelText.SetAlignment(engine::TextAnchor::LowerLeft);
     }
 
     // Opening a searched crate shows the backpack and the equipment beside it; closing either closes both.
