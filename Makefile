@@ -42,8 +42,8 @@ monkey: deps
 tsan: deps
 	cmake --preset tsan >/dev/null
 	cmake --build --preset tsan -j $(JOBS) --target test_window test_core holdout
-	./build/tsan/test_window
-	./build/tsan/test_core
+	TSAN_OPTIONS="suppressions=$(CURDIR)/tests/tsan.supp" ./build/tsan/test_window
+	TSAN_OPTIONS="suppressions=$(CURDIR)/tests/tsan.supp" ./build/tsan/test_core
 
 # libFuzzer over every content format, the settings, the input script and recordings, FUZZ_SECONDS each
 # (default 30); see scripts/fuzz.sh.

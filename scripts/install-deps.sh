@@ -10,6 +10,7 @@ packages=(
   libsdl2-dev libsdl2-mixer-dev libsdl2-ttf-dev libepoxy-dev
   fonts-wqy-microhei
   xvfb xauth libgl1-mesa-dri
+  glslang-tools
 )
 # Extra groups for targets that `make run` and `make test` do not need: `install-deps.sh fuzz`.
 for group in "$@"; do
