@@ -135,7 +135,7 @@ void BuildMenu(engine::Scene& scene, engine::GameObject& root, BuildingButton& m
     menu.BaseBuildingUi = &engine::FindUiPath(root, "BuildingUi/BaseBuildingUi", layout);
     menu.TurretBuildingUi = &engine::FindUiPath(root, "BuildingUi/TurretBuildingUi", layout);
     menu.WallBuildingUi = &engine::FindUiPath(root, "BuildingUi/WallBuildingUi", layout);
-    engine::GameObject& detailObject = engine::FindUiPath(root, "Detail", layout);
+    engine::GameObject& detailObject = engine::FindUiPath(root, "BuildingUi/Detail", layout);
     auto& detail = detailObject.AddComponent<BuildingUiDetail>();
     detail.text = &ValueOf(detailObject, "Text", layout);
     detail.textBuildName = &ValueOf(detailObject, "Name", layout);

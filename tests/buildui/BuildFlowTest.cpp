@@ -77,18 +77,23 @@ TEST_F(BuildScreens, TappingCardsSelectsOneAtATimeAndShowsItsDescription) {
     Quarn::Ui::BuildingUiClick& gun = Card(1, "GunTower");
     Quarn::Ui::BuildingUiClick& laser = Card(1, "LaserTower");
     Tap(CardAt(gun));
-    EXPECT_TRUE(Shown("Detail"));
-    EXPECT_EQ(TextOf(Screen("Detail/Name")), kind("GunTower").buildingLevels[0].BuildingName);
-    EXPECT_EQ(TextOf(Screen("Detail/Text")), kind("GunTower").buildingLevels[0].BuildingDescribe);
+    EXPECT_TRUE(Shown("BuildingUi/Detail"));
+    EXPECT_EQ(TextOf(Screen("BuildingUi/Detail/Name")), kind("GunTower").buildingLevels[0].BuildingName);
+    EXPECT_EQ(TextOf(Screen("BuildingUi/Detail/Text")), kind("GunTower").buildingLevels[0].BuildingDescribe);
     EXPECT_EQ(gun.FraneImage->sprite(), gun.ActiveFrame);
     // Another card takes the selection; tapping the selected one again deselects it.
     Tap(CardAt(laser));
     EXPECT_EQ(gun.FraneImage->sprite(), gun.unActiveFrame);
     EXPECT_EQ(laser.FraneImage->sprite(), laser.ActiveFrame);
-    EXPECT_EQ(TextOf(Screen("Detail/Name")), kind("LaserTower").buildingLevels[0].BuildingName);
+    EXPECT_EQ(TextOf(Screen("BuildingUi/Detail/Name")), kind("LaserTower").buildingLevels[0].BuildingName);
     Tap(CardAt(laser));
     EXPECT_EQ(laser.FraneImage->sprite(), laser.unActiveFrame);
-    EXPECT_FALSE(Shown("Detail"));
+    EXPECT_FALSE(Shown("BuildingUi/Detail"));
+    // A description left open goes with the menu, whichever button closes it.
+    Tap(CardAt(gun));
+    ASSERT_TRUE(Shown("BuildingUi/Detail"));
+    Tap("BuildButton");
+    EXPECT_FALSE(Shown("BuildingUi/Detail"));
 }
 
 TEST_F(BuildScreens, AVerticalSwipeOverTheMenuScrollsTheListAndAFlatOneDoesNot) {

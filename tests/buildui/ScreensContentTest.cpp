@@ -10,7 +10,7 @@ using buildui_test::BuildScreens;
 namespace {
 
 TEST_F(BuildScreens, EveryPanelLiesOnScreenFromSixteenByNineToTwentyOneByNine) {
-    const char* panels[] = {"BuildButton", "BuildingUi", "Detail", "BuildingDetails", "GroceryStore", "CharacterDetail"};
+    const char* panels[] = {"BuildButton", "BuildingUi", "BuildingUi/Detail", "BuildingDetails", "GroceryStore", "CharacterDetail"};
     for (Vector2 screen : {Vector2{1280, 720}, Vector2{1920, 1080}, Vector2{2340, 1080}, Vector2{2520, 1080}}) {
         Input::SetScreenSize(screen);
         for (const char* path : panels) {
