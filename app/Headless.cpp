@@ -30,8 +30,9 @@ struct SilentBanks {
 };
 } // namespace
 
-void RegisterScenes(const engine::Settings& settings) {
+void RegisterScenes(const engine::Settings& settings, std::function<void()> keepScreen) {
     Quarn::Level::LevelOptions level;
+    level.keepScreen = std::move(keepScreen);
     level.difficulty = settings.difficulty;
     level.tutorial = settings.tutorial;
     engine::SceneManager::Register(0, "Level", [level](engine::Scene& s) {

@@ -3,6 +3,7 @@
 #include "engine/assets/Settings.h"
 #include "engine/input/InputRecording.h"
 
+#include <functional>
 #include <string>
 
 namespace holdout {
@@ -12,7 +13,8 @@ namespace holdout {
 // options.record, every input is written to that file at the end (RecordingError when it cannot be).
 std::string RunHeadless(const Options& options, const engine::Settings& settings = {},
                         const engine::InputRecording* replay = nullptr);
-// Loads the default level as build index 0, at the settings' difficulty.
-void RegisterScenes(const engine::Settings& settings = {});
+// Loads the default level as build index 0, at the settings' difficulty; `keepScreen` keeps the screen
+// mode the player chooses in the game (see Quarn::Level::LevelOptions).
+void RegisterScenes(const engine::Settings& settings = {}, std::function<void()> keepScreen = {});
 
 } // namespace holdout

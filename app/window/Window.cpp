@@ -16,6 +16,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/core/SceneManager.h"
+#include "engine/core/Screen.h"
 #include "engine/core/Time.h"
 #include "engine/input/Input.h"
 #include "engine/render/Camera.h"
@@ -29,9 +30,12 @@
 #include <SDL.h>
 #include <epoxy/gl.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -330,7 +334,25 @@ int RunWindowed(const Options& options, const engine::Settings& settings, const 
     struct StopRecording {
         ~StopRecording() { engine::Input::RecordTo(nullptr); }
     } stopRecording;
-    RegisterScenes(settings);
+    // The resolution and frame-rate limit chosen in the settings panel are kept for the next start; not
+    // when the game plays itself (a replay, the autoplayer, the monkey): those leave the player's file alone.
+    std::function<void()> keepScreen;
+    if (!replay && !options.bot && !options.monkey) {
+        const std::filesystem::path file =
+            options.settingsFile.empty() ? engine::Settings::DefaultFile() : std::filesystem::path(options.settingsFile);
+        keepScreen = [kept = settings, file]() mutable {
+            kept.windowWidth = std::clamp(engine::Screen::width(), 320, 16384);
+            kept.windowHeight = std::clamp(engine::Screen::height(), 240, 16384);
+            kept.fullscreen = engine::Screen::fullScreen();
+            const int fps = engine::Application::TargetFrameRate();
+            kept.frameLimit = fps > 0 ? std::min(fps, 1000) : 0;
+            std::string error;
+            if (!kept.Save(file, error)) engine::Log::Warning("the screen settings are not kept: " + error);
+        };
+    }
+    // A kept full-screen size is a display mode of its own.
+    if (settings.fullscreen) engine::Screen::SetResolution(settings.windowWidth, settings.windowHeight, true);
+    RegisterScenes(settings, keepScreen);
     engine::SceneManager::LoadScene(0);
     // Every way out leaves with the scene unloaded, while the services it talks to still exist.
     struct SceneUnload {

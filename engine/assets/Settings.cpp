@@ -3,6 +3,8 @@
 #include "engine/assets/Json.h"
 #include "engine/core/SceneManager.h"
 
+#include <fstream>
+
 namespace engine {
 
 std::filesystem::path Settings::DefaultFile() { return std::filesystem::path(Application::DataPath()) / "settings.json"; }
@@ -57,6 +59,27 @@ nlohmann::json Settings::ToJson(bool withSecrets) const {
                         {"difficulty", difficulty},     {"tutorial", tutorial}};
     if (withSecrets) j["adAppKey"] = adAppKey;
     return j;
+}
+
+bool Settings::Save(const std::filesystem::path& file, std::string& error) const {
+    std::error_code ec;
+    if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ec);
+    const std::filesystem::path temporary = file.string() + ".new";
+    {
+        std::ofstream out(temporary, std::ios::trunc);
+        out << ToJson(true).dump(2) << '\n';
+        if (!out) {
+            error = "cannot write " + temporary.string();
+            return false;
+        }
+    }
+    std::filesystem::rename(temporary, file, ec);
+    if (ec) {
+        std::filesystem::remove(temporary, ec);
+        error = "cannot replace " + file.string();
+        return false;
+    }
+    return true;
 }
 
 } // namespace engine

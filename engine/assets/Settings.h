@@ -31,6 +31,9 @@ struct Settings {
     static Settings Parse(const std::string& text, const std::string& source);
     // Every setting as JSON; secrets (the advert key) only when asked for.
     nlohmann::json ToJson(bool withSecrets) const;
+    // Writes every setting (secrets too: the file is the player's own) to `file`, replacing it whole
+    // or not at all; false with the reason in `error` when it cannot.
+    bool Save(const std::filesystem::path& file, std::string& error) const;
     static std::filesystem::path DefaultFile();
 };
 

@@ -183,7 +183,7 @@ void BuildLevel(engine::Scene& scene, const engine::JsonNode& level, const Level
     }
     // After the HUD, whose sprites the screens use.
     if (level.Has("interaction")) BuildInteraction(scene, level["interaction"]);
-    if (level.Has("shell")) BuildShellFile(scene, level.String("shell"), options.tutorial);
+    if (level.Has("shell")) BuildShellFile(scene, level.String("shell"), {options.tutorial, options.keepScreen});
     if (level.Has("buildingScreens")) Ui::BuildBuildingScreensFile(scene, level.String("buildingScreens"));
     if (level.Has("worldPointer")) BuildWorldPointer(scene, level["worldPointer"]);
     if (level.Has("zoom")) BuildZoom(scene, level["zoom"]);

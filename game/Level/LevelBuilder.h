@@ -5,6 +5,7 @@
 #include "engine/assets/Json.h"
 #include "engine/core/Scene.h"
 
+#include <functional>
 #include <string>
 
 namespace Quarn::Level {
@@ -15,6 +16,9 @@ struct LevelOptions {
     std::string difficulty = "normal";
     // Open the tutorial if this is the first game of the run.
     bool tutorial = false;
+    // Keeps the screen mode and frame-rate limit that the player chose in the game (the window writes
+    // them to the settings file); none: the choice lasts for the run.
+    std::function<void()> keepScreen;
 };
 
 // Throws engine::ContentError when the level file or anything it refers to is wrong.

@@ -4,6 +4,7 @@
 #include "engine/audio/AudioSource.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Layers.h"
+#include "engine/core/Time.h"
 #include "engine/physics/Collider.h"
 #include "engine/render/CameraImpulse.h"
 #include "engine/render/MeshRenderer.h"
@@ -27,6 +28,7 @@
 #include "game/Ui/DeathPlane.h"
 #include "game/Ui/HeartRate.h"
 #include "game/Ui/InputUi.h"
+#include "game/Ui/SetUpUi.h"
 #include "game/Ui/TDAutoShooterUi.h"
 #include "game/Ui/TDChangeWeaponUI.h"
 #include "game/Ui/TutorialChat.h"
@@ -337,6 +339,27 @@ void BuildInputUi(engine::Scene& scene) {
     input.ReloadInput = scene.Find("PlayerHud/ReloadButton");
 }
 
+void BuildSettings(GameObject& shell, const JsonNode& layout, const std::function<void()>& keepScreen) {
+    GameObject& panel = engine::FindUiPath(shell, "SetUpPanel", layout);
+    auto& setUp = panel.AddComponent<Ui::SetUpUi>();
+    setUp.Resolution = &Need<engine::Text>(panel, "Window/Resolution", layout, "a text");
+    if (keepScreen) setUp.ScreenChanged.AddListener(keepScreen);
+    engine::Ref<Ui::SetUpUi> ref(setUp);
+    auto call = [ref](std::function<void(Ui::SetUpUi&)> op) {
+        return WithClick([ref, op = std::move(op)] {
+            if (Ui::SetUpUi* s = ref.Get()) op(*s);
+        });
+    };
+    OnClick(shell, "SettingsButton", layout, call([](Ui::SetUpUi& s) { s.SwitchSetUp(); }));
+    OnClick(panel, "Window/Resume", layout, call([](Ui::SetUpUi& s) { s.SwitchSetUp(); }));
+    for (int i = 0; i < 5; ++i)
+        OnClick(panel, "Window/Res" + std::to_string(i), layout,
+                call([i](Ui::SetUpUi& s) { s.SetResolution(i); }));
+    OnClick(panel, "Window/ResetResolution", layout, call([](Ui::SetUpUi& s) { s.ResetResolution(); }));
+    OnClick(panel, "Window/FrameLimitOff", layout, call([](Ui::SetUpUi& s) { s.SwitchFrameLimit(true); }));
+    OnClick(panel, "Window/FrameLimitOn", layout, call([](Ui::SetUpUi& s) { s.SwitchFrameLimit(false); }));
+}
+
 void BuildDamageTest(GameObject& shell, const JsonNode& layout, ScreenDamage& damage) {
     GameObject& row = engine::FindUiPath(shell, "SetUpPanel/Window/DamageTest", layout);
     auto& trigger = row.AddComponent<ScreenDamageSpace::TriggerHealth>();
@@ -362,8 +385,10 @@ void ResetTutorialShown() {
     tutorialShown = false;
 }
 
-void BuildShell(engine::Scene& scene, const JsonNode& shell, bool tutorial) {
+void BuildShell(engine::Scene& scene, const JsonNode& shell, const ShellOptions& options) {
     engine::Scene::BuildScope scope(scene);
+    // A new game is never born paused, whatever the last one was doing when it ended.
+    engine::Time::SetTimeScale(1);
     engine::SpriteRegistry::Load(shell);
     Controller::QCharacterController* vitals = PlayerVitals(scene);
 
@@ -377,13 +402,14 @@ void BuildShell(engine::Scene& scene, const JsonNode& shell, bool tutorial) {
     GameObject& root = engine::BuildUi(scene, layout, nullptr);
     BuildHeartRate(root, layout, shell["heartRate"], vitals);
     BuildDeathPlane(root, layout, shell["deathPlane"], vitals);
+    BuildSettings(root, layout, options.keepScreen);
     BuildDamageTest(root, layout, damage);
     BuildInputUi(scene);
-    BuildTutorial(scene, root, layout, shell["tutorial"], tutorial);
+    BuildTutorial(scene, root, layout, shell["tutorial"], options.tutorial);
 }
 
-void BuildShellFile(engine::Scene& scene, const std::string& relativePath, bool tutorial) {
-    BuildShell(scene, engine::Content::Load(relativePath), tutorial);
+void BuildShellFile(engine::Scene& scene, const std::string& relativePath, const ShellOptions& options) {
+    BuildShell(scene, engine::Content::Load(relativePath), options);
 }
 
 } // namespace Quarn::Level

@@ -6,13 +6,22 @@
 #include "engine/assets/Json.h"
 #include "engine/core/Scene.h"
 
+#include <functional>
+
 namespace Quarn::Level {
 
-// With `tutorial`, the first game of the run opens with the tutorial.
-void BuildShell(engine::Scene& scene, const engine::JsonNode& shell, bool tutorial = false);
+struct ShellOptions {
+    // The first game of the run opens with the tutorial.
+    bool tutorial = false;
+    // Called when the player changed the resolution or the frame-rate limit in the settings panel, to keep
+    // them for the next start (engine::Screen and Application hold the new values).
+    std::function<void()> keepScreen;
+};
+
+void BuildShell(engine::Scene& scene, const engine::JsonNode& shell, const ShellOptions& options = {});
 
 // Loads content/<relativePath> and builds it.
-void BuildShellFile(engine::Scene& scene, const std::string& relativePath, bool tutorial = false);
+void BuildShellFile(engine::Scene& scene, const std::string& relativePath, const ShellOptions& options = {});
 
 // Whether the tutorial has been opened by a game of this run already (it opens once, at the start of
 // the first game).

@@ -136,6 +136,26 @@ TEST_F(ShellLevel, DeathShowsTheDeathScreenAndRestartLoadsACleanNewGameOnce) {
     EXPECT_FALSE(Find<Quarn::Ui::DeathPlane>().gameObject().activeSelf());
 }
 
+TEST_F(ShellLevel, TheSettingsButtonPausesTheGameAndResumeGoesOn) {
+    Step(2);
+    auto click = [](const char* path) { scene().Find(path)->GetComponent<Button>()->onClick.Invoke(); };
+    click("Shell/SettingsButton");
+    GameObject& panel = *scene().Find("Shell/SetUpPanel");
+    EXPECT_TRUE(panel.activeSelf());
+    EXPECT_EQ(Time::TimeScale(), 0);
+    const double gameTime = Time::GameTime();
+    const Vector3 at = Vitals().transform().position();
+    Step(60);
+    EXPECT_EQ(Time::GameTime(), gameTime);
+    EXPECT_EQ(Vitals().transform().position(), at);
+    EXPECT_EQ(scene().Find("Shell/SetUpPanel/Window/Resolution")->GetComponent<Text>()->text().rfind("当前分辨率：", 0), 0u);
+    click("Shell/SetUpPanel/Window/Resume");
+    EXPECT_FALSE(panel.activeSelf());
+    EXPECT_EQ(Time::TimeScale(), 1);
+    Step(10);
+    EXPECT_GT(Time::GameTime(), gameTime);
+}
+
 // The shell file with one change, built into a scene of its own.
 void BuildChanged(const std::function<void(nlohmann::json&)>& change) {
     Content::SetRoot(HOLDOUT_CONTENT_DIR);

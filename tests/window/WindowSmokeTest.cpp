@@ -419,4 +419,61 @@ TEST_F(WindowSmoke, TheBuildingMenuOpensAndADraggedCardShowsItsPreviewOverTheGro
     EXPECT_GT(tinted(preview, cx, cy), 0.15) << "the preview's tint should show around the finger";
 }
 
+// A tap of the mouse (touch 0) at a point given as fractions of the screen from the bottom left.
+std::string Tap(int frame, engine::Vector2 at) {
+    return Touch(frame, "down", at) + Touch(frame + 1, "up", at);
+}
+// Points of the shell's buttons on a 1920x1080 reference screen.
+engine::Vector2 Ref(float x, float y) {
+    return {x / 1920, y / 1080};
+}
+
+// The settings button pauses the game behind its panel; a resolution step and the frame-rate switch
+// take effect and are written to the settings file, so that the next start keeps them.
+TEST_F(WindowSmoke, TheSettingsPanelPausesAndKeepsTheChosenResolutionAndFrameRate) {
+    const std::string script = Tap(10, Ref(1475, 1005)) + Tap(20, Ref(960, 720)) + Tap(30, Ref(790, 500));
+    ASSERT_EQ(Run(50, script), 0) << err_;
+    Picture shot = Load(dir_ / "shot.png");
+    ASSERT_GT(shot.width, 0);
+    // The panel's dark slate and its buttons fill the middle of the picture.
+    const double panel = Share(shot, {shot.width / 2 - 100, shot.height / 2 - 40, shot.width / 2 + 100, shot.height / 2 + 40},
+                               [](const std::array<int, 3>& c) { return c[2] > c[0] + 8 && c[2] < 110 && c[1] < 100; });
+    EXPECT_GT(panel, 0.5) << "the settings panel should cover the middle of the screen";
+
+    std::ifstream file(dir_ / "settings.json");
+    const nlohmann::json kept = nlohmann::json::parse(file);
+    // Xvfb's display is 1280x720: the 80% step is 1024x576, in full screen; the limit is lifted.
+    EXPECT_EQ(kept.at("windowWidth"), 1024) << kept.dump();
+    EXPECT_EQ(kept.at("windowHeight"), 576);
+    EXPECT_EQ(kept.at("fullscreen"), true);
+    EXPECT_EQ(kept.at("frameLimit"), 0);
+    EXPECT_EQ(kept.at("tutorial"), false) << "the other settings stay as they were";
+    // The next start reads the file it wrote.
+    ASSERT_EQ(Run(5, ""), 0) << err_;
+}
+
+// Hits drawn: the bloody frame reddens the edges of the screen and leaves the middle clear.
+TEST_F(WindowSmoke, TheBloodyFrameReddensTheEdgesAsHealthDrops) {
+    std::string script = Tap(10, Ref(1475, 1005));
+    for (int i = 0; i < 7; ++i) script += Tap(14 + 3 * i, Ref(635, 400)); // the overlay's −10 button
+    script += Tap(40, Ref(960, 200));                                   // resume
+    ASSERT_EQ(Run(46, script), 0) << err_;
+    Picture shot = Load(dir_ / "shot.png");
+    ASSERT_GT(shot.width, 0);
+    auto redness = [&](Area a) {
+        double sum = 0;
+        int n = 0;
+        for (int y = a.y0; y < a.y1; ++y)
+            for (int x = a.x0; x < a.x1; ++x, ++n) {
+                auto c = shot.At(x, y);
+                sum += c[0] - (c[1] + c[2]) / 2.0;
+            }
+        return sum / n;
+    };
+    const int w = shot.width, h = shot.height;
+    const double edge = redness({0, h / 3, 12, 2 * h / 3}) + redness({w - 12, h / 3, w, 2 * h / 3});
+    const double middle = 2 * redness({w / 2 - 60, h / 2 - 30, w / 2 + 60, h / 2 + 30});
+    EXPECT_GT(edge, middle + 80) << "edge " << edge << ", middle " << middle;
+}
+
 } // namespace
