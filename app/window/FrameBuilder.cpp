@@ -336,11 +336,12 @@ void FrameBuilder::BucketSet::Add(const engine::MeshRenderer& r, const Matrix4x4
     std::memcpy(inst.model, world.m, sizeof(inst.model));
     float cut = 1e9f;
     if (look.hasCut) {
-        // Positive: a cut that far above the object's origin; zero or negative: lowered from the
-        // object's top by that much (0 leaves it whole).
+        // Positive: a cut that far above "_HeightOrigin" (a building's ground) or else the object's
+        // origin; zero or negative: lowered from the object's top by that much (0 leaves it whole).
         const float top = world.MultiplyPoint3x4(mesh->boundsMax()).y;
         const float baseY = world.m[13];
-        cut = look.cut > 0 ? baseY + look.cut : std::max(top, baseY) + look.cut + 1e-3f;
+        cut = look.cut > 0 ? (look.hasCutOrigin ? look.cutOrigin : baseY) + look.cut
+                           : std::max(top, baseY) + look.cut + 1e-3f;
     }
     SetColor(inst.color, look.color);
     SetColor(inst.emission, look.emission);

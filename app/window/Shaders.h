@@ -78,8 +78,16 @@ float Shadow(vec3 n) {
             sum += texture(uShadowMap, vec3(p.xy + vec2(x, y) * uShadowTexel, p.z - bias));
     return sum / 9.0;
 }
+// Thresholds of a 4x4 ordered dither, for the soft edge below a cut.
+float Dither(vec2 p) {
+    const float m[16] = float[16](0.0, 8.0, 2.0, 10.0, 12.0, 4.0, 14.0, 6.0, 3.0, 11.0, 1.0, 9.0, 15.0, 7.0, 13.0, 5.0);
+    ivec2 i = ivec2(mod(p, 4.0));
+    return (m[i.x + i.y * 4] + 0.5) / 16.0;
+}
 void main() {
-    if (vWorld.y > vParams.x) discard;
+    // Above the cut nothing is drawn; over the last stretch below it the surface thins out.
+    float below = vParams.x - vWorld.y;
+    if (below < 0.0 || (below < 0.35 && below / 0.35 < Dither(gl_FragCoord.xy))) discard;
     vec3 n = normalize(vNormal);
     if (!gl_FrontFacing) n = -n;
     float diffuse = max(dot(n, -uSunDirection), 0.0);

@@ -70,6 +70,9 @@ const Material::Appearance& Material::appearance() const {
     auto cut = floats_.find("_Height");
     appearance_.hasCut = cut != floats_.end();
     appearance_.cut = appearance_.hasCut ? cut->second : 0.0f;
+    auto origin = floats_.find("_HeightOrigin");
+    appearance_.hasCutOrigin = origin != floats_.end();
+    appearance_.cutOrigin = appearance_.hasCutOrigin ? origin->second : 0.0f;
     appearanceVersion_ = version_;
     return appearance_;
 }

@@ -2,7 +2,8 @@
 // A material: a colour and named float, colour and texture properties with keywords. The renderer reads
 //   "_Color"          the main colour (also `color()`),
 //   "_fColor"         a tint multiplied with it (placement previews),
-//   "_Height"         a cut height: fragments above it are not drawn (see-through of occluders),
+//   "_Height"         a cut height: fragments above it are not drawn (see-through of occluders), with a
+//                     dithered soft edge just below it; "_HeightOrigin" the world height it counts from,
 //   "_EmissionColor"  the glow added while the keyword "_EMISSION" is on,
 //   "_Speed", "_Range" the heartbeat line's scroll speed and amplitude.
 // Materials are shared by pointer: changing one changes every renderer that uses it.
@@ -73,6 +74,8 @@ public:
         Color emission; // black unless "_EMISSION" is on
         bool hasCut = false;
         float cut = 0; // "_Height"
+        bool hasCutOrigin = false;
+        float cutOrigin = 0; // "_HeightOrigin": the world height a positive cut is measured from
     };
     const Appearance& appearance() const;
     // The appearance if it is up to date, else null: reads only, so that several threads may ask at once
