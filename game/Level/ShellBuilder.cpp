@@ -6,7 +6,10 @@
 #include "engine/core/Layers.h"
 #include "engine/core/Time.h"
 #include "engine/physics/Collider.h"
+#include "engine/render/Camera.h"
 #include "engine/render/CameraImpulse.h"
+#include "engine/render/Light.h"
+#include "engine/render/RenderTexture.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/PostProcessVolume.h"
 #include "engine/ui/Button.h"
@@ -25,9 +28,14 @@
 #include "game/Manager/QSceneManager.h"
 #include "game/SeeThrough/CameraSeeThrough.h"
 #include "game/SeeThrough/PlayerSeeThrough.h"
+#include "game/SeeThrough/SeeThroughParent.h"
 #include "game/Ui/DeathPlane.h"
 #include "game/Ui/HeartRate.h"
+#include "game/Ui/BackpackPlaneUi.h"
+#include "game/Ui/EquipmentPlaneUi.h"
 #include "game/Ui/InputUi.h"
+#include "game/Ui/InventoryUi.h"
+#include "game/Ui/MainMenuUi.h"
 #include "game/Ui/SetUpUi.h"
 #include "game/Ui/TDAutoShooterUi.h"
 #include "game/Ui/TDChangeWeaponUI.h"
@@ -244,6 +252,17 @@ void BuildSeeThrough(engine::Scene& scene, const JsonNode& j) {
                 m->SetFloat("_Height", 0);
             }
     }
+    // Buildings: a root object with a trigger volume over see-through parts gets its storeys cut.
+    for (engine::BoxCollider* volume : scene.FindObjectsOfType<engine::BoxCollider>(true)) {
+        GameObject& building = volume->gameObject();
+        if (!volume->isTrigger() || building.transform().parent() ||
+            building.GetComponent<SeeThrough::SeeThroughParent>())
+            continue;
+        bool cut = false;
+        for (engine::MeshRenderer* r : building.GetComponentsInChildren<engine::MeshRenderer>(true))
+            for (const std::shared_ptr<engine::Material>& m : r->materials) cut = cut || (m && m->HasProperty("_Height"));
+        if (cut) building.AddComponent<SeeThrough::SeeThroughParent>();
+    }
     GameObject* camera = scene.FindWithTag("MainCamera");
     if (!camera) j.Fail("the camera see-through needs the level's main camera, and there is none");
     auto& see = camera->AddComponent<CameraSeeThrough>();
@@ -360,6 +379,83 @@ void BuildSettings(GameObject& shell, const JsonNode& layout, const std::functio
     OnClick(panel, "Window/FrameLimitOn", layout, call([](Ui::SetUpUi& s) { s.SwitchFrameLimit(false); }));
 }
 
+// The main menu over the game: the backpack and equipment screens of the inventory with the character
+// preview, a camera under the player drawing only the player's layer into the preview image.
+void BuildMainMenu(engine::Scene& scene, const JsonNode& j, Ui::UiManager& ui) {
+    const JsonNode layout = j["layout"];
+    GameObject& root = engine::BuildUi(scene, layout, nullptr);
+    auto& menu = root.AddComponent<Ui::MainMenuUi>();
+    GameObject& plane = engine::FindUiPath(root, "MainPlane", layout);
+    menu.MainPlane = &plane;
+    menu.EquipmentPlane = scene.FindObjectOfType<Ui::EquipmentPlaneUi>(true);
+    menu.BackpackPlane = scene.FindObjectOfType<Ui::BackpackPlaneUi>(true);
+    ui.mainMenuUi = &menu;
+    engine::Image& view = Need<engine::Image>(plane, "Preview", layout, "an image");
+
+    const JsonNode p = j["preview"];
+    const int width = p.Int("width", 16, engine::RenderTexture::kMaxSide);
+    const int height = p.Int("height", 16, engine::RenderTexture::kMaxSide);
+    const engine::Vector3 cameraAt = p.Vec3("cameraAt"), lookAt = p.Vec3("lookAt");
+    const float fieldOfView = p.Float("fieldOfView", 5, 120);
+    const engine::Color background = p.ColorOr("background", engine::Color(0, 0, 0, 0));
+    const JsonNode l = p["light"];
+    const engine::Vector3 lightAt = l.Vec3("at");
+    const float range = l.Float("range", 0.1f, 100), intensity = l.Float("intensity", 0, 10);
+    const engine::Color lightColor = l.ColorOr("color", engine::Color::White());
+    GameObject* player = scene.FindWithTag("Player");
+    if (player) {
+        auto texture = engine::RenderTexture::Create(width, height);
+        GameObject& cameraObject = scene.CreateObject("CharacterCamera", &player->transform());
+        cameraObject.transform().SetLocalPosition(cameraAt);
+        cameraObject.transform().LookAt(player->transform().TransformPoint(lookAt));
+        auto& camera = cameraObject.AddComponent<engine::Camera>();
+        camera.targetTexture = texture;
+        camera.cullingMask = 1u << player->layer();
+        camera.backgroundColor = background;
+        camera.fieldOfView = fieldOfView;
+        view.SetTexture(texture);
+        GameObject& lightObject = scene.CreateObject("CharacterLight", &player->transform());
+        lightObject.transform().SetLocalPosition(lightAt);
+        auto& light = lightObject.AddComponent<engine::Light>();
+        light.type = engine::LightType::Point;
+        light.range = range;
+        light.intensity = intensity;
+        light.color = lightColor;
+        menu.CharacterCamera = &camera;
+        menu.CharacterLight = &light;
+    }
+
+    engine::Ref<Ui::MainMenuUi> ref(menu);
+    Ui::InventoryUi* backpack = menu.BackpackPlane ? menu.BackpackPlane->inventoryUi.Get() : nullptr;
+    engine::Ref<Ui::InventoryUi> backpackRef(backpack);
+    OnClick(plane, "CloseButton", layout, WithClick([ref, backpackRef] {
+                if (Ui::InventoryUi* b = backpackRef.Get()) b->CloseInventoryUi();
+                if (Ui::MainMenuUi* m = ref.Get()) m->CloseMainPlane();
+            }));
+    // Closing the backpack (its own close button) closes the menu with it.
+    if (backpack)
+        backpack->CloseEvent.AddListener([ref] {
+            if (Ui::MainMenuUi* m = ref.Get()) m->CloseMainPlane();
+        });
+    // The HUD's backpack button opens the menu (and closes it again).
+    if (GameObject* hudButton = scene.Find(j.String("openButton")))
+        if (auto* button = hudButton->GetComponent<engine::Button>()) {
+            button->onClick.RemoveAllListeners();
+            engine::Ref<GameObject> planeRef(plane);
+            button->onClick.AddListener(WithClick([ref, planeRef, backpackRef] {
+                Ui::MainMenuUi* m = ref.Get();
+                GameObject* shown = planeRef.Get();
+                if (!m) return;
+                if (shown && shown->activeSelf()) {
+                    if (Ui::InventoryUi* b = backpackRef.Get()) b->CloseInventoryUi();
+                    m->CloseMainPlane();
+                } else {
+                    m->OpenBackpackPlane();
+                }
+            }));
+        }
+}
+
 void BuildDamageTest(GameObject& shell, const JsonNode& layout, ScreenDamage& damage) {
     GameObject& row = engine::FindUiPath(shell, "SetUpPanel/Window/DamageTest", layout);
     auto& trigger = row.AddComponent<ScreenDamageSpace::TriggerHealth>();
@@ -403,6 +499,7 @@ void BuildShell(engine::Scene& scene, const JsonNode& shell, const ShellOptions&
     BuildHeartRate(root, layout, shell["heartRate"], vitals);
     BuildDeathPlane(root, layout, shell["deathPlane"], vitals);
     BuildSettings(root, layout, options.keepScreen);
+    BuildMainMenu(scene, shell["mainMenu"], *Ui::UiManager::_Instacne);
     BuildDamageTest(root, layout, damage);
     BuildInputUi(scene);
     BuildTutorial(scene, root, layout, shell["tutorial"], options.tutorial);

@@ -7,6 +7,8 @@
 #include "engine/math/Mathf.h"
 #include "engine/physics/Collider.h"
 #include "engine/render/MeshRenderer.h"
+#include "game/SeeThrough/PlayerSeeThrough.h"
+#include "game/SeeThrough/SeeThroughParent.h"
 
 #include <algorithm>
 
@@ -59,10 +61,21 @@ void CameraSeeThrough::CameraRay() {
     const float reach = engine::Vector3::Distance(from, player->transform().position());
     const float dt = engine::Time::DeltaTime();
 
-    if (physics.SphereCast(from, kCastRadius, transform().forward(), raycastHit, reach, layerMask)) {
-        physics.OverlapSphere(raycastHit.point, kGatherRadius, curMats, layerMask);
+    // The building the player is inside keeps its storey cut: the camera leaves it alone.
+    const auto* see = player->GetComponent<Quarn::SeeThrough::PlayerSeeThrough>();
+    const engine::Transform* inside =
+        see && see->CurSeeThroughParent ? &see->CurSeeThroughParent->transform() : nullptr;
+    auto insideBuilding = [inside](const engine::Collider& c) {
+        for (const engine::Transform* t = &c.transform(); t && inside; t = t->parent())
+            if (t == inside) return true;
+        return false;
+    };
+    if (physics.SphereCast(from, kCastRadius, transform().forward(), raycastHit, reach, layerMask,
+                           engine::QueryTriggers::Ignore)) {
+        physics.OverlapSphere(raycastHit.point, kGatherRadius, curMats, layerMask, engine::QueryTriggers::Ignore);
         const float d = engine::Vector3::Distance(from, raycastHit.point) + 2;
         for (engine::Collider* c : curMats) {
+            if (insideBuilding(*c)) continue;
             engine::Material* m = FirstCutMaterial(*c);
             if (!m) continue;
             f = -m->GetFloat("_Height");

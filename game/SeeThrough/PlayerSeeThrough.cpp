@@ -8,7 +8,8 @@ namespace Quarn::SeeThrough {
 void PlayerSeeThrough::UpdateHeight() {
     SeeThroughParent* building = CurSeeThroughParent.Get();
     if (!building) return;
-    const float y = transform().position().y;
+    // The player's height above the building's ground (the ground of a building on a hill is not 0).
+    const float y = transform().position().y - building->transform().position().y;
     float storey;
     if (y < 3)
         storey = 3;

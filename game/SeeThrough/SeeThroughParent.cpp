@@ -17,6 +17,8 @@ void SeeThroughParent::Start() {
         for (std::shared_ptr<engine::Material>& slot : r->materials) {
             if (!slot || !slot->HasProperty("_Height")) continue;
             slot = slot->Clone();
+            // Storeys count from the building's ground, wherever it stands.
+            slot->SetFloat("_HeightOrigin", transform().position().y);
             materials.push_back(slot);
         }
     }

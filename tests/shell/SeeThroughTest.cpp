@@ -84,6 +84,15 @@ TEST_F(SeeThroughTest, InsideTheHouseTheStoreysAboveThePlayerAreCutAndLeavingRes
     EXPECT_FALSE(glass->HasProperty("_Height"));
 }
 
+TEST_F(SeeThroughTest, StoreysCountFromTheGroundOfAHouseOnAHill) {
+    building->transform().SetPosition({10, 4, 0});
+    MovePlayer({10, 4.2f, 0});
+    EXPECT_FLOAT_EQ(WallCut(), 2.5f);
+    EXPECT_FLOAT_EQ(building->materials.at(0)->GetFloat("_HeightOrigin"), 0) << "taken when the house started";
+    MovePlayer({10, 7.1f, 0});
+    EXPECT_FLOAT_EQ(WallCut(), 5.5f);
+}
+
 TEST_F(SeeThroughTest, AnyoneButThePlayerLeavesTheHouseAlone) {
     GameObject& other = Create("Raptor");
     auto& body = other.AddComponent<SphereCollider>();
@@ -151,6 +160,21 @@ TEST_F(CameraSeeThroughTest, WhatStandsInTheWayIsLoweredSmoothlyAndComesBackWhen
     EXPECT_FLOAT_EQ(Height(*tower), 0);
     EXPECT_FALSE(see->HaveChange(tower));
     EXPECT_TRUE(log.Contains("清除遮蔽物"));
+}
+
+TEST_F(CameraSeeThroughTest, TheBuildingThePlayerIsInKeepsItsStoreyCut) {
+    auto& see = player->AddComponent<PlayerSeeThrough>();
+    GameObject& house = Create("House");
+    house.transform().SetPosition({0, 0, -4});
+    tower->transform().SetParent(&house.transform());
+    auto& building = house.AddComponent<SeeThroughParent>();
+    Step();
+    see.CurSeeThroughParent = &building;
+    Step(30);
+    EXPECT_FLOAT_EQ(Height(*tower), 2.5f) << "the storey cut stays";
+    see.CurSeeThroughParent = nullptr;
+    Step(30);
+    EXPECT_LT(Height(*tower), 0) << "outside again, the camera lowers it";
 }
 
 TEST_F(CameraSeeThroughTest, SwitchedOffItLeavesEverythingWhereItIs) {

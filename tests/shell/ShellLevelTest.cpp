@@ -19,7 +19,14 @@
 #include "game/Ui/HeartRate.h"
 #include "game/Ui/InputUi.h"
 #include "game/Ui/TutorialChat.h"
+#include "game/Ui/BackpackPlaneUi.h"
+#include "game/Ui/EquipmentPlaneUi.h"
+#include "game/Ui/MainMenuUi.h"
 #include "game/Ui/UiManager.h"
+#include "game/SeeThrough/SeeThroughParent.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Light.h"
+#include "engine/render/Material.h"
 #include "tests/support/SceneFixture.h"
 
 using namespace engine;
@@ -154,6 +161,50 @@ TEST_F(ShellLevel, TheSettingsButtonPausesTheGameAndResumeGoesOn) {
     EXPECT_EQ(Time::TimeScale(), 1);
     Step(10);
     EXPECT_GT(Time::GameTime(), gameTime);
+}
+
+TEST_F(ShellLevel, WalkingIntoAHouseCutsItsUpperStoreysAndLeavingRestoresThem) {
+    Step(2);
+    std::vector<Quarn::SeeThrough::SeeThroughParent*> houses =
+        scene().FindObjectsOfType<Quarn::SeeThrough::SeeThroughParent>();
+    ASSERT_FALSE(houses.empty()) << "the map's houses are see-through";
+    Quarn::SeeThrough::SeeThroughParent& house = *houses.front();
+    ASSERT_FALSE(house.materials.empty());
+    GameObject& player = *Quarn::Manager::GameManager::Instance->Player;
+    const Vector3 outside = player.transform().position();
+    const float ground = house.transform().position().y;
+    player.transform().SetPosition(house.transform().position() + Vector3(0, 0.05f, 0));
+    Step(3);
+    for (const auto& m : house.materials) EXPECT_FLOAT_EQ(m->GetFloat("_Height"), 2.5f);
+    EXPECT_FLOAT_EQ(house.materials.front()->GetFloat("_HeightOrigin"), ground);
+    player.transform().SetPosition(outside);
+    Step(3);
+    // Whole again: 20 when it is left, or 0 once the camera has put back what it lowered.
+    for (const auto& m : house.materials) {
+        const float h = m->GetFloat("_Height");
+        EXPECT_TRUE(h == 20 || h == 0) << h;
+    }
+}
+
+TEST_F(ShellLevel, TheBackpackButtonOpensTheMainMenuWithTheCharacterPreview) {
+    Step(2);
+    auto* menu = Quarn::Ui::UiManager::_Instacne->mainMenuUi.Get();
+    ASSERT_NE(menu, nullptr);
+    EXPECT_FALSE(menu->MainPlane->activeSelf());
+    EXPECT_FALSE(menu->CharacterCamera->gameObject().activeSelf());
+    scene().Find("GameHud/BackpackButton")->GetComponent<Button>()->onClick.Invoke();
+    EXPECT_TRUE(menu->MainPlane->activeSelf());
+    EXPECT_TRUE(menu->CharacterCamera->isActiveAndEnabled());
+    EXPECT_TRUE(menu->CharacterLight->isActiveAndEnabled());
+    EXPECT_TRUE(menu->BackpackPlane->gameObject().activeInHierarchy());
+    EXPECT_TRUE(menu->EquipmentPlane->gameObject().activeInHierarchy());
+    EXPECT_TRUE(menu->CharacterCamera->targetTexture);
+    EXPECT_EQ(scene().Find("MainMenu/MainPlane/Preview")->GetComponent<Image>()->texture(),
+              menu->CharacterCamera->targetTexture);
+    EXPECT_NE(Camera::Main(), menu->CharacterCamera.Get());
+    scene().Find("MainMenu/MainPlane/CloseButton")->GetComponent<Button>()->onClick.Invoke();
+    EXPECT_FALSE(menu->MainPlane->activeSelf());
+    EXPECT_FALSE(menu->CharacterCamera->gameObject().activeSelf());
 }
 
 // The shell file with one change, built into a scene of its own.
