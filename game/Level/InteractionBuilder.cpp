@@ -354,7 +354,9 @@ void FinishSlotWidget(GameObject& root, const JsonNode& j, bool equipment, Item:
     auto& widget = item.gameObject().AddComponent<Ui::SlotUi>();
     widget.Icon = &Need<engine::Image>(root, "Item/Icon", j, "an image");
     widget.ItemName = &Need<engine::Text>(root, "Item/Name", j, "a text");
-    widget.ItemVolume = &Need<engine::Text>(root, "Item/Amount", j, "a text");
+    auto& amount = Need<engine::Text>(root, "Item/Amount", j, "a text");
+    // Gear is worn one piece at a time: an equipment slot shows no amount.
+    if (!equipment) widget.ItemVolume = &amount;
     widget.ItemWeight = &Need<engine::Text>(root, "Item/Weight", j, "a text");
     widget.WeightImage = &Need<engine::Image>(root, "Item/WeightImage", j, "an image");
     widget.Background = &item;
