@@ -119,7 +119,13 @@ void QAIBase::Update() {
 
     // A period below one frame refreshes every frame rather than never.
     const double period = FlameUpdate >= 1 ? FlameUpdate : 1;
-    if (std::fmod(static_cast<double>(engine::Time::FrameCount()), period) != 0) return;
+    const int64_t frame = engine::Time::FrameCount();
+    // A whole period (the usual case) takes an integer remainder: the same answer without a libm call.
+    const bool whole =
+        period == std::floor(period) && period < 2147483648.0 && frame >= 0 && frame < (int64_t{1} << 53);
+    const bool due = whole ? frame % static_cast<int64_t>(period) == 0
+                           : std::fmod(static_cast<double>(frame), period) == 0;
+    if (!due) return;
     if (aIMission == AIMission::Follow)
         if (const Manager::GameManager* game = Manager::GameManager::Instance) FollowTarget = game->Player;
     WriteTreeVariables();
