@@ -111,7 +111,7 @@ void BM_WaveWithBase(benchmark::State& state) {
     auto& manager = *Quarn::Manager::BuildingManager::_Instance;
     const auto* wall = wave.horde.scene.Service<Quarn::Building::BuildingCatalogue>().Data("Wall");
     for (int i = 0; i < kWarmFrames; ++i) wave.horde.scene.Step(kFrame);
-    double worst = 0, total = 0;
+    double worst = 0, total = 0, placedFrame = 0, takenBackFrame = 0;
     int frames = 0;
     for (auto _ : state) {
         if (frames == 300) {
@@ -123,10 +123,14 @@ void BM_WaveWithBase(benchmark::State& state) {
         const auto start = Clock::now();
         wave.horde.scene.Step(kFrame);
         const double ms = Ms(start);
+        if (frames == 300) placedFrame = ms;
+        if (frames == 450) takenBackFrame = ms;
         worst = std::max(worst, ms);
         total += ms;
         ++frames;
     }
+    state.counters["placed_frame_ms"] = placedFrame;
+    state.counters["taken_back_frame_ms"] = takenBackFrame;
     state.counters["per_creature"] = benchmark::Counter(
         static_cast<double>(creatures), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
     state.counters["mean_ms"] = total / std::max(frames, 1);
