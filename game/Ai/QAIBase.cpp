@@ -263,6 +263,7 @@ void QAIBase::AttackAnimationEvent() {
         if (Buildings.DmageBuilding) Buildings.DmageBuilding(*target, damage);
     } else if (auto* vitals = target->GetComponent<Controller::QCharacterController>()) {
         if (vitals->isDead) return;
+        vitals->LastStruckBy = AIname;
         vitals->BeAttack(damage);
     } else if (auto* other = target->GetComponent<QAIBase>()) {
         if (other->CurAiState == AiState::Dead) return;

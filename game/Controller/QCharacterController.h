@@ -34,6 +34,8 @@ public:
     float WalkConsumeStamina = 0; // per second
     float RunConsumeStamina = 0;  // per second
     bool isDead = false;
+    // Who struck last (the striking agent's name): the cause of a death, for the game's summary.
+    std::string LastStruckBy;
     float InjureRunSpeed = 0;
     // The movement controller's run speed when the game started.
     float InitRunSpeed = 0;

@@ -34,12 +34,23 @@ void AddWaveSummary(const engine::Scene& scene, nlohmann::ordered_json& j) {
                           {"population", r->PlayeHouse}};
     if (director) {
         nlohmann::ordered_json outcome;
+        auto second = [](double t) { return std::round(t * 1000.0) / 1000.0; };
         outcome["won"] = director->won;
         outcome["playerDied"] = director->playerDied;
-        if (director->endedAt)
-            outcome["atSecond"] = std::round(*director->endedAt * 1000.0) / 1000.0;
+        // The end of the game: the rescue, else the death that ended it.
+        if (director->wonAt)
+            outcome["atSecond"] = second(*director->wonAt);
+        else if (director->endedAt)
+            outcome["atSecond"] = second(*director->endedAt);
         else
             outcome["atSecond"] = nullptr;
+        nlohmann::ordered_json deaths = nlohmann::ordered_json::array();
+        for (const WaveDirector::Death& d : director->deaths)
+            deaths.push_back({{"atSecond", second(d.at)}, {"cause", d.cause}});
+        outcome["deaths"] = deaths;
+        int kills = 0;
+        for (const auto& [kind, tally] : director->agents) kills += tally.dead;
+        outcome["kills"] = kills;
         j["outcome"] = outcome;
     }
 }

@@ -40,6 +40,7 @@ void WaveDirector::Start() {
             WaveDirector* d = self.Get();
             if (!d || d->won) return;
             d->won = true;
+            d->wonAt = engine::Time::GameTime();
             if (!d->endedAt) d->endedAt = engine::Time::GameTime();
         });
     StartCoroutine(RunSchedule(), "RunSchedule");
@@ -67,12 +68,14 @@ void WaveDirector::Update() {
     engine::GameObject* player = game ? game->Player.Get() : nullptr;
     if (player && !armed_) ArmPlayer(*player);
 
-    if (player && !playerDied)
-        if (const auto* vitals = player->GetComponent<Controller::QCharacterController>();
-            vitals && vitals->isDead) {
+    if (const auto* vitals = player ? player->GetComponent<Controller::QCharacterController>() : nullptr) {
+        if (vitals->isDead && !deadNow_) {
             playerDied = true;
             if (!endedAt) endedAt = engine::Time::GameTime();
+            deaths.push_back({engine::Time::GameTime(), vitals->LastStruckBy.empty() ? "unknown" : vitals->LastStruckBy});
         }
+        deadNow_ = vitals->isDead;
+    }
 
     if (rescued_) return;
     LevelManager::LevelManager* level = levelManager.Get();

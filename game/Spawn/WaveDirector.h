@@ -72,6 +72,13 @@ public:
     bool playerDied = false;
     // The game second at which the level was won or the player died.
     std::optional<double> endedAt;
+    // Every death of the player (a revived player may die again) and what struck last; the second of the win.
+    struct Death {
+        double at;
+        std::string cause;
+    };
+    std::vector<Death> deaths;
+    std::optional<double> wonAt;
 
     // The pool a spawned agent came from, by object; empty for unknown objects.
     std::string KindOf(const engine::GameObject& go) const;
@@ -81,6 +88,7 @@ protected:
     void Update() override;
 
 private:
+    bool deadNow_ = false;
     engine::Routine RunSchedule();
     void Spawned(engine::GameObject& go, const std::string& pool);
     void ArmPlayer(engine::GameObject& player);

@@ -310,6 +310,28 @@ TEST_F(WaveWiringTest, DeadPlayerIsNotRescued) {
     EXPECT_FALSE(director.won);
     ASSERT_TRUE(director.endedAt);
     EXPECT_NEAR(*director.endedAt, 5, 0.1);
+    ASSERT_EQ(director.deaths.size(), 1u);
+    EXPECT_EQ(director.deaths[0].cause, "unknown") << "no creature struck";
+}
+
+TEST_F(WaveWiringTest, EveryDeathOfARevivedPlayerIsCountedWithWhatStruckLast) {
+    AddProjectilePools();
+    auto& vitals = player->AddComponent<Quarn::Controller::QCharacterController>();
+    WaveDirector& director = Quarn::Spawn::BuildWaves(scene(), Json(Waves()));
+    RunFor(2);
+    vitals.LastStruckBy = "迅猛龙";
+    vitals.BeAttack(10000);
+    RunFor(1);
+    vitals.Revive();
+    RunFor(12); // past the invincibility after a revival
+    vitals.LastStruckBy = "霸王龙";
+    vitals.BeAttack(10000);
+    RunFor(1);
+    ASSERT_EQ(director.deaths.size(), 2u);
+    EXPECT_EQ(director.deaths[0].cause, "迅猛龙");
+    EXPECT_NEAR(director.deaths[0].at, 2, 0.1);
+    EXPECT_EQ(director.deaths[1].cause, "霸王龙");
+    EXPECT_NEAR(director.deaths[1].at, 15, 0.1);
 }
 
 TEST_F(WaveWiringTest, BadWaveContentNamesThePlace) {
