@@ -374,11 +374,16 @@ engine::GameObject& BuildCreature(engine::Scene& scene, const CreatureSpec& s) {
     return root;
 }
 
-void AddCreature(engine::Scene& scene, const engine::JsonNode& description) {
+void AddCreature(engine::Scene& scene, const engine::JsonNode& description, CreatureStrength strength) {
     const std::string name = description.String("name");
     if (name.empty()) description["name"].Fail("a creature needs a template name");
     RegisterAiContent();
-    std::shared_ptr<const CreatureSpec> spec = ReadCreature(description);
+    std::shared_ptr<CreatureSpec> read = ReadCreature(description);
+    if (read->faction == Factions::Factions::Enemy) {
+        read->MaxHealth *= strength.health;
+        for (AttackType& a : read->attacks) a.DamageRange = a.DamageRange * strength.damage;
+    }
+    std::shared_ptr<const CreatureSpec> spec = std::move(read);
     AddLabelTemplates(scene, *spec);
     auto build = [spec](engine::Scene& sc) -> engine::GameObject& { return BuildCreature(sc, *spec); };
     scene.Templates().Add(name, [name, build](engine::Scene& s) -> engine::GameObject& {
@@ -412,11 +417,11 @@ void RegisterAiContent() {
     Level::RegisterTemplateKind("creature", MakeCreature);
 }
 
-void LoadCreatures(engine::Scene& scene, const engine::JsonNode& creatures) {
+void LoadCreatures(engine::Scene& scene, const engine::JsonNode& creatures, CreatureStrength strength) {
     RegisterAiContent();
     if (creatures.IsArray()) {
         for (const engine::JsonNode& file : creatures.Elements())
-            AddCreature(scene, engine::Content::Load(file.AsString()));
+            AddCreature(scene, engine::Content::Load(file.AsString()), strength);
         return;
     }
     const std::string folder = creatures.AsString();
@@ -435,7 +440,7 @@ void LoadCreatures(engine::Scene& scene, const engine::JsonNode& creatures) {
         if (!names.insert(description.String("name")).second)
             description["name"].Fail("another creature is already named \"" + description.String("name") +
                                      "\"");
-        AddCreature(scene, description);
+        AddCreature(scene, description, strength);
     }
 }
 

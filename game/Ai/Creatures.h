@@ -21,7 +21,12 @@ void RegisterAiContent();
 // Adds one template per creature, named by the description's "name". `creatures` is a folder under
 // the content root (every .json file in it, in name order) or an array of files under the content
 // root. Throws engine::ContentError naming the file and path of the first problem.
-void LoadCreatures(engine::Scene& scene, const engine::JsonNode& creatures);
+// `strength` scales the health and the strikes of the enemies among them (a harder game).
+struct CreatureStrength {
+    float health = 1;
+    float damage = 1;
+};
+void LoadCreatures(engine::Scene& scene, const engine::JsonNode& creatures, CreatureStrength strength = {});
 
 // One primitive part of a creature's model, as a description's "model" list gives it.
 struct CreaturePart {

@@ -1,5 +1,7 @@
 #include "game/Bot/AutoPlayer.h"
 
+#include "game/Bot/Screen.h"
+
 #include "engine/core/Layers.h"
 #include "engine/core/Scene.h"
 #include "engine/input/Input.h"
@@ -72,24 +74,11 @@ constexpr float kReached = 0.4f;
 constexpr float kUsefulRange = 16;
 // A creature nearer than this share of the aimed one's distance takes the aim.
 constexpr float kSwitchTarget = 0.6f;
+// With no creature nearer than this (metres), the bot builds.
+constexpr float kCalmRadius = 20;
 
 Vector3 Flat(Vector3 v) {
     return {v.x, 0, v.z};
-}
-
-// Where an element of a screen-space canvas lies, in screen pixels.
-struct OnScreenRect {
-    Vector2 centre;
-    float halfWidth;
-};
-
-OnScreenRect Place(const engine::RectTransform& r) {
-    const auto c = r.GetWorldCorners();
-    return {{(c[0].x + c[2].x) * 0.5f, (c[0].y + c[2].y) * 0.5f}, std::fabs(c[2].x - c[0].x) * 0.5f};
-}
-
-bool Shown(const engine::Component* c) {
-    return c && c->gameObject().activeInHierarchy();
 }
 
 // The heading (yaw, degrees) the camera looks along: pushing a stick up the screen goes that way.
@@ -121,19 +110,6 @@ bool OnScreen(const engine::Camera* camera, Vector3 at) {
     const Vector3 s = camera->WorldToScreenPoint(at);
     const Vector2 size = Input::screenSize();
     return s.z > 0 && s.x >= 0 && s.y >= 0 && s.x <= size.x && s.y <= size.y;
-}
-
-engine::GameObject* FindNamed(engine::Transform& t, std::string_view name) {
-    if (t.gameObject().name() == name) return &t.gameObject();
-    for (engine::Transform* child : t.children())
-        if (engine::GameObject* found = FindNamed(*child, name)) return found;
-    return nullptr;
-}
-
-engine::GameObject* FindNamed(const engine::Scene& scene, std::string_view name) {
-    for (engine::Transform* root : scene.Roots())
-        if (engine::GameObject* found = FindNamed(*root, name)) return found;
-    return nullptr;
 }
 
 } // namespace
@@ -201,6 +177,15 @@ void AutoPlayer::Feed(engine::Scene* scene) {
     } else {
         for (Creature& k : creatures_)
             k.distance = Flat(k.at - at).Magnitude();
+    }
+    // Between waves, once the loot in view is picked up, the base grows; the sticks wait while the
+    // building menu covers them.
+    const bool calm = loot_.empty() && std::none_of(creatures_.begin(), creatures_.end(), [](const Creature& k) {
+                          return k.distance < kCalmRadius;
+                      });
+    if (builder_.Feed(*scene, centre_, calm)) {
+        LiftAll();
+        return;
     }
     Move move = DecideMove(at);
     WatchProgress(at, move);

@@ -14,8 +14,11 @@
 //   with the stick's automatic fire switched on, so holding fires; pulled back to the centre and let go
 //   when no creature is left in range. The reload button is tapped when the magazine is empty and the
 //   backpack holds rounds for it; a gun offered by the exchange panel is taken when it is better.
+// - base: between waves, gun towers are put up around the level centre through the building menu and
+//   upgraded from their details panels (see BotBuilder).
 #include "engine/core/Object.h"
 #include "engine/math/Vector.h"
+#include "game/Bot/BotBuilder.h"
 
 #include <unordered_map>
 #include <vector>
@@ -140,6 +143,7 @@ private:
     int standingOnLoot_ = 0;
     // Loot that could not be reached, and the frame until which it is left alone.
     std::vector<std::pair<engine::Ref<engine::GameObject>, int>> unreachable_;
+    BotBuilder builder_;
 };
 
 } // namespace Quarn::Bot

@@ -245,6 +245,7 @@ void LoadSpawner(SpawnManager& s, const Manager::PoolManager& pools, const engin
 struct WaveScale {
     float number = 1;
     float time = 1;
+    Ai::CreatureStrength strength;
 };
 
 WaveScale LoadDifficulty(const engine::JsonNode& waves, const std::string& difficulty) {
@@ -255,12 +256,14 @@ WaveScale LoadDifficulty(const engine::JsonNode& waves, const std::string& diffi
     const engine::JsonNode table = waves["difficulty"];
     // Every difficulty is checked, not only the one played, so that choosing another never meets a bad value.
     auto read = [](const engine::JsonNode& entry) -> WaveScale {
-        return {entry.FloatOr("numberScale", 1, 0.1f, 20), entry.FloatOr("timeScale", 1, 0.1f, 10)};
+        return {entry.FloatOr("numberScale", 1, 0.1f, 20), entry.FloatOr("timeScale", 1, 0.1f, 10),
+                {entry.FloatOr("healthScale", 1, 0.1f, 20), entry.FloatOr("damageScale", 1, 0.1f, 20)}};
     };
     for (const auto& [name, entry] : table.Members()) {
         if (name != "normal" && name != "harsh") entry.Fail("difficulties are \"normal\" and \"harsh\"");
         for (const auto& [key, value] : entry.Members())
-            if (key != "numberScale" && key != "timeScale") value.Fail("expected numberScale or timeScale");
+            if (key != "numberScale" && key != "timeScale" && key != "healthScale" && key != "damageScale")
+                value.Fail("expected numberScale, timeScale, healthScale or damageScale");
         read(entry);
     }
     if (!table.Has(difficulty)) {
@@ -363,9 +366,10 @@ void RegisterPickupKinds() {
 WaveDirector& BuildWaves(engine::Scene& scene, const engine::JsonNode& node, const std::string& difficulty) {
     RegisterPickupKinds();
     const engine::JsonNode j = node.IsObject() ? node : engine::Content::Load(node.AsString());
+    const WaveScale scale = LoadDifficulty(j, difficulty);
     if (j.Has("creatures")) {
         Ai::RegisterAiContent();
-        Ai::LoadCreatures(scene, j["creatures"]);
+        Ai::LoadCreatures(scene, j["creatures"], scale.strength);
     }
     if (j.Has("pickups")) {
         const engine::JsonNode file = engine::Content::Load(j.String("pickups"));
@@ -383,7 +387,7 @@ WaveDirector& BuildWaves(engine::Scene& scene, const engine::JsonNode& node, con
     director.spawner = &spawner;
     engine::GameObject* start = scene.Find("PlayerStart");
     LoadSpawner(spawner, *pools, j["spawner"], start ? &start->transform() : &level.transform());
-    LoadWaveTable(spawner, director, *pools, j["waves"], LoadDifficulty(j, difficulty));
+    LoadWaveTable(spawner, director, *pools, j["waves"], scale);
     director.WarningLead = j.FloatOr("warningLead", 10, 0, 3600);
     if (j.Has("shooter")) LoadShooter(director.shooter, *pools, j["shooter"]);
     if (j.Has("loot")) LoadLootTables(director, *pools, j["loot"]);

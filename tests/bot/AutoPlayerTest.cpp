@@ -10,6 +10,9 @@
 #include "engine/render/VirtualCamera.h"
 #include "engine/ui/RectTransform.h"
 #include "game/Ai/QAIBase.h"
+#include "game/Building/Building.h"
+#include "game/Building/BuildingCatalogue.h"
+#include "game/Manager/BuildingManager.h"
 #include "game/Controller/EquipController.h"
 #include "game/Controller/QCharacterController.h"
 #include "game/Controller/TDCharacterShooter.h"
@@ -392,6 +395,42 @@ TEST(AutoPlayerGames, OutliveAndOutkillAnIdlePlayerOnTheSameSeeds) {
     }
     EXPECT_GT(botSeconds, idleSeconds * 1.2);
     EXPECT_GT(botKills, idleKills * 1.3);
+}
+
+} // namespace
+
+namespace {
+
+// Between waves the bot's builder puts up towers around the spot it holds, through the building menu.
+TEST_F(BotOnTheDefaultLevel, BuildsGunTowersAroundItsSpotThroughTheMenuAndUpgradesThem) {
+    Quarn::Bot::BotBuilder builder;
+    auto* stocks = Quarn::Manager::ResourceManager::_Instance;
+    const float goldBefore = stocks->PlayeGold;
+    const Vector3 home = At();
+    for (int i = 0; i < 60 * 60 && builder.towersBuilt() < Quarn::Bot::BotBuilder::kTowers; ++i) {
+        Input::BeginFrame();
+        builder.Feed(scene(), home, true);
+        Step();
+    }
+    ASSERT_EQ(builder.towersBuilt(), Quarn::Bot::BotBuilder::kTowers);
+    EXPECT_EQ(stocks->PlayeGold, goldBefore - 4 * 100) << "each gun tower costs 100 gold, paid once";
+    EXPECT_EQ(Quarn::Manager::BuildingManager::_Instance->CountOf(
+                  scene().Service<Quarn::Building::BuildingCatalogue>().Data("GunTower")->BuildingID),
+              4);
+
+    // With the stocks for it, the towers are upgraded from their details panels.
+    stocks->PlayeGold += 1000;
+    stocks->PlayeWood += 1000;
+    for (int i = 0; i < 60 * 60 && builder.upgrades() < 2; ++i) {
+        Input::BeginFrame();
+        builder.Feed(scene(), home, true);
+        Step();
+    }
+    EXPECT_GE(builder.upgrades(), 2);
+    int raised = 0;
+    for (auto* b : scene().FindObjectsOfType<Quarn::Building::Building>())
+        if (!b->IsPreBuilding && b->CurLevel > 0) ++raised;
+    EXPECT_GE(raised, 1);
 }
 
 } // namespace
