@@ -34,6 +34,8 @@
 #include "game/Ui/BackpackPlaneUi.h"
 #include "game/Ui/EquipmentPlaneUi.h"
 #include "game/Ui/InputUi.h"
+#include "game/Ui/InteractivrUI.h"
+#include "game/Ui/StatsUI.h"
 #include "game/Ui/InventoryUi.h"
 #include "game/Ui/MainMenuUi.h"
 #include "game/Ui/SetUpUi.h"
@@ -390,6 +392,10 @@ void BuildMainMenu(engine::Scene& scene, const JsonNode& j, Ui::UiManager& ui) {
     menu.EquipmentPlane = scene.FindObjectOfType<Ui::EquipmentPlaneUi>(true);
     menu.BackpackPlane = scene.FindObjectOfType<Ui::BackpackPlaneUi>(true);
     ui.mainMenuUi = &menu;
+    // The inventory's screens, built before the shell, reach the player through the UI manager too.
+    ui.interactivrUI = scene.FindObjectOfType<Ui::InteractivrUI>(true);
+    ui.statsUI = scene.FindObjectOfType<Ui::StatsUI>(true);
+    ui.inventoryUi = scene.FindObjectOfType<Ui::InventoryUi>(true);
     engine::Image& view = Need<engine::Image>(plane, "Preview", layout, "an image");
 
     const JsonNode p = j["preview"];

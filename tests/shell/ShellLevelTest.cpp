@@ -22,6 +22,9 @@
 #include "game/Ui/BackpackPlaneUi.h"
 #include "game/Ui/EquipmentPlaneUi.h"
 #include "game/Ui/MainMenuUi.h"
+#include "game/Ui/InteractivrUI.h"
+#include "game/Ui/InventoryUi.h"
+#include "game/Ui/StatsUI.h"
 #include "game/Ui/UiManager.h"
 #include "game/SeeThrough/SeeThroughParent.h"
 #include "engine/render/Camera.h"
@@ -78,6 +81,9 @@ TEST_F(ShellLevel, CreatesTheWholeShellAndWiresItToThePlayer) {
     EXPECT_EQ(Quarn::Ui::UiManager::_Instacne->characterController.Get(), &Vitals());
     EXPECT_TRUE(Quarn::Ui::UiManager::_Instacne->equipController);
     EXPECT_EQ(Quarn::Ui::UiManager::_Instacne->ClickSound, "UiClick");
+    EXPECT_TRUE(Quarn::Ui::UiManager::_Instacne->inventoryUi);
+    EXPECT_TRUE(Quarn::Ui::UiManager::_Instacne->interactivrUI);
+    EXPECT_TRUE(Quarn::Ui::UiManager::_Instacne->statsUI);
     EXPECT_NE(Vitals().GetComponent<Quarn::SeeThrough::PlayerSeeThrough>(), nullptr);
     EXPECT_NE(scene().FindWithTag("MainCamera")->GetComponent<CameraSeeThrough>(), nullptr);
     Find<Quarn::Ui::InputUi>();
