@@ -404,6 +404,28 @@ TEST_F(InteractionLevel, ACrateDeactivatedWhileItsPanelIsOpenClosesThePanel) {
     EXPECT_FALSE(backpackPanel->IsShown());
 }
 
+TEST_F(InteractionLevel, GearDraggedBetweenEquipmentSlotsStaysWornAndDraggedOntoABackpackSlotGoesThere) {
+    backpackPanel->OpenInventoryUi();
+    Frames(1);
+    int guns = 0;
+    const auto count = [&] {
+        guns = 0;
+        for (const auto& e : backpack->itemEntities)
+            guns += e->itemDB && e->itemDB->ItemName == "P92 手枪";
+    };
+    Drag(equipmentPanel->LongWeapon->gameObject(), equipmentPanel->LongWeapon->gameObject());
+    Drag(equipmentPanel->LongWeapon->gameObject(), equipmentPanel->MeleeWeapon->gameObject());
+    count();
+    EXPECT_EQ(guns, 0);
+    ASSERT_NE(equip->EquipedGun.Get(), nullptr);
+    EXPECT_EQ(equip->EquipedGun->weaponDB->ItemName, "P92 手枪");
+    // Dragged onto a backpack slot it is taken off into that slot.
+    const int free = 10;
+    Drag(equipmentPanel->LongWeapon->gameObject(), BackpackSlot(free));
+    EXPECT_EQ(equip->EquipedGun.Get(), nullptr);
+    EXPECT_EQ(SlotOf("P92 手枪"), free);
+}
+
 TEST_F(InteractionLevel, ADragReleasedOutsideEverySlotPutsTheItemBack) {
     backpackPanel->OpenInventoryUi();
     Frames(1);
