@@ -20,6 +20,7 @@
 #include "game/Factions/FactionsManager.h"
 #include "game/LevelManager/LevelManager.h"
 #include "game/Manager/CombatTextManager.h"
+#include "game/Ai/Destructible.h"
 #include "game/Manager/GameManager.h"
 #include "game/Manager/PoolManager.h"
 #include "game/VFX/AutoCleanVFX.h"
@@ -235,6 +236,8 @@ void QAIBase::Attack(engine::GameObject* /*Target*/) {
 }
 
 bool QAIBase::IsTargetDead(const engine::GameObject& target) {
+    // A target taken out of the world (a driver inside a vehicle) is as good as gone.
+    if (!target.activeInHierarchy()) return true;
     bool buildingDead = false;
     if (Buildings.Find && Buildings.Find(target, buildingDead)) return buildingDead;
     if (const auto* vitals = target.GetComponent<Controller::QCharacterController>()) return vitals->isDead;
@@ -268,6 +271,9 @@ void QAIBase::AttackAnimationEvent() {
     } else if (auto* other = target->GetComponent<QAIBase>()) {
         if (other->CurAiState == AiState::Dead) return;
         other->BeAttack(&gameObject(), damage);
+    } else if (auto* armour = target->GetComponent<Destructible>()) {
+        if (armour->isDead) return;
+        armour->BeAttack(damage);
     } else {
         RandomAttackIndex = -1;
         return;
