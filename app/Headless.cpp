@@ -3,6 +3,7 @@
 #include "app/Recording.h"
 
 #include "engine/audio/SoundBank.h"
+#include "engine/ads/AdProvider.h"
 #include "engine/core/Random.h"
 #include "engine/core/SceneManager.h"
 #include "engine/core/Time.h"
@@ -105,6 +106,17 @@ private:
 
 } // namespace
 
+engine::ads::AdConfig AdConfigFrom(const engine::Settings& settings, bool windowed) {
+    engine::ads::AdConfig ads;
+    ads.provider = settings.adProvider;
+    ads.appKey = settings.adAppKey;
+    ads.seconds = settings.adSeconds;
+    ads.showOverlay = windowed;
+    // Headless games replay frame for frame: each reward report lands on a fixed frame.
+    ads.waitForReports = !windowed;
+    return ads;
+}
+
 std::string RunHeadless(const Options& options, const engine::Settings& settings,
                         const engine::InputRecording* replay) {
     constexpr float kFrameTime = 1.0f / 60.0f;
@@ -121,6 +133,8 @@ std::string RunHeadless(const Options& options, const engine::Settings& settings
         engine::Input::RecordTo(&recording);
     }
     engine::Application::ResetQuit();
+    // A fresh advert provider, with nothing on screen and its first video loaded.
+    engine::ads::Ads::Configure(AdConfigFrom(settings, false));
     RegisterScenes(settings);
     engine::SceneManager::LoadScene(0);
 

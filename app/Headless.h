@@ -1,5 +1,6 @@
 #pragma once
 #include "app/Options.h"
+#include "engine/ads/AdProvider.h"
 #include "engine/assets/Settings.h"
 #include "engine/input/InputRecording.h"
 
@@ -16,5 +17,8 @@ std::string RunHeadless(const Options& options, const engine::Settings& settings
 // Loads the default level as build index 0, at the settings' difficulty; `keepScreen` keeps the screen
 // mode the player chooses in the game (see Quarn::Level::LevelOptions).
 void RegisterScenes(const engine::Settings& settings = {}, std::function<void()> keepScreen = {});
+// The advert provider's configuration from the settings: the window draws the advert and takes reward
+// reports as they come; a headless game takes each on a fixed frame.
+engine::ads::AdConfig AdConfigFrom(const engine::Settings& settings, bool windowed);
 
 } // namespace holdout

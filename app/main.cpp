@@ -3,6 +3,7 @@
 #include "app/Options.h"
 #include "app/Recording.h"
 #include "app/window/Window.h"
+#include "engine/ads/AdProvider.h"
 #include "engine/assets/Json.h"
 #include "engine/assets/Settings.h"
 #include "engine/core/Log.h"
@@ -54,7 +55,10 @@ int main(int argc, char** argv) {
         // The tutorial is for a person at the window: runs without one, and the autoplayer, skip it
         // (a replay keeps what its recording had).
         if ((options.headless || options.bot) && !replay) settings.tutorial = false;
-        if (!options.headless) return holdout::RunWindowed(options, settings, replay ? &*replay : nullptr);
+        if (!options.headless) {
+            engine::ads::Ads::Configure(holdout::AdConfigFrom(settings, true));
+            return holdout::RunWindowed(options, settings, replay ? &*replay : nullptr);
+        }
         const std::string summary = holdout::RunHeadless(options, settings, replay ? &*replay : nullptr);
         std::cout << summary << std::endl;
         // A replay that ends otherwise than its recording did has found a difference worth knowing of.

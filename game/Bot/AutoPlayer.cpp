@@ -121,6 +121,8 @@ bool AutoPlayer::Bind(engine::Scene& scene) {
         bindRetryIn_ = kBindRetryFrames;
         moveStick_ = scene.FindObjectOfType<TopDownInput::MoveMobile>(true);
         aimStick_ = scene.FindObjectOfType<TopDownInput::AimMobile>(true);
+        engine::GameObject* jump = FindNamed(scene, "JumpButton");
+        jumpButton_ = jump ? jump->GetComponent<engine::RectTransform>() : nullptr;
         engine::GameObject* reload = FindNamed(scene, "ReloadButton");
         reloadButton_ = reload ? reload->GetComponent<engine::RectTransform>() : nullptr;
         changePanel_ = scene.FindObjectOfType<Ui::TDChangeWeaponUI>(true);
@@ -160,6 +162,12 @@ void AutoPlayer::Feed(engine::Scene* scene) {
     ++frame_;
     if (tapCooldown_ > 0) --tapCooldown_;
     if (!scene || !Bind(*scene)) return LiftAll();
+    // The game begins in the aircraft: the jump comes first, with a tap like any button's.
+    if (Shown(jumpButton_.Get())) {
+        LiftAll();
+        if (tapCooldown_ == 0) Tap(*jumpButton_);
+        return;
+    }
     const Controller::QCharacterController* vitals = vitals_.Get();
     if (!vitals || vitals->isDead) return LiftAll();
 

@@ -109,6 +109,7 @@ private:
     engine::Ref<Controller::EquipController> equip_;
     engine::Ref<Controller::TopDownShooter> shooter_;
     engine::Ref<Controller::TDCharacterShooter> autoShooter_;
+    engine::Ref<engine::RectTransform> jumpButton_;
     engine::Ref<TopDownInput::MoveMobile> moveStick_;
     engine::Ref<TopDownInput::AimMobile> aimStick_;
     engine::Ref<engine::RectTransform> reloadButton_;

@@ -13,6 +13,7 @@
 #include "game/Level/TemplateKinds.h"
 #include "game/Level/WorldBuilder.h"
 #include "game/Level/ZoomBuilder.h"
+#include "game/Level/WorldEventsBuilder.h"
 #include "game/Spawn/LevelWaves.h"
 #include "game/Ui/BuildingScreens.h"
 #include "game/Ui/Hud.h"
@@ -143,6 +144,7 @@ void BuildLevel(engine::Scene& scene, const engine::JsonNode& level, const Level
     // level of the process accepts the same content as any later one.
     Ai::RegisterAiContent();
     Spawn::RegisterPickupKinds();
+    RegisterWorldKinds();
     if (level.Has("templates")) LoadTemplates(scene, level["templates"]);
 
     engine::Scene::BuildScope scope(scene);
@@ -188,6 +190,7 @@ void BuildLevel(engine::Scene& scene, const engine::JsonNode& level, const Level
     if (level.Has("worldPointer")) BuildWorldPointer(scene, level["worldPointer"]);
     if (level.Has("zoom")) BuildZoom(scene, level["zoom"]);
     if (level.Has("music")) BuildMusic(scene, level["music"]);
+    if (level.Has("worldEvents")) BuildWorldEventsFile(scene, level.String("worldEvents"));
 }
 
 void BuildLevelFile(engine::Scene& scene, const std::string& relativePath, const LevelOptions& options) {

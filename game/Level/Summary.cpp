@@ -3,6 +3,7 @@
 #include "engine/core/Time.h"
 #include "game/Level/BaseSummary.h"
 #include "game/Level/PlayerSummary.h"
+#include "game/Level/WorldSummary.h"
 #include "game/Spawn/Summary.h"
 
 #include <cmath>
@@ -19,6 +20,7 @@ nlohmann::ordered_json Summarize(const engine::Scene& scene, uint64_t seed) {
     AddPlayerSummary(scene, j);
     Spawn::AddWaveSummary(scene, j);
     AddBaseSummary(scene, j);
+    AddWorldSummary(scene, j);
     return j;
 }
 

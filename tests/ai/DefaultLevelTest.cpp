@@ -6,6 +6,7 @@
 #include "game/Controller/QCharacterController.h"
 #include "game/Level/LevelBuilder.h"
 #include "game/Manager/GameManager.h"
+#include "tests/support/Arrival.h"
 #include "tests/support/SceneFixture.h"
 
 #include <nlohmann/json.hpp>
@@ -19,9 +20,12 @@ class CreaturesInTheLevel : public testing_support::SceneFixture {
 protected:
     CreaturesInTheLevel() {
         Content::SetRoot(HOLDOUT_CONTENT_DIR);
-        Scene::BuildScope scope(scene());
-        Quarn::Level::BuildLevelFile(scene());
-        Quarn::Ai::LoadCreatures(scene(), JsonNode(nlohmann::json("creatures"), "level.json", "$.creatures"));
+        {
+            Scene::BuildScope scope(scene());
+            Quarn::Level::BuildLevelFile(scene());
+            Quarn::Ai::LoadCreatures(scene(), JsonNode(nlohmann::json("creatures"), "level.json", "$.creatures"));
+        }
+        testing_support::JumpAndLand(scene(), [this] { Step(); });
     }
     QAIBase& Spawn(const char* kind, Vector3 at) {
         GameObject& go = Instantiate(scene(), *scene().Templates().Find(kind), at, Quaternion::Identity());

@@ -32,6 +32,7 @@
 #include "game/Spawn/WaveDirector.h"
 #include "game/TopDownInput/AimMobile.h"
 #include "game/Ui/TDChangeWeaponUI.h"
+#include "tests/support/Arrival.h"
 #include "tests/support/SceneFixture.h"
 
 #include <algorithm>
@@ -65,7 +66,9 @@ protected:
         }
         director = scene().FindObjectOfType<Quarn::Spawn::WaveDirector>();
         director->schedule.clear();
-        Step(2);
+        testing_support::JumpAndLand(scene(), [this] { Step(); });
+        // Half a second on the ground, as the parachute settles.
+        Step(30);
         for (auto* loot : scene().FindObjectsOfType<Quarn::Loots::TDLoot>())
             loot->gameObject().SetActive(false);
         player = Quarn::Manager::GameManager::Instance->Player.Get();

@@ -21,6 +21,7 @@
 #include "game/Manager/QSceneManager.h"
 #include "game/TopDownInput/MoveMobile.h"
 #include "game/TopDownInput/TopDownInput.h"
+#include "tests/support/Arrival.h"
 #include "tests/support/SceneFixture.h"
 
 #include <functional>
@@ -43,6 +44,7 @@ protected:
         Application::ResetQuit();
         SceneManager::Register(0, "Level", [](Scene& s) { Quarn::Level::BuildLevelFile(s); });
         SceneManager::LoadScene(0);
+        testing_support::JumpAndLand(*SceneManager::Active(), [this] { Frame(); });
         Frame();
         Frame();
     }

@@ -24,6 +24,7 @@
 #include "game/Ui/BulletShows.h"
 #include "game/Ui/ShootHelper.h"
 #include "game/Ui/ToolTipsUI.h"
+#include "tests/support/Arrival.h"
 #include "tests/support/SceneFixture.h"
 
 using namespace engine;
@@ -44,6 +45,7 @@ protected:
             Scene::BuildScope scope(scene());
             Quarn::Level::BuildLevelFile(scene());
         }
+        testing_support::JumpAndLand(scene(), [this] { Step(); });
         Step(2);
         player = Quarn::Manager::GameManager::Instance->Player.Get();
         controller = player->GetComponent<TopDownController>();

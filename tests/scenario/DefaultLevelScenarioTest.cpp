@@ -23,6 +23,8 @@
 #include "game/Spawn/SpawnManager.h"
 #include "game/Spawn/WaveDirector.h"
 #include "game/Ui/CombatText.h"
+#include "engine/pool/ObjectPool.h"
+#include "tests/support/Arrival.h"
 #include "tests/support/SceneFixture.h"
 #include <map>
 
@@ -59,6 +61,7 @@ protected:
             Scene::BuildScope scope(scene());
             Quarn::Level::BuildLevelFile(scene());
         }
+        testing_support::JumpAndLand(scene(), [this] { Step(); });
         player = Quarn::Manager::GameManager::Instance->Player.Get();
         vitals = player ? player->GetComponent<QCharacterController>() : nullptr;
         director = scene().FindObjectOfType<Quarn::Spawn::WaveDirector>();
@@ -187,7 +190,8 @@ TEST_F(DefaultLevelScenario, WalkingOntoAGunOffersItAndAcceptingTradesTheShooter
 TEST_F(DefaultLevelScenario, APlayerKeptAliveIsRescuedWhenTheCountdownEnds) {
     ASSERT_TRUE(player && vitals && director);
     vitals->OpenInvincible = true;
-    Play(7 * 60 - 1);
+    // The rescue is counted from the start of the level, the parachute's fall included.
+    Play(7 * 60 - 1 - static_cast<float>(Time::GameTime()));
     EXPECT_EQ(director->wavesStarted, 10);
     EXPECT_FALSE(director->won);
     Play(2);
@@ -235,7 +239,9 @@ struct QuietAudio {
 
 class LongGame : private QuietAudio, public DefaultLevelScenario {};
 
+// Pooled copies (and what hangs under them) are the pools' own, wherever they are parented.
 size_t CountTree(const Transform& t) {
+    if (t.gameObject().GetComponent<engine::PooledObject>()) return 0;
     size_t n = 1;
     for (int i = 0; i < t.childCount(); ++i)
         n += CountTree(*t.GetChild(i));
@@ -256,8 +262,10 @@ TEST_F(LongGame, TheBiggestWaveRepeatedAddsNothingOncePoolsAreWarm) {
     for (int repeat = 0; repeat < 6; ++repeat) {
         spawner->Spawn(biggest);
         Play(40);
-        objects.push_back(scene().ObjectCount() -
-                          CountTree(Quarn::Manager::PoolManager::Instace->transform()));
+        size_t outside = 0;
+        for (const Transform* root : scene().Roots())
+            if (root != &Quarn::Manager::PoolManager::Instace->transform()) outside += CountTree(*root);
+        objects.push_back(outside);
         resident.push_back(ResidentKilobytes());
     }
     for (size_t i = 0; i < objects.size(); ++i)
