@@ -9,6 +9,8 @@
 #include "engine/render/ParticleSystem.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/UiBuilder.h"
+#include "game/Level/WorldEventsBuilder.h"
+#include "game/Manager/GameManager.h"
 
 namespace holdout::window {
 namespace {
@@ -17,6 +19,8 @@ using engine::Color;
 using engine::Vector3;
 
 void Night(engine::Scene& scene) {
+    // On the ground at once, under a night of its own.
+    Quarn::Level::SkipArrival(scene);
     for (engine::Light* light : scene.FindObjectsOfType<engine::Light>())
         if (light->type == engine::LightType::Directional) light->intensity = 0.05f;
     engine::RenderSettings::SetAmbientIntensity(0.12f);
@@ -25,7 +29,8 @@ void Night(engine::Scene& scene) {
     engine::RenderSettings::SetFogDistances(25, 90);
     engine::RenderSettings::SetFogDensity(0.8f);
 
-    engine::GameObject* player = scene.FindWithTag("Player");
+    const Quarn::Manager::GameManager* game = Quarn::Manager::GameManager::Instance;
+    engine::GameObject* player = game ? game->Player.Get() : scene.FindWithTag("Player");
     const Vector3 at = player ? player->transform().position() : Vector3();
 
     engine::GameObject& lamp = scene.CreateObject("ShowcaseSpotLight");

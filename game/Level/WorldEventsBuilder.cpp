@@ -613,6 +613,16 @@ void BuildWorldEvents(engine::Scene& scene, const JsonNode& world) {
     BuildArrival(scene, world["arrival"], ui, layout, *player);
 }
 
+void SkipArrival(engine::Scene& scene) {
+    auto* jump = scene.FindObjectOfType<Other::Parachuting>(true);
+    Other::Parachute* chute = jump ? jump->parachute.Get() : nullptr;
+    const GameObject* player = chute ? chute->Player.Get() : nullptr;
+    if (!chute || !player) return;
+    jump->JumpFly();
+    chute->transform().SetPosition(player->transform().position() + Vector3{0, 0.1f, 0});
+    if (auto* clock = scene.FindObjectOfType<TimeWeatherManager::TimeWeatherManager>(true)) clock->SetEnabled(false);
+}
+
 void BuildWorldEventsFile(engine::Scene& scene, const std::string& relativePath) {
     BuildWorldEvents(scene, engine::Content::Load(relativePath));
 }
