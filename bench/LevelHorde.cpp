@@ -7,6 +7,7 @@
 #include "game/Ai/QAIBase.h"
 #include "game/Controller/QCharacterController.h"
 #include "game/Level/LevelBuilder.h"
+#include "game/Level/WorldEventsBuilder.h"
 #include "game/Manager/GameManager.h"
 #include "game/Spawn/WaveDirector.h"
 
@@ -25,6 +26,9 @@ LevelHorde::LevelHorde(const char* sceneName, int creatures, float nearest, uint
         engine::Scene::BuildScope build(scene);
         Quarn::Level::BuildLevelFile(scene);
     }
+    // On the ground at once, without the fall from the helicopter.
+    Quarn::Level::SkipArrival(scene);
+    scene.Step(1.0f / 60.0f);
     player = Quarn::Manager::GameManager::Instance->Player.Get();
     player->GetComponent<Quarn::Controller::QCharacterController>()->OpenInvincible = true;
     if (auto* director = scene.FindObjectOfType<Quarn::Spawn::WaveDirector>()) director->schedule.clear();

@@ -38,6 +38,7 @@
 #include "game/Triger/TrigerEnterVehicle.h"
 #include "game/Ui/ADRewardButton.h"
 #include "game/Ui/EnterUi.h"
+#include "game/Ui/UiManager.h"
 #include "game/Vehicle/AutoRotateTarget.h"
 #include "game/Vehicle/DrivableVehicle.h"
 #include "game/Vehicle/VehicleDurability.h"
@@ -543,6 +544,7 @@ void BuildVehiclePanel(engine::Scene& scene, GameObject& ui, const JsonNode& lay
     exit.gameObject().SetActive(false);
     panelObject.SetActive(false);
     vehicles.enterPanel = &panel;
+    if (Ui::UiManager* manager = Ui::UiManager::_Instacne) manager->EnterUi = &panelObject;
     const engine::Ref<Ui::EnterUi> ref(panel);
     enter.onClick.AddListener([ref] {
         if (Ui::EnterUi* p = ref.Get()) p->Enter();

@@ -19,8 +19,10 @@ public:
     ~VehicleManager() override;
 
     engine::Ref<Vehicle::DrivableVehicle> CurTrigerDrivableVehicle;
-    // The enter and exit buttons' panel.
+    // The enter and exit buttons' panel: the UI manager's EnterUi entry, or this one in a scene without
+    // the UI manager.
     engine::Ref<Ui::EnterUi> enterPanel;
+    Ui::EnterUi* EnterPanel() const;
     // Game seconds spent driving, over every vehicle (for the summary).
     double secondsDriven = 0;
 

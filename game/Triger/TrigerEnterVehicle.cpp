@@ -12,7 +12,7 @@ void TrigerEnterVehicle::OnTriggerEnter(engine::Collider& other) {
     if (!other.gameObject().CompareTag(TagName)) return;
     Manager::VehicleManager* vehicles = Manager::VehicleManager::Instance;
     if (!vehicles) return;
-    if (Ui::EnterUi* panel = vehicles->enterPanel.Get()) panel->gameObject().SetActive(true);
+    if (Ui::EnterUi* panel = vehicles->EnterPanel()) panel->gameObject().SetActive(true);
     vehicles->CurTrigerDrivableVehicle = GetComponent<Vehicle::DrivableVehicle>();
 }
 
@@ -24,7 +24,7 @@ void TrigerEnterVehicle::OnTriggerExit(engine::Collider& other) {
     if (vehicle && vehicle->Driven()) return;
     Manager::VehicleManager* vehicles = Manager::VehicleManager::Instance;
     if (!vehicles) return;
-    if (Ui::EnterUi* panel = vehicles->enterPanel.Get()) panel->gameObject().SetActive(false);
+    if (Ui::EnterUi* panel = vehicles->EnterPanel()) panel->gameObject().SetActive(false);
     if (vehicles->CurTrigerDrivableVehicle == vehicle) vehicles->CurTrigerDrivableVehicle = nullptr;
 }
 

@@ -14,12 +14,18 @@
 #include "game/Ui/EnterUi.h"
 #include "game/Ui/TDAutoShooterUi.h"
 #include "game/Ui/TDChangeWeaponUI.h"
+#include "game/Ui/UiManager.h"
 #include "game/VFX/AutoCleanVFX.h"
 
 namespace Quarn::Vehicle {
 
 void DrivableVehicle::Start() {
     if (!downController) downController = GetComponent<Controller::TopDownController>();
+}
+
+Ui::TDAutoShooterUi* DrivableVehicle::AutoShooterPanel() const {
+    if (const Ui::UiManager* ui = Ui::UiManager::_Instacne; ui && ui->tDAutoShooterUi) return ui->tDAutoShooterUi.Get();
+    return scene().FindObjectOfType<Ui::TDAutoShooterUi>(true);
 }
 
 bool DrivableVehicle::Driven() const { return BeforeController.Get() != nullptr; }
@@ -42,8 +48,12 @@ void DrivableVehicle::EnterVehicle(engine::GameObject* beforeCrt, bool hideBefor
     gameObject().SetLayer(beforeCrt->layer());
     if (hideBefore) beforeCrt->SetActive(false);
     if (!shooter) return;
-    if (VehicleCanPickupWeapon) shooter->tDChangeWeaponUI = scene().FindObjectOfType<Ui::TDChangeWeaponUI>(true);
-    Ui::TDAutoShooterUi* panel = scene().FindObjectOfType<Ui::TDAutoShooterUi>(true);
+    if (VehicleCanPickupWeapon) {
+        const Ui::UiManager* ui = Ui::UiManager::_Instacne;
+        shooter->tDChangeWeaponUI =
+            ui && ui->tDChangeWeaponUI ? ui->tDChangeWeaponUI.Get() : scene().FindObjectOfType<Ui::TDChangeWeaponUI>(true);
+    }
+    Ui::TDAutoShooterUi* panel = AutoShooterPanel();
     if (!panel) return;
     if (!panelSubscribed_) {
         panelSubscribed_ = true;
@@ -77,7 +87,7 @@ void DrivableVehicle::ExitVehicle() {
     BeforeController = nullptr;
     CloseAllSpund();
     if (engine::ParticleSystem* dust = DrivableRoadEffect.Get(); dust && dust->isPlaying()) dust->Stop();
-    if (Ui::TDAutoShooterUi* panel = scene().FindObjectOfType<Ui::TDAutoShooterUi>(true)) panel->UpdateWeapon();
+    if (Ui::TDAutoShooterUi* panel = AutoShooterPanel()) panel->UpdateWeapon();
 }
 
 void DrivableVehicle::Death() {
@@ -97,7 +107,7 @@ void DrivableVehicle::Death() {
     if (!DestorySound.empty())
         scene().Service<engine::AudioManager>().PlayAt(DestorySound, transform().position(), DestorydVolume);
     if (Manager::VehicleManager* vehicles = Manager::VehicleManager::Instance) {
-        if (Ui::EnterUi* panel = vehicles->enterPanel.Get()) panel->DrivableDestory();
+        if (Ui::EnterUi* panel = vehicles->EnterPanel()) panel->DrivableDestory();
         if (vehicles->CurTrigerDrivableVehicle == this) vehicles->CurTrigerDrivableVehicle = nullptr;
     }
     gameObject().SetActive(false);

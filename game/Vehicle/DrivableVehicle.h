@@ -16,6 +16,10 @@ class TDCharacterShooter;
 class TopDownController;
 } // namespace Quarn::Controller
 
+namespace Quarn::Ui {
+class TDAutoShooterUi;
+}
+
 namespace Quarn::Vehicle {
 
 class DrivableVehicle : public engine::Component {
@@ -53,6 +57,8 @@ protected:
 
 private:
     void PlayOnce(const std::string& group, float volume);
+    // The UI manager's automatic-shooter panel (any in the scene without the UI manager).
+    Ui::TDAutoShooterUi* AutoShooterPanel() const;
 
     engine::Ref<Controller::TopDownController> downController;
     engine::Ref<Controller::CharacterMotor> BeforeController;

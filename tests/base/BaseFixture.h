@@ -9,6 +9,7 @@
 #include "game/Manager/BuildingManager.h"
 #include "game/Resource/ResourceManager.h"
 #include "game/Ui/ToolTipsUI.h"
+#include "tests/support/Arrival.h"
 #include "tests/support/SceneFixture.h"
 
 namespace base_test {
@@ -21,6 +22,7 @@ protected:
             engine::Scene::BuildScope scope(scene());
             Quarn::Level::BuildLevelFile(scene());
         }
+        testing_support::JumpAndLand(scene(), [this] { Step(); });
         Step(2);
     }
 

@@ -30,6 +30,7 @@
 #include "engine/render/Camera.h"
 #include "engine/render/Light.h"
 #include "engine/render/Material.h"
+#include "tests/support/Arrival.h"
 #include "tests/support/SceneFixture.h"
 
 using namespace engine;
@@ -51,6 +52,7 @@ protected:
             Quarn::Level::BuildLevelFile(s, "level/default.json", options);
         });
         SceneManager::LoadScene(0);
+        testing_support::JumpAndLand(scene(), [] { Step(); });
     }
     ~ShellLevel() override {
         SceneManager::Unload();
@@ -144,6 +146,8 @@ TEST_F(ShellLevel, DeathShowsTheDeathScreenAndRestartLoadsACleanNewGameOnce) {
     EXPECT_FALSE(Vitals().isDead);
     EXPECT_FALSE(Find<TutorialChat>().tutorialChat->activeSelf())
         << "the tutorial is for the first game only";
+    // The new game begins in the helicopter too.
+    testing_support::JumpAndLand(scene(), [] { Step(); });
     Step(60);
     EXPECT_EQ(scene().ObjectCount(), firstStart + 1) << "the new game holds what the first did, and the marker";
     EXPECT_FALSE(Find<Quarn::Ui::DeathPlane>().gameObject().activeSelf());
