@@ -87,6 +87,10 @@ void TopDownController::StopCurInteractive() {
 }
 
 void TopDownController::StartInteractiveEvent() {
+    // The animation's event may come once more as the search animation winds down after the search has
+    // ended; the search sound belongs to a search that runs.
+    const Ui::InteractivrUI* screen = interactivrUI.Get();
+    if (screen && !screen->IsInteracting()) return;
     PlayInteractionSound();
 }
 
