@@ -11,6 +11,7 @@
 #include "engine/ui/UiBuilder.h"
 #include "game/Level/WorldEventsBuilder.h"
 #include "game/Manager/GameManager.h"
+#include "game/TimeWeatherManager/TimeWeatherManager.h"
 
 namespace holdout::window {
 namespace {
@@ -19,8 +20,10 @@ using engine::Color;
 using engine::Vector3;
 
 void Night(engine::Scene& scene) {
-    // On the ground at once, under a night of its own.
+    // On the ground at once, under a night of its own: the level's clock stands still.
     Quarn::Level::SkipArrival(scene);
+    if (auto* clock = scene.FindObjectOfType<Quarn::TimeWeatherManager::TimeWeatherManager>(true))
+        clock->SetEnabled(false);
     for (engine::Light* light : scene.FindObjectsOfType<engine::Light>())
         if (light->type == engine::LightType::Directional) light->intensity = 0.05f;
     engine::RenderSettings::SetAmbientIntensity(0.12f);

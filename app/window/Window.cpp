@@ -24,6 +24,7 @@
 #include "engine/render/Graphics.h"
 #include "game/Bot/AutoPlayer.h"
 #include "game/Bot/Monkey.h"
+#include "game/Level/WorldEventsBuilder.h"
 #include "game/Level/Summary.h"
 #include "game/Ui/ScreenshotHandler.h"
 
@@ -363,6 +364,9 @@ int RunWindowed(const Options& options, const engine::Settings& settings, const 
         scene && !scene->FindObjectOfType<ScreenshotHandler>(true))
         scene->CreateObject("ScreenshotHandler").AddComponent<ScreenshotHandler>();
     if (stressCreatures >= 0) window::AddStressScene(*engine::SceneManager::Active(), stressCreatures);
+    // Tools and tests that look at the ground start there, without the fall from the helicopter.
+    if (const char* skip = std::getenv("HOLDOUT_SKIP_ARRIVAL"); skip && *skip == '1')
+        Quarn::Level::SkipArrival(*engine::SceneManager::Active());
     if (const char* showcase = std::getenv("HOLDOUT_SHOWCASE"); showcase && *showcase) {
         if (!window::AddShowcase(*engine::SceneManager::Active(), showcase)) {
             std::fprintf(stderr, "holdout: HOLDOUT_SHOWCASE knows \"night\", not \"%.40s\"\n", showcase);

@@ -263,8 +263,7 @@ void BuildArrival(engine::Scene& scene, const JsonNode& j, GameObject& ui, const
     parachute.BackgroundMusic = SoundNamed(scene, j["BackgroundMusic"]);
     chute.SetActive(false);
 
-    // The player is not in the world until the landing; the camera looks at the aircraft.
-    player.SetActive(false);
+    // The camera looks at the aircraft; the player leaves the world when the level starts (Parachuting).
     if (auto* camera = Controller::TopDownCamaraController::instance) camera->Target = &helicopter;
 
     // On the helicopter, so that it keeps counting down to the automatic jump when the button hides.
@@ -622,7 +621,6 @@ void SkipArrival(engine::Scene& scene) {
     if (!chute || !player) return;
     jump->JumpFly();
     chute->transform().SetPosition(player->transform().position() + Vector3{0, 0.1f, 0});
-    if (auto* clock = scene.FindObjectOfType<TimeWeatherManager::TimeWeatherManager>(true)) clock->SetEnabled(false);
 }
 
 void BuildWorldEventsFile(engine::Scene& scene, const std::string& relativePath) {

@@ -13,9 +13,9 @@ void RegisterWorldKinds();
 
 void BuildWorldEvents(engine::Scene& scene, const engine::JsonNode& world);
 
-// For staged views (the window's showcase, tools): makes the jump now and puts the parachute just over
-// the ground, so the player stands there after the next frame; the level's clock stops, so the scene keeps
-// the light it is given. Does nothing in a scene without the arrival.
+// For staged views (the window's showcase, HOLDOUT_SKIP_ARRIVAL, benchmarks): makes the jump now and puts
+// the parachute just over the ground, so the player stands there after the next frame. Does nothing in a
+// scene without the arrival.
 void SkipArrival(engine::Scene& scene);
 
 // Loads content/<relativePath> and builds it.

@@ -7,7 +7,14 @@
 
 namespace Quarn::Other {
 
-void Parachuting::Start() { boardedAt_ = engine::Time::GameTime(); }
+// The player character is in the aircraft, out of the world, until the landing. It is taken out when the
+// level starts rather than when it is built, so that everything else finds it awake and wired first.
+void Parachuting::Start() {
+    boardedAt_ = engine::Time::GameTime();
+    Parachute* p = parachute.Get();
+    if (!p || p->Parachuted) return;
+    if (engine::GameObject* player = p->Player.Get()) player->SetActive(false);
+}
 
 void Parachuting::Update() {
     const Parachute* p = parachute.Get();

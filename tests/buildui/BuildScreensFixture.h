@@ -19,6 +19,7 @@
 #include "game/Ui/BuildingUiClick.h"
 #include "game/Ui/DetailUI.h"
 #include "game/Ui/ToolTipsUI.h"
+#include "tests/support/Arrival.h"
 #include "tests/support/SceneFixture.h"
 
 #include <functional>
@@ -37,6 +38,7 @@ protected:
             Quarn::Level::BuildLevelFile(scene());
         }
         if (auto* director = scene().FindObjectOfType<Quarn::Spawn::WaveDirector>()) director->schedule.clear();
+        testing_support::JumpAndLand(scene(), [this] { Step(); });
         player = Quarn::Manager::GameManager::Instance->Player.Get();
         player->GetComponent<Quarn::Controller::QCharacterController>()->OpenInvincible = true;
         Step(2);

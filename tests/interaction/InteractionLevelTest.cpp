@@ -36,6 +36,7 @@
 #include "game/Ui/SlotUi.h"
 #include "game/Ui/StatsUI.h"
 #include "game/Ui/ToolTipsUI.h"
+#include "tests/support/Arrival.h"
 #include "tests/support/SceneFixture.h"
 
 #include <functional>
@@ -59,6 +60,7 @@ protected:
             Quarn::Level::BuildLevelFile(scene());
         }
         scene().FindObjectOfType<Quarn::Spawn::WaveDirector>()->schedule.clear();
+        testing_support::JumpAndLand(scene(), [this] { Step(); });
         Step(2);
         player = Quarn::Manager::GameManager::Instance->Player.Get();
         controller = player->GetComponent<Quarn::Controller::TopDownController>();

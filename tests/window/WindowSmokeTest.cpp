@@ -374,6 +374,7 @@ std::string Touch(int frame, const char* what, engine::Vector2 at) {
 // Opens the building menu on the turret page and drags the first card out over the ground, holding it
 // there: one picture with the menu open, one with the tinted preview standing on the grass.
 TEST_F(WindowSmoke, TheBuildingMenuOpensAndADraggedCardShowsItsPreviewOverTheGround) {
+    env_ = "HOLDOUT_SKIP_ARRIVAL=1";
     const engine::Vector2 button = ElementAt("BuildButton"), tab = ElementAt("BuildingUi/SelectUi/Turret");
     ASSERT_GT(button.x, 0) << "the level has no build button";
     std::string script = Touch(10, "down", button) + Touch(11, "up", button) + Touch(20, "down", tab) +
