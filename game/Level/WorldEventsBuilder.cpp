@@ -322,7 +322,24 @@ void BuildAirdrops(engine::Scene& scene, const JsonNode& j, GameObject& player) 
         });
 }
 
-void BuildRewards(engine::Scene& scene, const JsonNode& j, GameObject& ui, const JsonNode& layout) {
+// The revival button stands over the death screen, and only while the player is dead.
+GameObject& BuildReviveScreen(engine::Scene& scene, const JsonNode& layout, GameObject& player) {
+    GameObject& root = engine::BuildUi(scene, layout, nullptr);
+    root.SetActive(false);
+    const engine::Ref<GameObject> screen(root);
+    if (auto* vitals = player.GetComponent<Controller::QCharacterController>())
+        vitals->DeathEvent.AddListener([screen] {
+            if (GameObject* s = screen.Get()) s->SetActive(true);
+        });
+    if (auto* drops = Airdrop::AirdropManager::Instance)
+        drops->ReviveEvent.AddListener([screen] {
+            if (GameObject* s = screen.Get()) s->SetActive(false);
+        });
+    return root;
+}
+
+void BuildRewards(engine::Scene& scene, const JsonNode& j, GameObject& ui, const JsonNode& layout,
+                  GameObject& revive, const JsonNode& reviveLayout) {
     j.Accept({"OpenBanner", "buttons"});
     GameObject& managers = scene.CreateObject("RewardManager");
     managers.AddComponent<Manager::RewardManager>();
@@ -331,7 +348,11 @@ void BuildRewards(engine::Scene& scene, const JsonNode& j, GameObject& ui, const
     for (const JsonNode& b : j["buttons"].Elements()) {
         b.Accept({"button", "airdropType", "CanRewardAmount", "RewardCd"});
         const std::string path = b.String("button");
-        auto& click = UiPart<engine::Button>(ui, path, layout);
+        // The button is on the world's screen, or on the revival screen.
+        const bool onRevive = revive.transform().Find(path) != nullptr;
+        GameObject& root = onRevive ? revive : ui;
+        const JsonNode& where = onRevive ? reviveLayout : layout;
+        auto& click = UiPart<engine::Button>(root, path, where);
         auto& button = click.gameObject().AddComponent<Ui::ADRewardButton>();
         button.airdropType = static_cast<Airdrop::AirdropType>(b["airdropType"].AsChoice(kKinds));
         const auto* rewards = drops ? drops->ListOf(button.airdropType) : nullptr;
@@ -339,7 +360,7 @@ void BuildRewards(engine::Scene& scene, const JsonNode& j, GameObject& ui, const
             b["airdropType"].Fail("the airdrop has no reward template of this kind");
         button.CanRewardAmount = b.Int("CanRewardAmount", 0, 1000);
         button.RewardCd = b.Float("RewardCd", 0, 3600);
-        button.text = &UiPart<engine::Text>(ui, path + "/Caption", layout);
+        button.text = &UiPart<engine::Text>(root, path + "/Caption", where);
         click.onClick.AddListener([ref = engine::Ref<Ui::ADRewardButton>(button)] {
             if (Ui::ADRewardButton* r = ref.Get()) r->ClickReward();
         });
@@ -563,22 +584,23 @@ void BuildFlashlight(engine::Scene& scene, const JsonNode& j, GameObject& ui, co
     auto& flashlight = lamp.AddComponent<Other::Flashlight>();
     flashlight.FlashlightMat = AddParts(lamp, j["parts"]);
     flashlight.IsOpen = j.Bool("IsOpen", false);
-    const auto light = [&](const char* key, const char* name) -> engine::Light& {
+    const auto light = [&](const char* key, const char* name, engine::LightType type) -> engine::Light& {
         const JsonNode l = j[key];
         l.Accept({"at", "euler", "color", "intensity", "range", "spotAngle"});
         GameObject& go = scene.CreateObject(name, &lamp.transform());
         go.transform().SetLocalPosition(l.Vec3Or("at", {}));
         go.transform().SetLocalRotation(engine::Quaternion::Euler(l.Vec3Or("euler", {})));
         auto& lightComponent = go.AddComponent<engine::Light>();
-        lightComponent.type = engine::LightType::Point;
+        lightComponent.type = type;
+        lightComponent.spotAngle = l.FloatOr("spotAngle", lightComponent.spotAngle, 1, 179);
         lightComponent.color = l.ColorOr("color", engine::Color::White());
         lightComponent.intensity = l.Float("intensity", 0, 20);
         lightComponent.range = l.Float("range", 0.1f, 200);
         lightComponent.shadows = false;
         return lightComponent;
     };
-    flashlight._light = &light("beam", "Beam");
-    flashlight.TopLight = &light("top", "TopLight");
+    flashlight._light = &light("beam", "Beam", engine::LightType::Spot);
+    flashlight.TopLight = &light("top", "TopLight", engine::LightType::Point);
     auto& button = UiPart<engine::Button>(ui, "FlashlightButton", layout);
     button.onClick.AddListener([ref = engine::Ref<Other::Flashlight>(flashlight)] {
         if (Other::Flashlight* f = ref.Get()) f->SwitchLight();
@@ -593,7 +615,8 @@ void RegisterWorldKinds() {
 }
 
 void BuildWorldEvents(engine::Scene& scene, const JsonNode& world) {
-    world.Accept({"templates", "pools", "ui", "adOverlay", "clock", "arrival", "airdrop", "rewards", "flashlight"});
+    world.Accept({"templates", "pools", "ui", "reviveUi", "adOverlay", "clock", "arrival", "airdrop", "rewards",
+                  "flashlight"});
     Manager::GameManager* game = Manager::GameManager::Instance;
     GameObject* player = game ? game->Player.Get() : nullptr;
     if (!player) world.Fail("the world's events need the level's player");
@@ -607,7 +630,9 @@ void BuildWorldEvents(engine::Scene& scene, const JsonNode& world) {
     GameObject& ui = engine::BuildUi(scene, layout, nullptr);
     BuildClock(scene, world["clock"], ui, layout);
     BuildAirdrops(scene, world["airdrop"], *player);
-    BuildRewards(scene, world["rewards"], ui, layout);
+    const JsonNode reviveLayout = world["reviveUi"];
+    GameObject& revive = BuildReviveScreen(scene, reviveLayout, *player);
+    BuildRewards(scene, world["rewards"], ui, layout, revive, reviveLayout);
     BuildVehiclePanel(scene, ui, layout);
     BuildFlashlight(scene, world["flashlight"], ui, layout, *player);
     if (world.Has("adOverlay")) BuildAdOverlay(scene, world["adOverlay"]);

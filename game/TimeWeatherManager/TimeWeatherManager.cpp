@@ -93,6 +93,7 @@ void TimeWeatherManager::RunWeather() {
         StartOpenWeather = false;
         StartCloseWeather = true;
         ++weathersSeen[w.WeatherName];
+        if (w.OpenFog) ThickenFog(w);
     }
     if (engine::ParticleSystem* effect = w.WeatherVFXInstance.Get()) {
         engine::GameObject& go = effect->gameObject();
@@ -111,7 +112,29 @@ void TimeWeatherManager::EndWeather() {
     Weather& w = *CurWeather;
     if (engine::ParticleSystem* effect = w.WeatherVFXInstance.Get()) effect->gameObject().SetActive(false);
     if (!w.WeatherSound.empty()) scene().Service<engine::AudioManager>().StopAll(w.WeatherSound);
+    ClearFog();
     CurWeather = nullptr;
+}
+
+void TimeWeatherManager::ThickenFog(const Weather& w) {
+    using engine::RenderSettings;
+    if (!savedFog_)
+        savedFog_ = SavedFog{RenderSettings::fog(), RenderSettings::fogColor(), RenderSettings::fogStart(),
+                             RenderSettings::fogEnd(), RenderSettings::fogDensity()};
+    RenderSettings::SetFog(true);
+    RenderSettings::SetFogColor(w.FogColor);
+    // From a light haze far off at strength 0 to a wall of fog a few metres past the player at 1.
+    RenderSettings::SetFogDistances(2, 15 + 70 * (1 - w.FogStrength));
+    RenderSettings::SetFogDensity(0.55f + 0.45f * w.FogStrength);
+}
+
+void TimeWeatherManager::ClearFog() {
+    if (!savedFog_) return;
+    engine::RenderSettings::SetFog(savedFog_->on);
+    engine::RenderSettings::SetFogColor(savedFog_->color);
+    engine::RenderSettings::SetFogDistances(savedFog_->start, savedFog_->end);
+    engine::RenderSettings::SetFogDensity(savedFog_->density);
+    savedFog_.reset();
 }
 
 void TimeWeatherManager::UpdateAmbientSound() {

@@ -10,6 +10,7 @@
 #include "game/TimeWeatherManager/Weather.h"
 
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -61,11 +62,22 @@ protected:
     void Awake() override;
     void Start() override;
     void Update() override;
+    void OnDestroy() override { ClearFog(); }
 
 private:
     void WorkingFrame();
     void RunWeather();
     void EndWeather();
+    // A weather with fog thickens the view while it runs; the scene's own fog comes back after it.
+    void ThickenFog(const Weather& w);
+    void ClearFog();
+
+    struct SavedFog {
+        bool on;
+        engine::Color color;
+        float start, end, density;
+    };
+    std::optional<SavedFog> savedFog_;
 
     int GameConvertSecond = 0;
     float CurSecond = 0;

@@ -3,6 +3,7 @@
 #include "engine/audio/AudioManager.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Time.h"
+#include "engine/physics/PhysicsWorld.h"
 #include "engine/pool/ObjectPool.h"
 #include "engine/render/ParticleSystem.h"
 #include "game/Controller/TDCharacterShooter.h"
@@ -26,6 +27,22 @@ void DrivableVehicle::Start() {
 Ui::TDAutoShooterUi* DrivableVehicle::AutoShooterPanel() const {
     if (const Ui::UiManager* ui = Ui::UiManager::_Instacne; ui && ui->tDAutoShooterUi) return ui->tDAutoShooterUi.Get();
     return scene().FindObjectOfType<Ui::TDAutoShooterUi>(true);
+}
+
+// ExitPointer, stood on the ground below or above it: a vehicle on a slope holds its exit point off the
+// ground's level, and a driver put into the ground would fall through it.
+engine::Vector3 DrivableVehicle::ExitPoint(const engine::GameObject& driver) const {
+    const engine::Transform* exit = ExitPointer.Get();
+    engine::Vector3 at = exit ? exit->position() : transform().position();
+    const auto* legs = driver.GetComponent<Controller::TopDownController>();
+    const engine::LayerMask ground = legs ? legs->GroundLayer : engine::LayerMask{};
+    if (ground == engine::LayerMask{}) return at;
+    constexpr float kReach = 50;
+    engine::RaycastHit hit;
+    if (scene().Service<engine::PhysicsWorld>().Raycast(at + engine::Vector3{0, kReach, 0}, engine::Vector3::Down(), hit,
+                                                        2 * kReach, ground, engine::QueryTriggers::Ignore))
+        at.y = hit.point.y;
+    return at;
 }
 
 bool DrivableVehicle::Driven() const { return BeforeController.Get() != nullptr; }
@@ -81,8 +98,7 @@ void DrivableVehicle::ExitVehicle() {
     if (auto* game = Manager::GameManager::Instance) game->Player = &driver;
     if (auto* camera = Controller::TopDownCamaraController::instance) camera->Target = &driver;
     gameObject().SetLayer(parkedLayer_);
-    const engine::Transform* exit = ExitPointer.Get();
-    driver.transform().SetPosition(exit ? exit->position() : transform().position());
+    driver.transform().SetPosition(ExitPoint(driver));
     driver.SetActive(true);
     BeforeController = nullptr;
     CloseAllSpund();

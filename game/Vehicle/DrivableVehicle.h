@@ -57,6 +57,7 @@ protected:
 
 private:
     void PlayOnce(const std::string& group, float volume);
+    engine::Vector3 ExitPoint(const engine::GameObject& driver) const;
     // The UI manager's automatic-shooter panel (any in the scene without the UI manager).
     Ui::TDAutoShooterUi* AutoShooterPanel() const;
 
