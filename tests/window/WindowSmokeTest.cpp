@@ -112,6 +112,8 @@ protected:
 };
 
 TEST_F(WindowSmoke, ScriptedSessionDrawsTheGroundAndTakesBothScreenshots) {
+    // On the ground from the start: the helicopter's view is all haze far below.
+    env_ = "HOLDOUT_SKIP_ARRIVAL=1";
     // Two sticks at once (left thumb moves, right thumb aims), the mouse as touch 0, the keyboard
     // stick, and the screenshot key.
     const std::string script = "10 down 1 0.18 0.25\n"
