@@ -56,7 +56,11 @@ int main(int argc, char** argv) {
         // (a replay keeps what its recording had).
         if ((options.headless || options.bot) && !replay) settings.tutorial = false;
         if (!options.headless) {
-            engine::ads::Ads::Configure(holdout::AdConfigFrom(settings, true));
+            engine::ads::AdConfig ads = holdout::AdConfigFrom(settings, true);
+            // A recorded or replayed game takes each reward on a fixed frame, as a headless one does, so
+            // that the two end the same way.
+            if (!options.record.empty() || replay) ads.waitForReports = true;
+            engine::ads::Ads::Configure(ads);
             return holdout::RunWindowed(options, settings, replay ? &*replay : nullptr);
         }
         const std::string summary = holdout::RunHeadless(options, settings, replay ? &*replay : nullptr);

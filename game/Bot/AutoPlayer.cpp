@@ -24,7 +24,9 @@
 #include "game/Manager/GameManager.h"
 #include "game/TopDownInput/AimMobile.h"
 #include "game/TopDownInput/MoveMobile.h"
+#include "game/Ui/ADRewardButton.h"
 #include "game/Ui/TDChangeWeaponUI.h"
+#include "game/Vehicle/DrivableVehicle.h"
 
 #include <algorithm>
 #include <cmath>
@@ -74,6 +76,10 @@ constexpr float kReached = 0.4f;
 constexpr float kUsefulRange = 16;
 // A creature nearer than this share of the aimed one's distance takes the aim.
 constexpr float kSwitchTarget = 0.6f;
+// Frames between two adverts asked for: longer than an advert plays.
+constexpr int kRewardGapFrames = 600;
+// A parked vehicle further than this is not walked to.
+constexpr float kVehicleRadius = 45;
 // With no creature nearer than this (metres), the bot builds.
 constexpr float kCalmRadius = 20;
 
@@ -128,6 +134,18 @@ bool AutoPlayer::Bind(engine::Scene& scene) {
         changePanel_ = scene.FindObjectOfType<Ui::TDChangeWeaponUI>(true);
         engine::GameObject* accept = changePanel_ ? FindNamed(changePanel_->transform(), "Accept") : nullptr;
         acceptButton_ = accept ? accept->GetComponent<engine::RectTransform>() : nullptr;
+        engine::GameObject* enter = FindNamed(scene, "EnterButton");
+        enterButton_ = enter ? enter->GetComponent<engine::RectTransform>() : nullptr;
+        auto reward = [&](std::string_view name) -> Ui::ADRewardButton* {
+            engine::GameObject* button = FindNamed(scene, name);
+            return button ? button->GetComponent<Ui::ADRewardButton>() : nullptr;
+        };
+        revive_ = reward("ReviveButton");
+        mercenary_ = reward("MercenaryButton");
+        mech_ = reward("MechButton");
+        car_ = reward("VehicleButton");
+        weapons_ = reward("WeaponButton");
+        character_ = scene.FindObjectOfType<Controller::QCharacterController>(true);
         player_ = nullptr;
         bounded_ = false;
         owners_.clear();
@@ -139,6 +157,8 @@ bool AutoPlayer::Bind(engine::Scene& scene) {
     if (player_ != player) {
         player_ = player;
         vitals_ = player->GetComponent<Controller::QCharacterController>();
+        driving_ = player->GetComponent<Vehicle::DrivableVehicle>() != nullptr;
+        if (!vitals_) vitals_ = character_;
         equip_ = player->GetComponent<Controller::EquipController>();
         shooter_ = player->GetComponent<Controller::TopDownShooter>();
         autoShooter_ = nullptr;
@@ -168,8 +188,15 @@ void AutoPlayer::Feed(engine::Scene* scene) {
         if (tapCooldown_ == 0) Tap(*jumpButton_);
         return;
     }
+    if (rewardIn_ > 0) --rewardIn_;
     const Controller::QCharacterController* vitals = vitals_.Get();
-    if (!vitals || vitals->isDead) return LiftAll();
+    if (!vitals) return LiftAll();
+    if (vitals->isDead) {
+        // A dead player can only ask for its revival.
+        LiftAll();
+        TapReward(revive_.Get());
+        return;
+    }
 
     // A press the stick never took (something else lay over it, or it was hidden) is lifted and made again.
     if (move_.down && !(Shown(moveStick_.Get()) && moveStick_->isPress)) Lift(kMoveFinger, move_);
@@ -210,6 +237,7 @@ void AutoPlayer::Feed(engine::Scene* scene) {
         Lift(kMoveFinger, move_);
         return;
     }
+    if (CallAirdrops()) return;
     // A runner lets go of the aim at once.
     if (move.run) framesWithoutTarget_ = kHoldWithoutTargetFrames;
     const float heading = CameraHeading(engine::Camera::Main());
@@ -331,7 +359,13 @@ AutoPlayer::Move AutoPlayer::DecideMove(Vector3 at) {
         }
         return m;
     }
-    if (stamina < kRestUntilStamina && creatures_.empty()) return m;
+    if (!driving_) {
+        if (const Vehicle::DrivableVehicle* vehicle = ParkedVehicle(at)) {
+            m.direction = KeepOnMap(at, Flat(vehicle->transform().position() - at).Normalized());
+            return m;
+        }
+    }
+    if (stamina < kRestUntilStamina && creatures_.empty() && !driving_) return m;
     if (engine::GameObject* loot = NearestLoot(at, {})) {
         const Vector3 way = Flat(loot->transform().position() - at);
         const float d = way.Magnitude();
@@ -430,6 +464,46 @@ bool AutoPlayer::TapButtons() {
         Better(panel->CurWeapon->As<Item::GunDB>(), CarriedAutoGun()))
         return Tap(*acceptButton_);
     return false;
+}
+
+// The reward buttons, and the vehicle panel's enter button once the player stands at a vehicle's door.
+bool AutoPlayer::CallAirdrops() {
+    if (tapCooldown_ > 0) return false;
+    if (!driving_ && Shown(enterButton_.Get())) return Tap(*enterButton_);
+    if (TapReward(mercenary_.Get()) || TapReward(weapons_.Get())) return true;
+    if (driving_) return false;
+    if (TapReward(mech_.Get())) return true;
+    const Ui::ADRewardButton* mech = mech_.Get();
+    return (!mech || mech->CanRewardAmount <= 0) && !ParkedVehicle(player_->transform().position()) &&
+           TapReward(car_.Get());
+}
+
+bool AutoPlayer::TapReward(const Ui::ADRewardButton* button) {
+    if (!button || rewardIn_ > 0 || tapCooldown_ > 0 || !Shown(button) || !button->CanReward ||
+        button->CanRewardAmount <= 0)
+        return false;
+    const auto* rect = button->GetComponent<engine::RectTransform>();
+    if (!rect) return false;
+    rewardIn_ = kRewardGapFrames;
+    return Tap(*rect);
+}
+
+// The nearest vehicle standing empty within reach, when no creature is close enough to stop the walk.
+Vehicle::DrivableVehicle* AutoPlayer::ParkedVehicle(Vector3 at) const {
+    if (!scene_) return nullptr;
+    for (const Creature& k : creatures_)
+        if (k.distance < kRunRadius) return nullptr;
+    Vehicle::DrivableVehicle* best = nullptr;
+    float bestDistance = kVehicleRadius;
+    for (Vehicle::DrivableVehicle* v : scene_->FindObjectsOfType<Vehicle::DrivableVehicle>(false)) {
+        if (v->Driven()) continue;
+        const float d = Flat(v->transform().position() - at).Magnitude();
+        if (d < bestDistance) {
+            best = v;
+            bestDistance = d;
+        }
+    }
+    return best;
 }
 
 // Down and up within the frame: the event system still presses and clicks.

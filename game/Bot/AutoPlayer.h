@@ -16,6 +16,10 @@
 //   backpack holds rounds for it; a gun offered by the exchange panel is taken when it is better.
 // - base: between waves, gun towers are put up around the level centre through the building menu and
 //   upgraded from their details panels (see BotBuilder).
+// - airdrops: the reward buttons are tapped as soon as they are ready (mercenaries, the mech, the weapon
+//   crate, the car once no other vehicle is about), one advert at a time; the revival only once dead.
+// - vehicles: a parked vehicle with nothing close is walked to and entered with the panel's button;
+//   while driving, the same kiting steers the vehicle and its own turret fires.
 #include "engine/core/Object.h"
 #include "engine/math/Vector.h"
 #include "game/Bot/BotBuilder.h"
@@ -49,7 +53,11 @@ class AimMobile;
 class MoveMobile;
 } // namespace Quarn::TopDownInput
 namespace Quarn::Ui {
+class ADRewardButton;
 class TDChangeWeaponUI;
+} // namespace Quarn::Ui
+namespace Quarn::Vehicle {
+class DrivableVehicle;
 }
 
 namespace Quarn::Bot {
@@ -96,6 +104,9 @@ private:
     const Creature* PickTarget(float range);
     const Item::GunDB* CarriedAutoGun() const;
     bool TapButtons();
+    bool CallAirdrops();
+    bool TapReward(const Ui::ADRewardButton* button);
+    Vehicle::DrivableVehicle* ParkedVehicle(engine::Vector3 at) const;
     bool Tap(const engine::RectTransform& button);
     void DriveMoveStick(const Move& move, float heading);
     void DriveAimStick(const Creature* target, engine::Vector3 at, float heading);
@@ -115,6 +126,13 @@ private:
     engine::Ref<engine::RectTransform> reloadButton_;
     engine::Ref<Ui::TDChangeWeaponUI> changePanel_;
     engine::Ref<engine::RectTransform> acceptButton_;
+    // The character, which stays the one whose life counts while it drives a vehicle.
+    engine::Ref<Controller::QCharacterController> character_;
+    bool driving_ = false;
+    engine::Ref<engine::RectTransform> enterButton_;
+    engine::Ref<Ui::ADRewardButton> revive_, mercenary_, mech_, car_, weapons_;
+    // Frames until the next reward may be asked for: one advert plays at a time.
+    int rewardIn_ = 0;
     bool bounded_ = false;
     engine::Vector3 mapMin_, mapMax_, centre_;
     int bindRetryIn_ = 0;

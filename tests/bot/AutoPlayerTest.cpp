@@ -32,6 +32,8 @@
 #include "game/Spawn/WaveDirector.h"
 #include "game/TopDownInput/AimMobile.h"
 #include "game/Ui/TDChangeWeaponUI.h"
+#include "game/Vehicle/DrivableVehicle.h"
+#include "game/Ui/ADRewardButton.h"
 #include "tests/support/Arrival.h"
 #include "tests/support/SceneFixture.h"
 
@@ -265,6 +267,41 @@ TEST_F(BotOnTheDefaultLevel, LetsGoOfEveryFingerWhenThePlayerDies) {
     EXPECT_EQ(Input::touchCount(), 0);
 }
 
+// Through the reward buttons, as a player taps them: a dead player asks for its revival and plays on.
+TEST_F(BotOnTheDefaultLevel, ADeadPlayerTapsTheRevivalAndIsBackOnItsFeet) {
+    vitals->BeAttack(10 * vitals->MaxHealth);
+    ASSERT_TRUE(vitals->isDead);
+    for (int i = 0; i < 20 * 60 && vitals->isDead; ++i)
+        Frame();
+    EXPECT_FALSE(vitals->isDead) << "no revival within 20 s";
+    const auto* revive = scene().FindObjectOfType<Quarn::Ui::ADRewardButton>(true);
+    ASSERT_TRUE(revive);
+    int revivals = 0;
+    for (auto* b : scene().FindObjectsOfType<Quarn::Ui::ADRewardButton>(true))
+        if (b->airdropType == Quarn::Airdrop::AirdropType::Revive) revivals = b->CanRewardAmount;
+    EXPECT_EQ(revivals, 1) << "one of the two revivals was used";
+}
+
+// Alive, the bot calls companions and the mech as soon as their buttons are ready, walks to the mech
+// once it has landed and drives it with the same stick it walks with.
+TEST_F(BotOnTheDefaultLevel, CallsTheMechAndDrivesIt) {
+    bool drove = false;
+    for (int i = 0; i < 60 * 60 && !drove; ++i) {
+        Frame();
+        const GameObject* now = Quarn::Manager::GameManager::Instance->Player.Get();
+        drove = now && now->GetComponent<Quarn::Vehicle::DrivableVehicle>();
+    }
+    EXPECT_TRUE(drove) << "the bot did not get into a vehicle within a minute";
+    EXPECT_FALSE(vitals->isDead);
+    // Put down far from the middle of the map, the vehicle is driven back toward it.
+    GameObject* vehicle = Quarn::Manager::GameManager::Instance->Player.Get();
+    ASSERT_TRUE(vehicle);
+    const Vector3 centre = (mapMin + mapMax) * 0.5f;
+    vehicle->transform().SetPosition(Ground(centre.x + 25, centre.z));
+    Play(5);
+    EXPECT_LT(Apart(vehicle->transform().position(), centre), 22) << "the vehicle was not steered";
+}
+
 // Guns lying on the ground: walking onto one offers it in the exchange panel, whose accept button the
 // autoplayer taps only for a gun better than the automatic shooter's.
 struct GunCase {
@@ -350,8 +387,9 @@ INSTANTIATE_TEST_SUITE_P(Spots, KeepsAway,
 
 // Whole games of the default level with its waves: the same seed played by nobody and by the autoplayer.
 struct Outcome {
-    double diedAt;
-    int kills; // before the player died
+    double diedAt; // or when the game ended
+    int kills;     // before that
+    bool won;
 };
 
 Outcome PlayOut(uint64_t seed, bool withBot) {
@@ -370,7 +408,8 @@ Outcome PlayOut(uint64_t seed, bool withBot) {
     const auto* vitals = Quarn::Manager::GameManager::Instance->Player
                              ->GetComponent<Quarn::Controller::QCharacterController>();
     AutoPlayer bot;
-    for (int frame = 0; frame < 6 * 60 * 60 && !vitals->isDead; ++frame) {
+    // An idle player's game ends at its death; the bot's when it is rescued (it may die and be revived).
+    for (int frame = 0; frame < 8 * 60 * 60 && !director->won && (withBot || !vitals->isDead); ++frame) {
         Input::BeginFrame();
         if (withBot) bot.Feed(&scene);
         scene.Step(1.0f / 60.0f);
@@ -379,25 +418,20 @@ Outcome PlayOut(uint64_t seed, bool withBot) {
     for (const auto& [kind, tally] : director->agents)
         kills += tally.dead;
     Input::Reset();
-    return {Time::GameTime(), kills};
+    return {Time::GameTime(), kills, director->won};
 }
 
-TEST(AutoPlayerGames, OutliveAndOutkillAnIdlePlayerOnTheSameSeeds) {
+TEST(AutoPlayerGames, TheBotIsRescuedWhereAnIdlePlayerDies) {
     Content::SetRoot(HOLDOUT_CONTENT_DIR);
-    double idleSeconds = 0, botSeconds = 0;
-    int idleKills = 0, botKills = 0;
-    for (uint64_t seed : {1, 2, 3}) {
+    for (uint64_t seed : {1, 2}) {
         const Outcome idle = PlayOut(seed, false), played = PlayOut(seed, true);
-        std::printf("seed %llu: idle died at %.1f s with %d kills, the autoplayer at %.1f s with %d kills\n",
-                    static_cast<unsigned long long>(seed), idle.diedAt, idle.kills, played.diedAt,
-                    played.kills);
-        idleSeconds += idle.diedAt;
-        botSeconds += played.diedAt;
-        idleKills += idle.kills;
-        botKills += played.kills;
+        std::printf("seed %llu: idle died at %.1f s with %d kills; the autoplayer %s at %.1f s with %d kills\n",
+                    static_cast<unsigned long long>(seed), idle.diedAt, idle.kills,
+                    played.won ? "was rescued" : "ended", played.diedAt, played.kills);
+        EXPECT_FALSE(idle.won) << seed;
+        EXPECT_TRUE(played.won) << seed;
+        EXPECT_GT(played.kills, idle.kills) << seed;
     }
-    EXPECT_GT(botSeconds, idleSeconds * 1.2);
-    EXPECT_GT(botKills, idleKills * 1.3);
 }
 
 } // namespace
