@@ -479,4 +479,19 @@ TEST_F(WindowSmoke, TheBloodyFrameReddensTheEdgesAsHealthDrops) {
     EXPECT_GT(edge, middle + 80) << "edge " << edge << ", middle " << middle;
 }
 
+// The HUD's backpack button opens the main menu: the backpack and equipment screens beside the character
+// preview, where the player's model, drawn by its own camera, stands out against the dimmed game.
+TEST_F(WindowSmoke, TheBackpackButtonOpensTheMenuWithTheCharacterPreview) {
+    ASSERT_EQ(Run(30, Tap(10, Ref(1810, 880))), 0) << err_;
+    Picture shot = Load(dir_ / "shot.png");
+    ASSERT_GT(shot.width, 0);
+    auto clothes = [](const std::array<int, 3>& c) { return c[1] > 70 && c[1] > c[2] + 25; };
+    // Inside the preview image (40..387 x 113..633 of the 1280x720 picture), where the model stands.
+    const double model = Share(shot, {60, 110, 360, 560}, clothes);
+    EXPECT_GT(model, 0.08) << "the character should fill part of the preview";
+    // Under the menu's plane the grass is dimmed to near black.
+    const double grass = Share(shot, {300, 650, 400, 710}, clothes);
+    EXPECT_LT(grass, 0.05);
+}
+
 } // namespace
