@@ -482,6 +482,7 @@ TEST_F(WindowSmoke, TheBloodyFrameReddensTheEdgesAsHealthDrops) {
 // The HUD's backpack button opens the main menu: the backpack and equipment screens beside the character
 // preview, where the player's model, drawn by its own camera, stands out against the dimmed game.
 TEST_F(WindowSmoke, TheBackpackButtonOpensTheMenuWithTheCharacterPreview) {
+    env_ = "HOLDOUT_SKIP_ARRIVAL=1"; // the player stands on the ground from the start
     ASSERT_EQ(Run(30, Tap(10, Ref(1810, 880))), 0) << err_;
     Picture shot = Load(dir_ / "shot.png");
     ASSERT_GT(shot.width, 0);
