@@ -15,6 +15,7 @@
 #include "game/Ai/QAIBase.h"
 #include "game/Level/TemplateKinds.h"
 #include "game/Loots/AiLoot.h"
+#include "game/Manager/GameManager.h"
 #include "game/Tasks/QTasks.h"
 
 #include <algorithm>
@@ -302,6 +303,10 @@ engine::GameObject& BuildCreature(engine::Scene& scene, const CreatureSpec& s) {
     AddLabelTemplates(scene, s);
     engine::TemplateLibrary& library = scene.Templates();
     engine::GameObject& root = scene.CreateObject("Creature");
+    // A creature bleeds: shots at it show the level's blood impact and sound.
+    if (const Manager::GameManager* game = Manager::GameManager::Instance)
+        if (const Manager::TagLayerManager* tags = game->tagLayerManager.Get(); tags && !tags->BloodTag.empty())
+            root.SetTag(tags->BloodTag);
     BuildCreatureModel(scene, root.transform(), s.model);
     engine::GameObject& hitPoint = scene.CreateObject("HitPoint", &root.transform());
     hitPoint.transform().SetLocalPosition(s.hitPoint);

@@ -16,6 +16,7 @@
 #include "game/Ui/TDChangeWeaponUI.h"
 #include "game/VFX/AutoCleanVFX.h"
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -55,8 +56,7 @@ void TDCharacterShooter::Update() {
                 ReSearchTarget = true;
                 return;
             }
-            if (engine::Vector3::Distance(transform().position(), target->transform().position()) >
-                CurGun->GunRange) {
+            if (engine::Vector3::Distance(transform().position(), target->transform().position()) > Range()) {
                 CurTarget = nullptr;
                 ReSearchTarget = true;
             }
@@ -73,12 +73,14 @@ void TDCharacterShooter::Update() {
     }
 }
 
+float TDCharacterShooter::Range() const { return CurGun ? std::min(CurGun->GunRange, MaxRange) : 0.0f; }
+
 // Colliders on the enemy layers that carry no agent are left out: settling on one would leave the
 // shooter without a target and never searching again.
 Ai::QAIBase* TDCharacterShooter::CheckEnemy() {
     const engine::Vector3 self = transform().position();
     std::vector<engine::Collider*> found = scene().Service<engine::PhysicsWorld>().OverlapSphere(
-        self, CurGun->GunRange, EnemyLayer, engine::QueryTriggers::Ignore);
+        self, Range(), EnemyLayer, engine::QueryTriggers::Ignore);
     std::erase_if(found,
                   [](engine::Collider* c) { return !c->gameObject().GetComponentInParent<Ai::QAIBase>(); });
     if (found.empty()) return nullptr;

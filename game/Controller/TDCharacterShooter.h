@@ -5,6 +5,7 @@
 #include "engine/math/Vector.h"
 #include "game/Ai/TargetCheckMode.h"
 
+#include <limits>
 #include <string>
 
 namespace Quarn::Item {
@@ -45,6 +46,11 @@ public:
     bool ReSearchTarget = true;
     engine::Ref<Loots::TDWeaponLoot> CurTDWeaponLoot;
     engine::Ref<CharacterMotor> controller;
+    // The farthest it fires at whatever the gun's range: what the view shows around the player, so
+    // that the fights it starts happen on screen (the gun keeps its full range in the hands).
+    float MaxRange = std::numeric_limits<float>::infinity();
+    // How far it looks and fires: the gun's range, at most MaxRange.
+    float Range() const;
 
     void ChangeWeapon(const Item::WeaponDB* weaponDB);
     void ShowChangeUi(const Item::WeaponDB* weaponDB, Loots::TDWeaponLoot* loot);

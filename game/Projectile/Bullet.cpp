@@ -32,6 +32,19 @@ const Impact kImpacts[] = {
     {&TagLayerManager::BloodTag, "BloodImpact", &Bullet::BodyImpactSound},
 };
 
+// The surface of an object by its tag: the first entry of the table whose tag it carries.
+const Impact* ImpactOf(const engine::GameObject& go) {
+    const auto* game = Manager::GameManager::Instance;
+    const TagLayerManager* tags = game ? game->tagLayerManager.Get() : nullptr;
+    if (!tags) return nullptr;
+    for (const Impact& impact : kImpacts) {
+        const std::string& tag = tags->*impact.tag;
+        // An entry the scene left empty names no surface.
+        if (!tag.empty() && go.CompareTag(tag)) return &impact;
+    }
+    return nullptr;
+}
+
 } // namespace
 
 engine::Rigidbody* Bullet::Body() {
@@ -82,24 +95,18 @@ void Bullet::CheckHitTarget() {
     if (!hit) return;
 
     StopCoroutine(life_);
+    const Impact* impact = ImpactOf(hit->gameObject());
     if (auto* target = hit->GetComponent<Ai::Destructible>()) {
-        SpawnImpact("BloodImpact");
-        PlayImpactSound(BodyImpactSound);
+        // A prop shows what it is made of (a metal barrel sparks); one of no known surface bleeds.
+        SpawnImpact(impact ? impact->pool : "BloodImpact");
+        PlayImpactSound(impact ? this->*impact->sound : BodyImpactSound);
         SwitchOff();
         target->BeAttack(_Damage);
         return;
     }
-    const auto* game = Manager::GameManager::Instance;
-    const TagLayerManager* tags = game ? game->tagLayerManager.Get() : nullptr;
-    if (tags) {
-        for (const Impact& impact : kImpacts) {
-            const std::string& tag = tags->*impact.tag;
-            // An entry the scene left empty names no surface.
-            if (tag.empty() || !hit->gameObject().CompareTag(tag)) continue;
-            SpawnImpact(impact.pool);
-            PlayImpactSound(this->*impact.sound);
-            break;
-        }
+    if (impact) {
+        SpawnImpact(impact->pool);
+        PlayImpactSound(this->*impact->sound);
     }
     SwitchOff();
 }

@@ -307,6 +307,7 @@ void LoadShooter(ShooterSetup& s, const Manager::PoolManager& pools, const engin
     if (s.enemyLayer == engine::LayerMask::None()) j["enemyLayers"].Fail("expected at least one layer to shoot at");
     s.mode = static_cast<Ai::TargetCheckMode>(j.Has("mode") ? j["mode"].AsChoice({"Closer", "Random"}) : 0);
     s.flameUpdate = j.FloatOr("FlameUpdate", 60, 1, 10000);
+    s.maxRange = j.FloatOr("maxRange", s.maxRange, 1, 1000);
     s.fireEffectPool = j.String("fireEffectPool", "");
     if (!s.fireEffectPool.empty()) RequirePool(pools, j["fireEffectPool"]);
     s.fireEffectOffest = j.Vec3Or("fireEffectOffset", {});

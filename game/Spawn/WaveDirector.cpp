@@ -101,6 +101,7 @@ void WaveDirector::ArmPlayer(engine::GameObject& player) {
     gun->EnemyLayer = shooter.enemyLayer;
     gun->targetCheckMode = shooter.mode;
     gun->FlameUpdate = shooter.flameUpdate;
+    gun->MaxRange = shooter.maxRange;
     gun->FireEffectPool = shooter.fireEffectPool;
     gun->FireEffectOffest = shooter.fireEffectOffest;
     gun->FireEffectScale = shooter.fireEffectScale;

@@ -8,6 +8,7 @@
 #include "game/Ai/TargetCheckMode.h"
 #include "game/Loots/AiRandomLoot.h"
 
+#include <limits>
 #include <map>
 #include <optional>
 #include <set>
@@ -43,6 +44,7 @@ struct ShooterSetup {
     engine::LayerMask enemyLayer;
     Ai::TargetCheckMode mode = Ai::TargetCheckMode::Closer;
     float flameUpdate = 60;
+    float maxRange = std::numeric_limits<float>::infinity();
     std::string fireEffectPool;
     engine::Vector3 fireEffectOffest;
     float fireEffectScale = 1;

@@ -67,6 +67,20 @@ TEST_F(Agent, WeightedChoiceGivesSharedEndPointsToTheEarlierAttack) {
     }
 }
 
+// Unscripted draws: the inclusive top of the range must be reachable and nothing above it. With weights
+// 1 and 1 the draw is one of 0, 1, 2 and only 2 picks the second attack, a third of the time; a draw
+// that stops short of the sum never picks it, one that goes past it picks it a quarter of the time.
+TEST_F(Agent, TheWeightedDrawReachesTheSumAndNoFurther) {
+    QAIBase& ai = MakeAgent("Ai", {0, 0, 0});
+    ai.attackTypes = {{0, {1, 2}, 0, 1}, {1, {1, 2}, 0, 1}};
+    Step();
+    Random::Seed(11);
+    int second = 0;
+    const int draws = 6000;
+    for (int i = 0; i < draws; ++i) second += ai.RandomAttack() == 1;
+    EXPECT_NEAR(static_cast<double>(second) / draws, 1.0 / 3, 0.03);
+}
+
 TEST_F(Agent, StrikeLandsOnlyStrictlyInsideReach) {
     QAIBase& striker = MakeAgent("Striker", {0, 0, 0});
     QAIBase& victim = MakeAgent("Victim", {1.5f, 0, 0}, Factions::Companion);

@@ -172,18 +172,29 @@ TEST_F(BulletTest, EmptyTableEntryMatchesNothing) {
     EXPECT_TRUE(audio->Plays().empty());
 }
 
-TEST_F(BulletTest, DestructibleTakesTheDamageWithABloodImpact) {
-    BoxCollider& wall = Wall("Concrete"); // the destructible wins over the surface tag
+TEST_F(BulletTest, ADestructibleTakesTheDamageAndShowsWhatItIsMadeOf) {
+    BoxCollider& wall = Wall("Concrete"); // a concrete prop: the concrete impact, the damage as ever
     auto& target = wall.gameObject().AddComponent<Destructible>();
     Bullet& bullet = MakeBullet();
     FireAndWait(bullet, 12);
     EXPECT_FLOAT_EQ(target.CurHealth, 38);
     EXPECT_FALSE(target.isDead);
+    EXPECT_EQ(Pool("ConcreteImpact").ActiveCount(), 1);
+    EXPECT_EQ(Pool("BloodImpact").ActiveCount(), 0);
+    ASSERT_EQ(audio->Plays().size(), 1u);
+    EXPECT_EQ(audio->Plays()[0].voice.group, "ConcreteHit");
+    EXPECT_FALSE(bullet.gameObject().activeSelf());
+}
+
+TEST_F(BulletTest, ADestructibleOfNoKnownSurfaceBleeds) {
+    BoxCollider& wall = Wall("Untagged");
+    auto& target = wall.gameObject().AddComponent<Destructible>();
+    Bullet& bullet = MakeBullet();
+    FireAndWait(bullet, 12);
+    EXPECT_FLOAT_EQ(target.CurHealth, 38);
     EXPECT_EQ(Pool("BloodImpact").ActiveCount(), 1);
-    EXPECT_EQ(Pool("ConcreteImpact").ActiveCount(), 0);
     ASSERT_EQ(audio->Plays().size(), 1u);
     EXPECT_EQ(audio->Plays()[0].voice.group, "BodyHit");
-    EXPECT_FALSE(bullet.gameObject().activeSelf());
 }
 
 TEST_F(BulletTest, FliesAtItsSpeedAndSwitchesOffThreeSecondsAfterLaunch) {

@@ -176,6 +176,22 @@ TEST_F(Loot, WeightedWalkCanDropSeveralEntries) {
     }
 }
 
+// Unscripted draws over weights 1 and 1: the draw is one of 0, 1, 2, and A drops unless it is 2, so two
+// times in three. A draw that stops short of the sum would always drop A; one past it, half the time.
+TEST_F(Loot, TheDrawReachesTheSumAndNoFurther) {
+    dropper->AiRandoms = {{"A", 1}, {"B", 1}};
+    Random::Seed(5);
+    int withA = 0;
+    const int calls = 6000;
+    for (int i = 0; i < calls; ++i) {
+        for (ObjectPool* p : pools)
+            for (Transform* t : p->transform().children()) t->gameObject().SetActive(false);
+        dropper->SpawnLoot();
+        withA += Drops()[0];
+    }
+    EXPECT_NEAR(static_cast<double>(withA) / calls, 2.0 / 3, 0.03);
+}
+
 TEST_F(Loot, DropsAtTheCreatureUnderThePoolAndSkipsMissingPools) {
     dropper->AiRandoms = {{"Nope", 3}, {"B", 3}};
     Random::Script({1});

@@ -4,12 +4,15 @@
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/Terrain.h"
 #include "engine/render/Camera.h"
+#include "engine/render/Mesh.h"
 #include "game/Level/LevelBuilder.h"
 #include "game/Manager/GameManager.h"
 #include "game/Manager/PoolManager.h"
 #include "tests/support/SceneFixture.h"
 
+#include <cmath>
 #include <filesystem>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -89,6 +92,51 @@ TEST(ContentFiles, TheDefaultLevelLoadsEveryContentFile) {
         if (entry.path().extension() == ".json" && !loaded.contains(fs::weakly_canonical(entry.path())))
             unused.push_back(fs::relative(entry.path(), HOLDOUT_CONTENT_DIR).string());
     EXPECT_TRUE(unused.empty()) << "content files the level never loads: " << testing::PrintToString(unused);
+}
+
+} // namespace
+
+namespace {
+
+// Colour difference as the eye sees it: CIE76 distance in L*a*b*.
+Vector3 Lab(Color c) {
+    auto lin = [](float v) { return v <= 0.04045f ? v / 12.92f : std::pow((v + 0.055f) / 1.055f, 2.4f); };
+    const float r = lin(c.r), g = lin(c.g), b = lin(c.b);
+    const float x = (0.4124f * r + 0.3576f * g + 0.1805f * b) / 0.95047f;
+    const float y = 0.2126f * r + 0.7152f * g + 0.0722f * b;
+    const float z = (0.0193f * r + 0.1192f * g + 0.9505f * b) / 1.08883f;
+    auto f = [](float t) { return t > 0.008856f ? std::cbrt(t) : 7.787f * t + 16.0f / 116; };
+    return {116 * f(y) - 16, 500 * (f(x) - f(y)), 200 * (f(y) - f(z))};
+}
+
+// Every colour that makes up a tenth of a creature or more stands out from every ground of the level
+// (grass, dirt and rock, at any height), so that a creature is seen wherever it walks.
+TEST(CreatureColours, StandOutFromEveryGround) {
+    namespace fs = std::filesystem;
+    std::vector<Vector3> grounds;
+    for (float x = -80; x <= 80; x += 1.5f)
+        for (float z = -80; z <= 80; z += 1.5f)
+            for (float slope : {0.0f, 20.0f, 45.0f})
+                for (float height : {0.0f, 5.0f}) grounds.push_back(Lab(Mesh::GroundColor(x, z, height, slope)));
+    constexpr float kMinDifference = 30;
+    for (const auto& entry : fs::directory_iterator(fs::path(HOLDOUT_CONTENT_DIR) / "creatures")) {
+        if (entry.path().extension() != ".json") continue;
+        const JsonNode creature = LoadJsonFile(entry.path());
+        std::map<std::string, float> volume;
+        float total = 0;
+        for (const JsonNode& part : creature["model"].Elements()) {
+            const Vector3 s = part.Has("scale") ? part["scale"].AsVector3() : Vector3::One();
+            volume[part.String("color", "#ffffff")] += s.x * s.y * s.z;
+            total += s.x * s.y * s.z;
+        }
+        for (const auto& [hex, v] : volume) {
+            if (v < 0.1f * total) continue;
+            const Vector3 own = Lab(JsonNode(nlohmann::json(hex), "c").AsColor());
+            float nearest = 1e9f;
+            for (const Vector3& g : grounds) nearest = std::min(nearest, Vector3::Distance(own, g));
+            EXPECT_GE(nearest, kMinDifference) << entry.path().filename().string() << " " << hex;
+        }
+    }
 }
 
 } // namespace

@@ -16,6 +16,7 @@
 #include "game/Ai/QAIBase.h"
 #include "game/Camera/CameraManager.h"
 #include "game/Controller/QCharacterController.h"
+#include "game/Controller/TDCharacterShooter.h"
 #include "game/Level/LevelBuilder.h"
 #include "game/Manager/GameManager.h"
 #include "game/Manager/QSceneManager.h"
@@ -265,6 +266,40 @@ TEST_F(LevelFrame, APinchTheZoomButtonsAndTheWheelChangeTheView) {
     EXPECT_NEAR(fov(), start + 10, 1e-3f);
     Frame([] { Input::KeyDown(Key::ZoomOut); });
     EXPECT_NEAR(fov(), start + 5, 1e-3f);
+}
+
+// The automatic shooter fires only at what a 16:9 screen shows, with a margin: every point on the ground
+// a fifth beyond its reach, all around the player, is in view.
+TEST_F(LevelFrame, TheAutomaticShooterFightsOnScreen) {
+    Frame();
+    auto* gun = Quarn::Manager::GameManager::Instance->Player->GetComponent<Quarn::Controller::TDCharacterShooter>();
+    ASSERT_NE(gun, nullptr);
+    ASSERT_NE(gun->CurGun, nullptr);
+    const float reach = gun->Range();
+    EXPECT_GE(reach, 5.0f);
+    const Vector3 at = Player();
+    const Vector2 screen = Input::screenSize();
+    ASSERT_NEAR(screen.x / screen.y, 16.0f / 9, 1e-3f);
+    for (int degrees = 0; degrees < 360; degrees += 15) {
+        const float a = static_cast<float>(degrees) * kDeg2Rad;
+        const Vector3 p = at + Vector3{std::sin(a), 0, std::cos(a)} * (reach * 1.2f);
+        const Vector2 s = ScreenOf(p);
+        EXPECT_TRUE(s.x >= 0 && s.x <= screen.x && s.y >= 0 && s.y <= screen.y)
+            << degrees << " degrees: " << s.x << ", " << s.y;
+    }
+}
+
+TEST_F(LevelFrame, CreaturesBleedAndPropsShowTheirSurface) {
+    const auto* tags = Quarn::Manager::GameManager::Instance->tagLayerManager.Get();
+    ASSERT_NE(tags, nullptr);
+    for (const char* kind : {"Raptor", "Wolf", "Bandit", "Tyrannosaurus", "Dilophosaurus", "Mercenary"}) {
+        QAIBase& ai = Spawn(kind, {6, 0, 6});
+        EXPECT_TRUE(ai.gameObject().CompareTag(tags->BloodTag)) << kind << " is tagged " << ai.gameObject().tag();
+    }
+    // The barrels by the start are metal.
+    GameObject* barrel = level().Find("Barrel");
+    ASSERT_NE(barrel, nullptr);
+    EXPECT_TRUE(barrel->CompareTag(tags->MetalTag));
 }
 
 TEST_F(LevelFrame, TheBackgroundMusicPlaysFromTheStartAndTheDeathMusicOnDeath) {
