@@ -35,6 +35,8 @@ engine::Template& UiTemplate(engine::Scene& scene, const std::string& name, cons
             engine::JsonNode n(raw, file, path);
             engine::GameObject& go = engine::BuildUi(s, n, nullptr);
             finish(go, n);
+            // The pools build one of each at load, so a member nothing reads stops the load.
+            n.CheckAllRead();
             return go;
         }));
 }
