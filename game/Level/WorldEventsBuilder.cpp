@@ -1,5 +1,8 @@
 #include "game/Level/WorldEventsBuilder.h"
 
+#include "game/Level/MusicBuilder.h"
+#include "game/Manager/MusicManager.h"
+
 #include "engine/ads/AdOverlay.h"
 #include "engine/ads/AdProvider.h"
 #include "engine/audio/AudioManager.h"
@@ -261,6 +264,12 @@ void BuildArrival(engine::Scene& scene, const JsonNode& j, GameObject& ui, const
     parachute.GroundCheckDistance = j.Float("GroundCheckDistance", 0.01f, 1000);
     parachute.GroundLayer = MaskOf(j["GroundLayer"]);
     parachute.BackgroundMusic = SoundNamed(scene, j["BackgroundMusic"]);
+    // A level with a music manager lets it start the background at the landing, so the track is played
+    // once, by the one that also swaps it for the death music.
+    if (scene.FindObjectOfType<Manager::MusicManager>(true)) {
+        StartMusicOnLanding(scene, parachute.LandingEvent);
+        parachute.BackgroundMusic.clear();
+    }
     chute.SetActive(false);
 
     // The camera looks at the aircraft; the player leaves the world when the level starts (Parachuting).

@@ -314,4 +314,15 @@ TEST_F(LevelFrame, TheBackgroundMusicPlaysFromTheStartAndTheDeathMusicOnDeath) {
     EXPECT_TRUE(audio.IsPlaying("DeathMusic"));
 }
 
+// In the helicopter the game is quiet; the background music starts when the parachute lands, once.
+TEST_F(LevelFrame, TheBackgroundMusicWaitsForTheLanding) {
+    SceneManager::LoadScene(0);
+    Frame();
+    Frame();
+    EXPECT_FALSE(SceneManager::Active()->Service<AudioManager>().IsPlaying("BackgroundMusic"));
+    testing_support::JumpAndLand(*SceneManager::Active(), [this] { Frame(); });
+    Frame();
+    EXPECT_TRUE(SceneManager::Active()->Service<AudioManager>().IsPlaying("BackgroundMusic"));
+}
+
 } // namespace
