@@ -218,7 +218,15 @@ void AutoPlayer::Feed(engine::Scene* scene) {
     const bool calm = loot_.empty() && std::none_of(creatures_.begin(), creatures_.end(), [](const Creature& k) {
                           return k.distance < kCalmRadius;
                       });
-    if (builder_.Feed(*scene, centre_, calm)) {
+    calm_ = calm && !driving_;
+    // Towers go up around the spot held, so the builder starts only there.
+    const bool home = Flat(centre_ - at).Magnitude() <= kCentreRadius;
+    if (builder_.Feed(*scene, centre_, calm && (home || builder_.Busy()))) {
+        LiftAll();
+        return;
+    }
+    // At a crate: the search, the panels; the player stands still meanwhile.
+    if (!driving_ && crates_.Feed(*scene, calm_)) {
         LiftAll();
         return;
     }
@@ -347,6 +355,7 @@ AutoPlayer::Move AutoPlayer::DecideMove(Vector3 at) {
     }
     Move m;
     lootGoal_ = nullptr;
+    crateGoal_ = nullptr;
     if (nearest < kKiteRadius) {
         // Surrounded evenly, the way back toward the centre is as good as any.
         const Vector3 way = away.SqrMagnitude() > 1e-6f ? away.Normalized() : Flat(centre_ - at).Normalized();
@@ -382,6 +391,13 @@ AutoPlayer::Move AutoPlayer::DecideMove(Vector3 at) {
         }
         return m;
     }
+    // Between waves, the crates not yet searched.
+    if (calm_ && scene_)
+        if (engine::GameObject* crate = crates_.Goal(*scene_, at, centre_)) {
+            crateGoal_ = crate;
+            m.direction = KeepOnMap(at, Flat(crate->transform().position() - at).Normalized());
+            return m;
+        }
     const Vector3 toCentre = Flat(centre_ - at);
     if (toCentre.Magnitude() > kCentreRadius) m.direction = KeepOnMap(at, toCentre.Normalized());
     return m;
@@ -418,6 +434,7 @@ void AutoPlayer::WatchProgress(Vector3 at, Move& move) {
     if (++progressFrames_ < kProgressFrames) return;
     if (Flat(at - progressFrom_).Magnitude() < kStuckDistance) {
         if (lootGoal_) unreachable_.emplace_back(lootGoal_, frame_ + kUnreachableFrames);
+        crates_.Stuck(crateGoal_.Get());
         detour_ = engine::Quaternion::AngleAxis(90 * detourSide_, Vector3::Up()) * move.direction;
         detourSide_ = -detourSide_;
         detourFrames_ = kDetourFrames;
@@ -472,6 +489,8 @@ bool AutoPlayer::CallAirdrops() {
     if (!driving_ && Shown(enterButton_.Get())) return Tap(*enterButton_);
     if (TapReward(mercenary_.Get()) || TapReward(weapons_.Get())) return true;
     if (driving_) return false;
+    // A vehicle is not left to search a crate: the crates in plain sight come first while all is calm.
+    if (calm_ && scene_ && crates_.Goal(*scene_, player_->transform().position(), centre_)) return false;
     if (TapReward(mech_.Get())) return true;
     const Ui::ADRewardButton* mech = mech_.Get();
     return (!mech || mech->CanRewardAmount <= 0) && !ParkedVehicle(player_->transform().position()) &&

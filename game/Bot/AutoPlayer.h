@@ -14,6 +14,8 @@
 //   with the stick's automatic fire switched on, so holding fires; pulled back to the centre and let go
 //   when no creature is left in range. The reload button is tapped when the magazine is empty and the
 //   backpack holds rounds for it; a gun offered by the exchange panel is taken when it is better.
+// - crates: between waves, the loot crates in plain sight are walked to and searched, their items taken
+//   and what is better equipped (see CrateSearcher).
 // - base: between waves, gun towers are put up around the level centre through the building menu and
 //   upgraded from their details panels (see BotBuilder).
 // - airdrops: the reward buttons are tapped as soon as they are ready (mercenaries, the mech, the weapon
@@ -23,6 +25,7 @@
 #include "engine/core/Object.h"
 #include "engine/math/Vector.h"
 #include "game/Bot/BotBuilder.h"
+#include "game/Bot/CrateSearcher.h"
 
 #include <unordered_map>
 #include <vector>
@@ -70,6 +73,9 @@ public:
     // Once per frame, after Input::BeginFrame and before the scene steps. With no scene, or no living
     // player in it, every finger is lifted.
     void Feed(engine::Scene* scene);
+
+    const BotBuilder& builder() const { return builder_; }
+    const CrateSearcher& crates() const { return crates_; }
 
 private:
     struct Finger {
@@ -163,6 +169,10 @@ private:
     // Loot that could not be reached, and the frame until which it is left alone.
     std::vector<std::pair<engine::Ref<engine::GameObject>, int>> unreachable_;
     BotBuilder builder_;
+    CrateSearcher crates_;
+    engine::Ref<engine::GameObject> crateGoal_;
+    // Nothing threatens the player (no creature near, no loot in view, not driving).
+    bool calm_ = false;
 };
 
 } // namespace Quarn::Bot

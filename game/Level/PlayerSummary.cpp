@@ -1,8 +1,11 @@
 #include "game/Level/PlayerSummary.h"
 
+#include "engine/core/Scene.h"
+#include "game/CanInteractive/LootBox.h"
 #include "game/Controller/EquipController.h"
 #include "game/Controller/QCharacterController.h"
 #include "game/Item/Gun.h"
+#include "game/Item/ItemEntity.h"
 #include "game/Item/ItemCatalogue.h"
 
 #include <cmath>
@@ -34,6 +37,20 @@ void AddPlayerSummary(const engine::Scene& scene, nlohmann::ordered_json& summar
         p["gun"] = nullptr;
         p["magazine"] = nullptr;
     }
+    // What is worn, by place, and how many of the loot crates have been searched.
+    nlohmann::ordered_json worn = nlohmann::ordered_json::array();
+    if (equip)
+        for (const Item::ItemEntityPtr* slot : {&equip->HeadArmor, &equip->FaceArmor, &equip->BodyArmor, &equip->TopsArmor,
+                                                &equip->HandArmor, &equip->LegArmor, &equip->ShoesArmor,
+                                                &equip->KnapsackArmor})
+            if (*slot && !(*slot)->IsEmpty()) worn.push_back(std::string(Item::ItemCatalogue::Shared().IdOf((*slot)->itemDB)));
+    p["armour"] = std::move(worn);
+    int crates = 0, searched = 0;
+    for (const CanInteractive::LootBox* crate : scene.FindObjectsOfType<CanInteractive::LootBox>(true)) {
+        ++crates;
+        searched += crate->Complete ? 1 : 0;
+    }
+    p["crates"] = {{"searched", searched}, {"of", crates}};
     summary["player"] = std::move(p);
 }
 

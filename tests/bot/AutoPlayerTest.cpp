@@ -1,6 +1,11 @@
 // The autoplayer on the default level, driving the game only through the touches it feeds the input
 // record on a 1280 × 720 screen.
 #include "game/Bot/AutoPlayer.h"
+#include "game/CanInteractive/LootBox.h"
+#include "game/Ui/InteractivrUI.h"
+#include "game/Ui/ProgressDetector.h"
+#include "game/Ui/SlotParentUi.h"
+#include "engine/ui/Text.h"
 #include "engine/assets/Json.h"
 #include "engine/core/Layers.h"
 #include "engine/input/Input.h"
@@ -55,8 +60,8 @@ bool FingerDown(int finger) {
     return false;
 }
 
-// The default level without its waves and with the ground cleared of the scattered pickups, so that only
-// what a test puts down is there. The autoplayer plays every frame.
+// The default level without its waves, with the ground cleared of the scattered pickups and its crates
+// searched, so that only what a test puts down is there. The autoplayer plays every frame.
 class BotOnTheDefaultLevel : public testing_support::SceneFixture {
 protected:
     BotOnTheDefaultLevel() {
@@ -73,6 +78,9 @@ protected:
         Step(30);
         for (auto* loot : scene().FindObjectsOfType<Quarn::Loots::TDLoot>())
             loot->gameObject().SetActive(false);
+        // The crates count as searched, so that the bot walks to none unless a test says so.
+        for (auto* crate : scene().FindObjectsOfType<Quarn::CanInteractive::LootBox>())
+            crate->Complete = true;
         player = Quarn::Manager::GameManager::Instance->Player.Get();
         vitals = player->GetComponent<Quarn::Controller::QCharacterController>();
         controller = player->GetComponent<Quarn::Controller::TopDownController>();
@@ -468,6 +476,96 @@ TEST_F(BotOnTheDefaultLevel, BuildsGunTowersAroundItsSpotThroughTheMenuAndUpgrad
     for (auto* b : scene().FindObjectsOfType<Quarn::Building::Building>())
         if (!b->IsPreBuilding && b->CurLevel > 0) ++raised;
     EXPECT_GE(raised, 1);
+}
+
+} // namespace
+
+namespace {
+
+// The loot crate nearest to the player, refilled with what a test puts in it, and searched slowly enough
+// for several skill checks to come up while the bot holds the button.
+Quarn::CanInteractive::LootBox& NearestCrate(Scene& scene, Vector3 at) {
+    Quarn::CanInteractive::LootBox* nearest = nullptr;
+    for (auto* crate : scene.FindObjectsOfType<Quarn::CanInteractive::LootBox>())
+        if (!nearest || Vector3::Distance(crate->transform().position(), at) <
+                            Vector3::Distance(nearest->transform().position(), at))
+            nearest = crate;
+    return *nearest;
+}
+
+void Fill(Quarn::CanInteractive::LootBox& crate, std::initializer_list<std::pair<const char*, int>> items) {
+    const auto& catalogue = Quarn::Item::ItemCatalogue::Shared();
+    for (auto& slot : crate.itemEntities)
+        slot = Quarn::Item::NewItemEntity();
+    size_t i = 0;
+    for (const auto& [id, amount] : items)
+        crate.itemEntities[i++] = Quarn::Item::NewItemEntity(catalogue.Find(id), amount);
+}
+
+// Between waves the bot walks to the crate, searches it holding the button and winning its skill checks,
+// takes its items and equips the gun and the boots that beat what the player has.
+TEST_F(BotOnTheDefaultLevel, SearchesACrateTakesItsItemsAndEquipsTheBetterGunAndArmour) {
+    auto& crate = NearestCrate(scene(), At());
+    Fill(crate, {{"ump45", 1}, {"ammo_45", 60}, {"army_boots", 1}, {"bandage", 2}});
+    crate.Complete = false;
+    crate.InteractiveCompleteTime = 12;
+    const auto* held = Gun();
+    ASSERT_NE(held, nullptr);
+    ASSERT_GT(Gun()->FireCd, 0.1f) << "the player starts with a gun slower than the submachine gun";
+    auto* screen = player->GetComponentInChildren<Quarn::Ui::InteractivrUI>(true);
+    const auto* check = screen->progressDetector.Get();
+    int won = 0, lost = 0;
+    bool wasWon = false, wasLost = false, heldFaster = false;
+    for (int i = 0; i < 60 * 60 && !(crate.Complete && !bot.crates().Busy()); ++i) {
+        Frame();
+        heldFaster |= screen->CurInteractiveRate > screen->InteractiveRate;
+        const bool nowWon = check->SuccessText->gameObject().activeInHierarchy();
+        const bool nowLost = check->FailText->gameObject().activeInHierarchy();
+        won += nowWon && !wasWon;
+        lost += nowLost && !wasLost;
+        wasWon = nowWon;
+        wasLost = nowLost;
+    }
+    ASSERT_TRUE(crate.Complete) << "the crate was searched";
+    EXPECT_TRUE(heldFaster) << "the hold button was held through the search";
+    EXPECT_GE(won, 2) << "skill checks came up and were won";
+    EXPECT_EQ(lost, 0);
+    EXPECT_EQ(bot.crates().cratesSearched(), 1);
+    EXPECT_EQ(bot.crates().itemsTaken(), 4);
+    for (const auto& slot : crate.itemEntities)
+        EXPECT_TRUE(slot->IsEmpty()) << "every item went into the backpack";
+
+    ASSERT_NE(Gun(), nullptr);
+    EXPECT_EQ(Gun()->weaponDB->ItemName, "UMP45 冲锋枪") << "the faster gun with rounds for it is held";
+    ASSERT_TRUE(equip->ShoesArmor && equip->ShoesArmor->itemDB);
+    EXPECT_EQ(equip->ShoesArmor->itemDB->ItemName, "军用靴");
+    EXPECT_EQ(bot.crates().itemsEquipped(), 2);
+    auto* backpack = player->GetComponent<Quarn::Inventory::QInventory>();
+    const auto* bandage = Quarn::Item::ItemCatalogue::Shared().Find("bandage");
+    EXPECT_TRUE(std::any_of(backpack->itemEntities.begin(), backpack->itemEntities.end(),
+                            [&](const auto& e) { return e && e->itemDB == bandage; }));
+    for (auto* panel : scene().FindObjectsOfType<Quarn::Ui::SlotParentUi>(false))
+        EXPECT_FALSE(panel->IsShown() && panel->slotParentUiType != Quarn::Ui::SlotParentUiType::EquipmentSlotParentUi)
+            << "the panels are closed again";
+}
+
+// What beats what the player holds or wears: a faster gun only with rounds for it, armour of a higher
+// degree for its own place.
+TEST_F(BotOnTheDefaultLevel, BetterItemsAreFasterGunsWithRoundsAndStrongerArmour) {
+    const auto& catalogue = Quarn::Item::ItemCatalogue::Shared();
+    auto* backpack = player->GetComponent<Quarn::Inventory::QInventory>();
+    auto entity = [&](const char* id) { return Quarn::Item::NewItemEntity(catalogue.Find(id), 1); };
+    using Quarn::Bot::CrateSearcher;
+    EXPECT_FALSE(CrateSearcher::Better(*entity("ump45"), *equip)) << "no .45 rounds in the backpack";
+    ASSERT_TRUE(backpack->Add(Quarn::Item::NewItemEntity(catalogue.Find("ammo_45"), 30)));
+    EXPECT_TRUE(CrateSearcher::Better(*entity("ump45"), *equip));
+    EXPECT_FALSE(CrateSearcher::Better(*entity(catalogue.IdOf(Gun()->weaponDB).data()), *equip)) << "the gun held";
+    EXPECT_TRUE(CrateSearcher::Better(*entity("army_boots"), *equip)) << "nothing on the feet";
+    equip->ShoesArmor = entity("army_boots");
+    EXPECT_FALSE(CrateSearcher::Better(*entity("army_boots"), *equip)) << "the same degree";
+    EXPECT_TRUE(CrateSearcher::Better(*entity("kevlar_vest"), *equip));
+    EXPECT_FALSE(CrateSearcher::Better(*entity("bandage"), *equip));
+    EXPECT_FALSE(CrateSearcher::Better(*Quarn::Item::NewItemEntity(), *equip));
 }
 
 } // namespace
