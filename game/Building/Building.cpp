@@ -148,6 +148,17 @@ void Building::InitBuilding() {
     IsDead = false;
     CurHealthReply = CurrentLevel().HealthReply;
     CurBuildingStats = BuildingStats::Normal;
+    // A copy handed out again by its pool is a new building: its own size, not the one its upgrades
+    // grew it to, and no repair left over from before it was destroyed or taken back (the repair ended
+    // with the object, leaving its button pressed and shown over a building at full health).
+    if (!baseScaleKnown_) {
+        baseScale_ = transform().localScale();
+        baseScaleKnown_ = true;
+    }
+    transform().SetLocalScale(baseScale_);
+    Repairing = false;
+    if (Ui::RepairButton* button = repairButton.Get()) button->IdlerAnimation();
+    if (engine::GameObject* ui = RepairUI.Get()) ui->SetActive(false);
     ShowLevelModel();
     if (buildingVFXDB) SpawnEffect(buildingVFXDB->BuildginEffect);
 }

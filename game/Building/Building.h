@@ -142,6 +142,9 @@ private:
 
     engine::Ray ra;
     engine::RaycastHit hit;
+    // The object's own scale, before any upgrade grew it.
+    engine::Vector3 baseScale_;
+    bool baseScaleKnown_ = false;
 };
 
 } // namespace Quarn::Building

@@ -144,6 +144,16 @@ void TowerBuilding::Attack() {
             }
 }
 
+// A tower handed out again by its pool starts without the target of its last life, which may have died,
+// gone back to its pool or be anywhere on the map by now; its first shot comes as soon as it finds one.
+void TowerBuilding::InitBuilding() {
+    Building::InitBuilding();
+    Target = nullptr;
+    ReSearchTarget = true;
+    CurTowerState = TowerState::Idle;
+    LastAttackTime = 0;
+}
+
 void TowerBuilding::BeDestory() {
     Building::BeDestory();
     ActiveTower = false;

@@ -35,6 +35,7 @@ public:
     // Strikes `agent` for `damage` as this tower, counting the kill for the summary.
     void Strike(Ai::QAIBase& agent, float damage);
     virtual void Attack();
+    void InitBuilding() override;
     void BeDestory() override;
     bool UpLevelBuilding() override;
     void ReBackBuilding() override;

@@ -12,6 +12,8 @@
 #include "game/Ui/CharacterDetailUi.h"
 #include "game/Ui/GroceryStoreUi.h"
 #include "engine/ui/Image.h"
+#include "engine/bt/BehaviorTree.h"
+#include "game/Building/TowerBuilding.h"
 #include "game/Ui/UiNumbers.h"
 
 using namespace engine;
@@ -254,6 +256,54 @@ TEST_F(Selection, ADamagedBuildingShowsAFloatingRepairButtonThatRepairsIt) {
     RunFor(15);
     EXPECT_FLOAT_EQ(wall.CurHealth, wall.CurrentLevel().Health);
     EXPECT_FALSE(button->activeSelf());
+}
+
+// Destroyed or taken back, a building goes back to its pool, which hands the same copy out for the next
+// one of its kind: that one starts new, whatever the old one was doing.
+TEST_F(Selection, ABuildingHandedOutAgainByItsPoolStartsAsANewOne) {
+    Building& wall = Place("Wall", Spot(-4, -2));
+    Step(static_cast<int>(hub().FlameUpdate) + 1);
+    wall.DmageBuilding(wall.CurHealth / 2);
+    GameObject* button = wall.RepairUI.Get();
+    ASSERT_TRUE(button && button->activeSelf());
+    Step();
+    Tap(OnScreen(button->transform().position()));
+    ASSERT_TRUE(wall.Repairing);
+    wall.DmageBuilding(1e6f);
+    ASSERT_FALSE(wall.gameObject().activeSelf());
+
+    Building& again = Place("Wall", Spot(-4, -2));
+    ASSERT_EQ(&again, &wall) << "the pool hands out the same copy";
+    EXPECT_FALSE(again.Repairing);
+    EXPECT_FALSE(button->activeSelf()) << "no repair button over a building at full health";
+    Step(static_cast<int>(hub().FlameUpdate) + 1);
+    EXPECT_FALSE(button->activeSelf());
+    again.DmageBuilding(again.CurHealth / 2);
+    ASSERT_TRUE(button->activeSelf());
+    Step();
+    Tap(OnScreen(button->transform().position()));
+    EXPECT_TRUE(again.Repairing) << "its button takes a tap again";
+
+    // A tower grown by two upgrades, taken back while it has a target that then walks far off.
+    auto& tower = dynamic_cast<Quarn::Building::TowerBuilding&>(Place("GunTower", Spot(5, 5)));
+    const Vector3 size = tower.transform().localScale();
+    QAIBase& raptor = Agent("Raptor", Spot(8, 5));
+    if (auto* tree = raptor.behaviorTree.Get()) tree->SetEnabled(false);
+    raptor.MaxHealth = raptor.CurHealth = 1e6f;
+    Step(static_cast<int>(tower.FlameUpdate) + 1);
+    ASSERT_EQ(tower.Target.Get(), &raptor.gameObject());
+    ASSERT_TRUE(tower.UpLevelBuilding());
+    ASSERT_TRUE(tower.UpLevelBuilding());
+    tower.ReBackBuilding();
+    raptor.transform().SetPosition(Spot(60, 60));
+
+    auto& rebuilt = dynamic_cast<Quarn::Building::TowerBuilding&>(Place("GunTower", Spot(5, 5)));
+    ASSERT_EQ(&rebuilt, &tower);
+    EXPECT_EQ(rebuilt.CurLevel, 0);
+    EXPECT_FLOAT_EQ(rebuilt.transform().localScale().x, size.x) << "level 0 is drawn at its own size";
+    EXPECT_FLOAT_EQ(rebuilt.transform().localScale().y, size.y);
+    EXPECT_EQ(rebuilt.Target.Get(), nullptr) << "no shots at a creature across the map";
+    EXPECT_EQ(rebuilt.CurTowerState, Quarn::Building::TowerState::Idle);
 }
 
 } // namespace
