@@ -10,6 +10,9 @@
 namespace engine {
 namespace {
 
+// The index in NavGrid::kSteps of each step taken back.
+constexpr int kOpposite[8] = {1, 0, 3, 2, 7, 6, 5, 4};
+
 // Inside a convex polygon given by its XZ corners, whatever their winding.
 bool InsideConvex(const float* verts, const unsigned short* indices, int count, float x, float z) {
     bool positive = false, negative = false;
@@ -50,7 +53,9 @@ void NavGrid::Init(Vector2 areaMin, Vector2 areaMax, float cellSize, float maxSt
     height_.assign(static_cast<size_t>(width_) * depth_, std::numeric_limits<float>::quiet_NaN());
     links_.assign(height_.size(), 0);
     part_.assign(height_.size(), -1);
-    partCount_ = 0;
+    partSize_.clear();
+    partFree_.clear();
+    freeParts_.clear();
     ++revision_;
 }
 
@@ -112,29 +117,236 @@ void NavGrid::Rasterize(const dtNavMesh& mesh, const NavArea& area, const Surfac
         }
     }
     UpdateLinks(x0 - 1, z0 - 1, x1 + 1, z1 + 1);
-    NumberParts();
+    RenumberParts(x0, z0, x1, z1);
     ++revision_;
+}
+
+int32_t NavGrid::NewPart() {
+    if (!freeParts_.empty()) {
+        const int32_t part = freeParts_.back();
+        freeParts_.pop_back();
+        partFree_[static_cast<size_t>(part)] = 0;
+        return part;
+    }
+    partSize_.push_back(0);
+    partFree_.push_back(0);
+    return static_cast<int32_t>(partSize_.size()) - 1;
+}
+
+uint8_t NavGrid::Joined(int cell) const {
+    uint32_t bits = links_[static_cast<size_t>(cell)];
+    const int x = cell % width_, z = cell / width_;
+    for (int k = 0; k < 8; ++k) {
+        if (bits & (1u << k)) continue;
+        const int nx = x + kSteps[k].dx, nz = z + kSteps[k].dz;
+        if (nx < 0 || nz < 0 || nx >= width_ || nz >= depth_) continue;
+        if (links_[static_cast<size_t>(nz) * width_ + nx] & (1u << kOpposite[k])) bits |= 1u << k;
+    }
+    return static_cast<uint8_t>(bits);
 }
 
 void NavGrid::NumberParts() {
     std::fill(part_.begin(), part_.end(), -1);
-    partCount_ = 0;
+    partSize_.clear();
+    partFree_.clear();
+    freeParts_.clear();
     std::vector<int32_t> stack;
     for (int start = 0; start < CellCount(); ++start) {
         if (part_[static_cast<size_t>(start)] >= 0 || !Walkable(start)) continue;
-        const int32_t part = partCount_++;
+        const int32_t part = NewPart();
         part_[static_cast<size_t>(start)] = part;
         stack.push_back(start);
+        int32_t size = 1;
         while (!stack.empty()) {
             const int cell = stack.back();
             stack.pop_back();
-            for (uint32_t bits = links_[static_cast<size_t>(cell)]; bits; bits &= bits - 1) {
+            for (uint32_t bits = Joined(cell); bits; bits &= bits - 1) {
                 const int next = cell + Offset(std::countr_zero(bits));
                 if (part_[static_cast<size_t>(next)] >= 0) continue;
                 part_[static_cast<size_t>(next)] = part;
+                ++size;
                 stack.push_back(next);
             }
         }
+        partSize_[static_cast<size_t>(part)] = size;
+    }
+}
+
+// Only the links of the re-read cells and of the ring around them changed, so a part can have split or
+// merged only through those cells. Their walkable cells are grouped by the steps among them, then each
+// group searches outward, the groups taking turns and joining where they meet. A search that runs out
+// has found a whole part. Once at most one is still running, the rest of its part is everything that
+// carries one of the numbers it met outside the re-read cells: those parts were whole before and are
+// joined to the rest only through it. So the work follows the change and the parts cut off by it, not
+// the grid.
+void NavGrid::RenumberParts(int x0, int z0, int x1, int z1) {
+    if (x0 <= 0 && z0 <= 0 && x1 >= width_ - 1 && z1 >= depth_ - 1) {
+        NumberParts();
+        return;
+    }
+    const int lx0 = std::max(x0 - 1, 0), lz0 = std::max(z0 - 1, 0);
+    const int lx1 = std::min(x1 + 1, width_ - 1), lz1 = std::min(z1 + 1, depth_ - 1);
+    auto inside = [this](int cell, int ax0, int az0, int ax1, int az1) {
+        const int x = cell % width_, z = cell / width_;
+        return x >= ax0 && x <= ax1 && z >= az0 && z <= az1;
+    };
+    if (seen_.size() != part_.size()) {
+        seen_.assign(part_.size(), 0);
+        searchOf_.assign(part_.size(), -1);
+        seenStamp_ = 0;
+    }
+    if (++seenStamp_ == 0) {
+        std::fill(seen_.begin(), seen_.end(), 0);
+        seenStamp_ = 1;
+    }
+    const uint32_t stamp = seenStamp_;
+    std::vector<int32_t> touched; // numbers that lost cells
+    for (int z = z0; z <= z1; ++z) {
+        for (int x = x0; x <= x1; ++x) {
+            int32_t& part = part_[static_cast<size_t>(z) * width_ + x];
+            if (part < 0 || Walkable(z * width_ + x)) continue;
+            --partSize_[static_cast<size_t>(part)];
+            touched.push_back(part);
+            part = -1;
+        }
+    }
+
+    struct Search {
+        std::vector<int32_t> frontier; // cells whose neighbours are still to be looked at, from `next` on
+        size_t next = 0;
+        int32_t root; // the search it has joined, or itself
+    };
+    std::vector<Search> searches;
+    std::vector<int32_t> reached;
+    auto find = [&searches](int32_t s) {
+        while (searches[static_cast<size_t>(s)].root != s) {
+            const int32_t up = searches[static_cast<size_t>(s)].root;
+            searches[static_cast<size_t>(s)].root = searches[static_cast<size_t>(up)].root;
+            s = up;
+        }
+        return s;
+    };
+    auto reach = [&](int cell, int32_t search) {
+        seen_[static_cast<size_t>(cell)] = stamp;
+        searchOf_[static_cast<size_t>(cell)] = search;
+        reached.push_back(cell);
+    };
+    // The groups, each flooded within the ring; only cells on the ring's edge can lead beyond it.
+    std::vector<int32_t> stack;
+    for (int z = lz0; z <= lz1; ++z) {
+        for (int x = lx0; x <= lx1; ++x) {
+            const int start = z * width_ + x;
+            if (!Walkable(start) || seen_[static_cast<size_t>(start)] == stamp) continue;
+            const int32_t s = static_cast<int32_t>(searches.size());
+            searches.push_back({{}, 0, s});
+            reach(start, s);
+            stack.push_back(start);
+            while (!stack.empty()) {
+                const int cell = stack.back();
+                stack.pop_back();
+                const int cx = cell % width_, cz = cell / width_;
+                if (cx == lx0 || cx == lx1 || cz == lz0 || cz == lz1)
+                    searches[static_cast<size_t>(s)].frontier.push_back(cell);
+                for (uint32_t bits = Joined(cell); bits; bits &= bits - 1) {
+                    const int n = cell + Offset(std::countr_zero(bits));
+                    if (seen_[static_cast<size_t>(n)] == stamp || !inside(n, lx0, lz0, lx1, lz1)) continue;
+                    reach(n, s);
+                    stack.push_back(n);
+                }
+            }
+        }
+    }
+
+    constexpr int kTurn = 64;
+    std::vector<int32_t> running;
+    auto collectRunning = [&] {
+        running.clear();
+        for (int32_t s = 0; s < static_cast<int32_t>(searches.size()); ++s) {
+            const Search& search = searches[static_cast<size_t>(s)];
+            if (search.root == s && search.next < search.frontier.size()) running.push_back(s);
+        }
+    };
+    collectRunning();
+    while (running.size() > 1) {
+        for (int32_t s : running) {
+            if (find(s) != s) continue;
+            Search& me = searches[static_cast<size_t>(s)];
+            for (int turn = 0; turn < kTurn && me.next < me.frontier.size(); ++turn) {
+                const int cell = me.frontier[me.next++];
+                for (uint32_t bits = Joined(cell); bits; bits &= bits - 1) {
+                    const int n = cell + Offset(std::countr_zero(bits));
+                    if (seen_[static_cast<size_t>(n)] != stamp) {
+                        reach(n, s);
+                        me.frontier.push_back(n);
+                        continue;
+                    }
+                    const int32_t other = find(searchOf_[static_cast<size_t>(n)]);
+                    if (other == s) continue;
+                    Search& them = searches[static_cast<size_t>(other)];
+                    me.frontier.insert(me.frontier.end(),
+                                       them.frontier.begin() + static_cast<std::ptrdiff_t>(them.next),
+                                       them.frontier.end());
+                    them.frontier.clear();
+                    them.next = 0;
+                    them.root = s;
+                }
+            }
+        }
+        collectRunning();
+    }
+
+    std::vector<int32_t> numberOf(searches.size(), -1);
+    for (int32_t s = 0; s < static_cast<int32_t>(searches.size()); ++s)
+        if (searches[static_cast<size_t>(s)].root == s &&
+            searches[static_cast<size_t>(s)].next == searches[static_cast<size_t>(s)].frontier.size())
+            numberOf[static_cast<size_t>(s)] = NewPart();
+    if (!running.empty()) {
+        const int32_t open = running.front();
+        std::vector<int32_t> met;
+        for (int32_t cell : reached) {
+            const int32_t part = part_[static_cast<size_t>(cell)];
+            if (part < 0 || (!met.empty() && met.back() == part)) continue;
+            if (find(searchOf_[static_cast<size_t>(cell)]) != open || inside(cell, x0, z0, x1, z1)) continue;
+            if (std::find(met.begin(), met.end(), part) == met.end()) met.push_back(part);
+        }
+        int32_t keep = -1;
+        for (int32_t part : met)
+            if (keep < 0 || partSize_[static_cast<size_t>(part)] > partSize_[static_cast<size_t>(keep)])
+                keep = part;
+        if (keep < 0) {
+            keep = NewPart();
+        } else if (met.size() > 1) {
+            // Parts joined through the change: their cells beyond the search take the kept number.
+            std::vector<int32_t> into(partSize_.size());
+            for (size_t p = 0; p < into.size(); ++p)
+                into[p] = static_cast<int32_t>(p);
+            for (int32_t part : met) {
+                if (part == keep) continue;
+                into[static_cast<size_t>(part)] = keep;
+                partSize_[static_cast<size_t>(keep)] += partSize_[static_cast<size_t>(part)];
+                partSize_[static_cast<size_t>(part)] = 0;
+                touched.push_back(part);
+            }
+            for (int32_t& part : part_)
+                if (part >= 0) part = into[static_cast<size_t>(part)];
+        }
+        numberOf[static_cast<size_t>(open)] = keep;
+    }
+    for (int32_t cell : reached) {
+        int32_t& part = part_[static_cast<size_t>(cell)];
+        const int32_t number = numberOf[static_cast<size_t>(find(searchOf_[static_cast<size_t>(cell)]))];
+        if (part == number) continue;
+        if (part >= 0) {
+            --partSize_[static_cast<size_t>(part)];
+            touched.push_back(part);
+        }
+        part = number;
+        ++partSize_[static_cast<size_t>(number)];
+    }
+    for (int32_t part : touched) {
+        if (partSize_[static_cast<size_t>(part)] != 0 || partFree_[static_cast<size_t>(part)]) continue;
+        partFree_[static_cast<size_t>(part)] = 1;
+        freeParts_.push_back(part);
     }
 }
 

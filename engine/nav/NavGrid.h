@@ -51,9 +51,12 @@ public:
     static constexpr Step kSteps[8] = {{-1, 0, 10},  {1, 0, 10},  {0, -1, 10}, {0, 1, 10},
                                        {-1, -1, 14}, {1, -1, 14}, {-1, 1, 14}, {1, 1, 14}};
     int Offset(int step) const { return kSteps[step].dz * width_ + kSteps[step].dx; }
-    // Cells joined by walkable steps share a part number; -1 where not walkable.
+    // Cells joined by walkable steps (taken either way) share a part number; -1 where not walkable.
+    // Numbers lie below PartCount(); after re-reads some numbers below it may be unused.
     int32_t Part(int cell) const { return part_[static_cast<size_t>(cell)]; }
-    int PartCount() const { return partCount_; }
+    int PartCount() const { return static_cast<int>(partSize_.size()); }
+    // The steps joining `cell` to its neighbours in either direction, one bit each in the order of kSteps.
+    uint8_t Joined(int cell) const;
     // Height at (x, z) blended from the walkable cells around it; the cell's own height when alone.
     float HeightAt(float x, float z, int cell) const;
     // The walkable cell nearest to `cell` within `radius` cells, or -1.
@@ -68,11 +71,19 @@ private:
     uint64_t revision_ = 0;
     void UpdateLinks(int x0, int z0, int x1, int z1);
     void NumberParts();
+    void RenumberParts(int x0, int z0, int x1, int z1);
+    int32_t NewPart();
 
     std::vector<float> height_; // NaN where not walkable
     std::vector<uint8_t> links_;
     std::vector<int32_t> part_;
-    int partCount_ = 0;
+    std::vector<int32_t> partSize_; // cells per part number
+    std::vector<uint8_t> partFree_;
+    std::vector<int32_t> freeParts_;
+    // Scratch of RenumberParts: the cells it has reached (by stamp) and the search that reached each.
+    std::vector<uint32_t> seen_;
+    std::vector<int32_t> searchOf_;
+    uint32_t seenStamp_ = 0;
 };
 
 } // namespace engine
