@@ -164,8 +164,20 @@ bool PhysicsWorld::Dynamic(const Collider& c) const {
 }
 
 void PhysicsWorld::RefreshDynamic(GameObject& root) {
-    for (Collider* c : root.GetComponentsInChildren<Collider>(true))
-        if (c->proxy_ >= 0 && c->world_ == this) proxies_[c->proxy_].dynamic = Dynamic(*c);
+    for (Collider* c : root.GetComponentsInChildren<Collider>(true)) {
+        if (c->proxy_ < 0 || c->world_ != this) continue;
+        const bool dynamic = Dynamic(*c);
+        if (proxies_[c->proxy_].dynamic == dynamic) continue;
+        proxies_[c->proxy_].dynamic = dynamic;
+        Touch(c->proxy_);
+    }
+}
+
+void PhysicsWorld::Touch(int id) {
+    Proxy& k = proxies_[id];
+    if (k.touched) return;
+    k.touched = true;
+    touched_.push_back(id);
 }
 
 PhysicsWorld::Lane PhysicsWorld::Block::Get(int k) const {
@@ -262,6 +274,7 @@ void PhysicsWorld::RewriteEntries(int id) {
 }
 
 void PhysicsWorld::Update(int id) {
+    Touch(id);
     Proxy& k = proxies_[id];
     Entry& e = entries_[id];
     e.collider->SyncShape();
@@ -284,7 +297,7 @@ void PhysicsWorld::Update(int id) {
     Insert(id);
 }
 
-template <class Visit> void PhysicsWorld::VisitBox(const Aabb& box, Visit&& visit) {
+template <class Visit> void PhysicsWorld::VisitBox(const Aabb& box, Visit&& visit, uint8_t laneFlag) {
     const int cx0 = CellCoord(box.min.x), cx1 = CellCoord(box.max.x);
     const int cz0 = CellCoord(box.min.z), cz1 = CellCoord(box.max.z);
     const int64_t w = static_cast<int64_t>(cx1) - cx0 + 1, h = static_cast<int64_t>(cz1) - cz0 + 1;
@@ -302,7 +315,8 @@ template <class Visit> void PhysicsWorld::VisitBox(const Aabb& box, Visit&& visi
                 const Floats x = Load(k.x), y = Load(k.y), z = Load(k.z), r = Load(k.r);
                 unsigned near = Bits((x - r <= maxX) & (x + r >= minX) & (z - r <= maxZ) & (z + r >= minZ) &
                                      (y - r <= maxY) & (y + r >= minY));
-                near &= (cx == cx0 ? 0xFu : k.With(kLaneHomeX)) & (cz == cz0 ? 0xFu : k.With(kLaneHomeZ));
+                near &= (cx == cx0 ? 0xFu : k.With(kLaneHomeX)) & (cz == cz0 ? 0xFu : k.With(kLaneHomeZ)) &
+                        (laneFlag ? k.With(laneFlag) : 0xFu);
                 for (; near; near &= near - 1) {
                     const Entry& e = entries_[k.collider[std::countr_zero(near)]->proxy_];
                     if (e.bounds.Overlaps(box)) visit(e);
@@ -342,6 +356,7 @@ void PhysicsWorld::Add(Collider& c) {
     e.type = c.shape_.type;
     e.trigger = c.isTrigger_;
     Insert(id);
+    Touch(id);
     ++addsSinceCompact_;
     // A character carries its child colliders along: they move with it.
     if (dynamic_cast<CharacterController*>(&c)) RefreshDynamic(c.gameObject());
@@ -357,6 +372,7 @@ void PhysicsWorld::Remove(Collider& c) {
     int id = c.proxy_;
     c.transform().RemoveListener(*this, id);
     if (proxies_[id].moved) moved_.erase(std::find(moved_.begin(), moved_.end(), id));
+    if (proxies_[id].touched) touched_.erase(std::find(touched_.begin(), touched_.end(), id));
     Erase(id);
     // The last registered collider takes its place in the list.
     const int at = proxies_[id].live;
@@ -383,6 +399,7 @@ void PhysicsWorld::TriggerFlagChanged(Collider& c) {
     int id = c.proxy_;
     entries_[id].trigger = c.isTrigger_;
     RewriteEntries(id);
+    Touch(id);
     if (auto it = std::find(triggers_.begin(), triggers_.end(), id); it != triggers_.end())
         triggers_.erase(it);
     if (c.isTrigger_) {
@@ -782,25 +799,60 @@ void PhysicsWorld::Dispatch(Report report, Collider& trigger, Collider& other) {
     if (t && o) notify(other.gameObject(), trigger);
 }
 
+bool PhysicsWorld::Touching(const Entry& t, const Entry& e) const {
+    if (e.collider == t.collider || e.trigger || !Finite(e.bounds)) return false;
+    if (!proxies_[t.collider->proxy_].dynamic && !proxies_[e.collider->proxy_].dynamic) return false;
+    if (Related(*t.collider, *e.collider)) return false;
+    return ShapesOverlap(t.collider->shape_, e.collider->shape_);
+}
+
+void PhysicsWorld::FindPairsOf(int trigger, std::vector<Pair>& out) {
+    const Entry& t = entries_[trigger];
+    if (!Finite(t.bounds)) return;
+    VisitBox(t.bounds, [&](const Entry& e) {
+        if (Touching(t, e)) out.push_back(Pair{t.collider->serial_, e.collider->serial_, t.collider, e.collider});
+    });
+}
+
 void PhysicsWorld::UpdateTriggers() {
-    if (triggers_.empty() && pairs_.empty()) return;
     std::vector<Pair> now;
-    for (int tid : triggers_) {
-        const Entry& te = entries_[tid];
-        const bool triggerMoves = proxies_[tid].dynamic;
-        Collider& trig = *te.collider;
-        const Aabb box = te.bounds;
-        if (!Finite(box)) continue;
-        const size_t first = now.size();
-        VisitBox(box, [&](const Entry& e) {
-            if (e.collider == &trig || e.trigger) return;
-            if (!triggerMoves && !proxies_[e.collider->proxy_].dynamic) return;
-            if (Related(trig, *e.collider)) return;
-            if (!ShapesOverlap(trig.shape_, e.collider->shape_)) return;
-            now.push_back(Pair{trig.serial_, e.collider->serial_, &trig, e.collider});
-        });
-        std::sort(now.begin() + static_cast<std::ptrdiff_t>(first), now.end());
+    if (!triggers_.empty() || !pairs_.empty()) {
+        fresh_.clear();
+        if (retestAllTriggers) {
+            for (int tid : triggers_)
+                FindPairsOf(tid, fresh_);
+        } else {
+            // A pair neither side of which changed stands as it was.
+            now.reserve(pairs_.size());
+            for (const Pair& p : pairs_)
+                if (!proxies_[p.trigger->proxy_].touched && !proxies_[p.other->proxy_].touched) now.push_back(p);
+            // A changed trigger is tested against everything; a changed solid collider against the triggers
+            // that did not change (those find it themselves).
+            for (int id : touched_) {
+                const Entry& e = entries_[id];
+                if (e.trigger) {
+                    FindPairsOf(id, fresh_);
+                } else if (Finite(e.bounds)) {
+                    VisitBox(
+                        e.bounds,
+                        [&](const Entry& t) {
+                            if (t.trigger && !proxies_[t.collider->proxy_].touched && Finite(t.bounds) &&
+                                Touching(t, e))
+                                fresh_.push_back(Pair{t.collider->serial_, e.collider->serial_, t.collider, e.collider});
+                        },
+                        kLaneTrigger);
+                }
+            }
+        }
+        std::sort(fresh_.begin(), fresh_.end());
+        const size_t kept = now.size();
+        now.insert(now.end(), fresh_.begin(), fresh_.end());
+        std::inplace_merge(now.begin(), now.begin() + static_cast<std::ptrdiff_t>(kept), now.end());
     }
+    for (int id : touched_)
+        proxies_[id].touched = false;
+    touched_.clear();
+    if (now.empty() && pairs_.empty()) return;
 
     struct Event {
         Report report;

@@ -10,7 +10,10 @@
 // Queries always see the current transforms: moved colliders are re-read before a query runs. The world
 // hears from the transforms which moved, so that the cost of that follows what moved.
 //
-// Triggers: each fixed step, every trigger volume is tested against the solid colliders it overlaps.
+// Triggers: each fixed step, the trigger volumes are tested against the solid colliders they overlap.
+// Only what changed since the last step is tested again (a collider that moved, was resized, added,
+// given or taken a body, or made a trigger or solid); every other pair keeps its state, which is what
+// a test of every trigger would find again.
 // A pair counts only when at least one side can move (a Rigidbody or a CharacterController is on its
 // object or a parent) and neither object is the other or one of its parents; two triggers
 // never report each other. Enter is reported on the first step of an overlap, Stay on later ones,
@@ -91,6 +94,10 @@ public:
     StaticGeometry CollectNavigationGeometry();
 
     int ColliderCount() const { return static_cast<int>(live_.size()); }
+
+    // Tests every trigger volume each fixed step instead of only what changed: the reports are the same,
+    // only slower; for checking the incremental test against the whole one.
+    bool retestAllTriggers = false;
 
     void FixedStep(float fixedDt) override;
     void EndFrame() override;
@@ -174,7 +181,8 @@ private:
         uint32_t stamp = 0;
         bool large = false;
         bool dynamic = false;
-        bool moved = false; // in moved_
+        bool moved = false;   // in moved_
+        bool touched = false; // in touched_
     };
     // A registered collider's transform, and its version when the collider was last read; side by
     // side so that the check for moves before a query reads memory in a row.
@@ -207,7 +215,9 @@ private:
     // The collider as cell (cx, cz) holds it.
     Lane MakeLane(int id, int cx, int cz) const;
     // Calls visit(entry) once for every collider whose bounds touch `box`.
-    template <class Visit> void VisitBox(const Aabb& box, Visit&& visit);
+    // Only the lanes with `laneFlag`, when it is not 0 (the large colliders and a walk over every collider
+    // still visit all: `visit` checks).
+    template <class Visit> void VisitBox(const Aabb& box, Visit&& visit, uint8_t laneFlag = 0);
     bool Passes(const Entry& e, LayerMask mask, QueryTriggers triggers) const;
     // Whether the collider, its bounds touching the query's box `q`, touches the sphere.
     bool TouchesSphere(const Entry& e, Vector3 center, float radius, const Aabb& q, bool anyLayer,
@@ -217,6 +227,12 @@ private:
     bool RayClosest(Vector3 origin, Vector3 dir, float maxDistance, float radius, LayerMask mask,
                     QueryTriggers triggers, RaycastHit& hit, std::vector<RaycastHit>* all);
     void UpdateTriggers();
+    // The pairs of the trigger `t` with every solid collider it touches, appended to `out`.
+    void FindPairsOf(int trigger, std::vector<Pair>& out);
+    // Whether the trigger and the solid collider make a pair.
+    bool Touching(const Entry& trigger, const Entry& other) const;
+    // Marks a collider to be tested again against the triggers at the next fixed step.
+    void Touch(int id);
     void TransformChanged(int id) override;
     void DropPairsOf(Collider& collider);
     void Dispatch(Report report, Collider& trigger, Collider& other);
@@ -240,6 +256,8 @@ private:
     Aabb worldBounds_{{kInfinity, kInfinity, kInfinity}, {-kInfinity, -kInfinity, -kInfinity}};
     std::vector<int> moved_; // proxies whose transforms moved since the last sync
     std::vector<int> syncing_;
+    std::vector<int> touched_; // proxies to test again against the triggers at the next fixed step
+    std::vector<Pair> fresh_;  // what the trigger test found again this step
     uint32_t stamp_ = 0;
     size_t addsSinceCompact_ = 0;
     // What an overlap found, before it is put in creation order.
