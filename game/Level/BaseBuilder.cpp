@@ -21,6 +21,7 @@
 #include "game/Building/LaserTowerBuilding.h"
 #include "game/Building/MedicalBuildings.h"
 #include "game/Building/MedicalStationDB.h"
+#include "game/Building/RecruitBuilding.h"
 #include "game/Building/RecruitBuildingDB.h"
 #include "game/Building/ResourceBuilding.h"
 #include "game/Building/TowerBuilding.h"
@@ -123,7 +124,8 @@ BuildingLevel ReadLevel(const engine::JsonNode& j, Class cls, std::vector<Ai::Cr
                         std::vector<Ai::CreaturePart>& turret, Building::TowerBuildingLevel* tower) {
     RejectUnknown(j, {"BuildingName", "BuildingDescribe", "BuildingIcon", "Health", "OpenHealthReply",
                       "HealthReply", "PoolName", "BuildingTime", "BuildingRadius", "Gold", "Wood", "Power",
-                      "ProduceGold", "ProduceWood", "ProduceHourse", "ProducePower", "model", "turret", "tower"});
+                      "ProduceGold", "ProduceWood", "ProduceHourse", "ProducePower", "model", "turret", "tower",
+                      "recruit"});
     BuildingLevel l;
     l.BuildingName = j.String("BuildingName");
     l.BuildingDescribe = j.String("BuildingDescribe", "");
@@ -185,7 +187,7 @@ std::shared_ptr<KindSpec> ReadKind(engine::Scene& scene, const engine::JsonNode&
     RejectUnknown(j, {"name",  "page",   "class",   "BuildingID", "ClampNumber", "Rotate", "RebackReturnPercentage",
                       "isContinueUpLevelBuilding", "PoolName", "capacity", "layer", "footprint", "effects", "sounds",
                       "VFXOffest", "VFXScale", "FlameUpdate", "OpenRepairUI", "RepairScale", "RepairConsumeWoodScale",
-                      "DragOffest", "levels", "tower", "laser", "wall", "door", "medical", "store"});
+                      "DragOffest", "levels", "tower", "laser", "wall", "door", "medical", "store", "recruit"});
     auto spec = std::make_shared<KindSpec>();
     KindSpec& s = *spec;
     Building::BuildingCatalogue& catalogue = scene.Service<Building::BuildingCatalogue>();
@@ -242,6 +244,13 @@ std::shared_ptr<KindSpec> ReadKind(engine::Scene& scene, const engine::JsonNode&
         if (level.PoolName.empty())
             level.PoolName = data->buildingLevels.empty() ? s.name + "Preview"
                                                           : s.name + "Level" + std::to_string(data->buildingLevels.size());
+        if (auto* recruit = dynamic_cast<Building::RecruitBuildingDB*>(data.get())) {
+            const engine::JsonNode r = l["recruit"];
+            RejectUnknown(r, {"HireGold", "MaxHired"});
+            recruit->recruitLevels.push_back({r.Int("HireGold", 0, 1000000), r.Int("MaxHired", 1, 50)});
+        } else if (l.Has("recruit")) {
+            l["recruit"].Fail("only recruit buildings hire");
+        }
         data->buildingLevels.push_back(std::move(level));
         s.levelModels.push_back(std::move(model));
         s.levelTurrets.push_back(std::move(turret));
@@ -321,6 +330,17 @@ std::shared_ptr<KindSpec> ReadKind(engine::Scene& scene, const engine::JsonNode&
     } else if (j.Has("store")) {
         j["store"].Fail("only the store trades");
     }
+    if (auto* recruit = dynamic_cast<Building::RecruitBuildingDB*>(data.get())) {
+        const engine::JsonNode r = j["recruit"];
+        RejectUnknown(r, {"template", "HireOffset"});
+        recruit->MercenaryTemplate = r.String("template");
+        if (!scene.Templates().Find(recruit->MercenaryTemplate))
+            r["template"].Fail("no creature template is named \"" + recruit->MercenaryTemplate +
+                               "\": the level's creatures are loaded with its waves");
+        recruit->HireOffset = r.Vec3Or("HireOffset", recruit->HireOffset);
+    } else if (j.Has("recruit")) {
+        j["recruit"].Fail("only recruit buildings hire");
+    }
     s.data = data;
     return spec;
 }
@@ -358,8 +378,8 @@ engine::GameObject& BuildKind(engine::Scene& scene, const KindSpec& s) {
     Building::Building* b = nullptr;
     switch (s.cls) {
     case Class::Building:
-    case Class::Store:
-    case Class::Recruit: b = &root.AddComponent<Building::Building>(); break;
+    case Class::Store: b = &root.AddComponent<Building::Building>(); break;
+    case Class::Recruit: b = &root.AddComponent<Building::RecruitBuilding>(); break;
     case Class::Wall: b = &root.AddComponent<Building::BuildingWall>(); break;
     case Class::ContinueWall: b = &root.AddComponent<Building::ContinueUpLevelBuilding>(); break;
     case Class::Tower: b = &root.AddComponent<Building::TowerBuilding>(); break;

@@ -8,6 +8,7 @@
 #include "engine/ui/Sprite.h"
 #include "engine/ui/Text.h"
 #include "game/Building/Building.h"
+#include "game/Building/RecruitBuilding.h"
 #include "game/Building/TowerBuildingDB.h"
 #include "game/Resource/ResourceManager.h"
 #include "game/Ui/DetailUI.h"
@@ -72,6 +73,28 @@ void BuildingDetailsUI::UpdateUi(Quarn::Building::Building& building) {
 
     Write(ReBackGold, std::to_string(building.GoldValue));
     Write(ReBackWood, std::to_string(building.WoodValue));
+
+    const auto* recruit = dynamic_cast<const Quarn::Building::RecruitBuilding*>(&building);
+    const Quarn::Building::RecruitLevel* hiring = recruit ? recruit->CurRecruitLevel() : nullptr;
+    SetActive(RecruitGroup, hiring != nullptr);
+    if (hiring) {
+        Write(RecruitGold, std::to_string(hiring->HireGold));
+        Write(RecruitCount, std::to_string(recruit->HiredCount()) + "/" + std::to_string(hiring->MaxHired));
+    }
+}
+
+void BuildingDetailsUI::Recruit() {
+    auto* recruit = dynamic_cast<Quarn::Building::RecruitBuilding*>(CurBuilding.Get());
+    if (!recruit || !DetailUI::Standing(recruit)) {
+        gameObject().SetActive(false);
+        return;
+    }
+    if (!recruit->Hire()) {
+        if (DetailUI* hub = DetailUI::Instance) hub->PlayWaringSound();
+        return;
+    }
+    scene().Service<engine::AudioManager>().Play(RecruitSound);
+    UpdateUi(*recruit);
 }
 
 void BuildingDetailsUI::RepairBuild() {
@@ -93,8 +116,12 @@ void BuildingDetailsUI::RepairBuild() {
 }
 
 bool BuildingDetailsUI::OnMessage(std::string_view name, const engine::MessageArg&) {
-    if (name != "RepairBuild") return false;
-    RepairBuild();
+    if (name == "RepairBuild")
+        RepairBuild();
+    else if (name == "Recruit")
+        Recruit();
+    else
+        return false;
     return true;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // The details panel of a tapped building: name, icon, health, the tower rows (attack, interval,
-// range), the upgrade cost or the last-level mark, the take-back refund, and the repair prompt.
+// range), the upgrade cost or the last-level mark, the take-back refund, the repair prompt, and for a
+// recruit building the hiring row (price, hires alive of the most allowed, and its button).
 #include "engine/core/Component.h"
 #include "engine/core/Object.h"
 
@@ -29,9 +30,15 @@ public:
     // RepairIcon carries an animator with the bool "Repair".
     engine::Ref<engine::GameObject> RepairTitle, RepairIcon;
     std::string RepairSound;
+    // Shown for recruit buildings only.
+    engine::Ref<engine::GameObject> RecruitGroup;
+    engine::Ref<engine::Text> RecruitGold, RecruitCount;
+    std::string RecruitSound;
 
     void UpdateUi(Quarn::Building::Building& building);
     void RepairBuild();
+    // The hiring row's button: hires a mercenary at the shown recruit building (its tip on refusal).
+    void Recruit();
 
     Quarn::Building::Building* curBuilding() const;
 

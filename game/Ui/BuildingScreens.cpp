@@ -191,11 +191,16 @@ void BuildDetails(engine::GameObject& root, DetailUI& hub, const engine::JsonNod
     d.RepairSound = SoundField(scene, j, "RepairSound");
     d.RepairIcon->AddComponent<engine::Animator>(engine::AnimatorController::LoadContent(j.String("RepairIconAnimator")))
         .unscaledTime = true;
+    d.RecruitGroup = &engine::FindUiPath(panel, "Stats/Recruit", layout);
+    d.RecruitGold = &ValueOf(panel, "Stats/Recruit/Gold/Text", layout);
+    d.RecruitCount = &ValueOf(panel, "Stats/Recruit/Count", layout);
+    d.RecruitSound = SoundField(scene, j, "RecruitSound");
     hub.BuildingDetailsUI = &d;
 
     OnClick(panel, "UpLevel/UpLevelButton", layout, Call(hub, &DetailUI::UpLevelBuilding));
     OnClick(panel, "ReBack/ReBackButton", layout, Call(hub, &DetailUI::ReBackBuilding));
     OnClick(panel, "Repair/RepairIcon", layout, Call(d, &BuildingDetailsUI::RepairBuild));
+    OnClick(panel, "Stats/Recruit/RecruitButton", layout, Call(d, &BuildingDetailsUI::Recruit));
 }
 
 void BuildStore(engine::GameObject& root, DetailUI& hub, const engine::JsonNode& j, const engine::JsonNode& layout) {

@@ -21,6 +21,15 @@ nlohmann::json ValidTower() {
     })");
 }
 
+// The valid tower turned into a valid recruit camp.
+void AsRecruitCamp(nlohmann::json& j) {
+    j["class"] = "Recruit";
+    j.erase("tower");
+    j["levels"][0].erase("tower");
+    j["levels"][0]["recruit"] = {{"HireGold", 100}, {"MaxHired", 2}};
+    j["recruit"] = {{"template", "Mercenary"}};
+}
+
 struct BadCase {
     const char* what;
     std::function<void(nlohmann::json&)> breakIt;
@@ -48,6 +57,19 @@ TEST_F(BaseLevel, ABrokenBuildingFileFailsAtLoadNamingTheFileAndPath) {
         {"taken id", [](nlohmann::json& j) { j["BuildingID"] = 1; }, "$.BuildingID"},
         {"taken name", [](nlohmann::json& j) { j["name"] = "Wall"; }, "$.name"},
         {"combat values on a wall", [](nlohmann::json& j) { j["class"] = "Wall"; }, "$.levels[0]"},
+        {"hiring on a tower", [](nlohmann::json& j) { j["recruit"] = {{"template", "Mercenary"}}; }, "$.recruit"},
+        {"a hiring price on a tower level",
+         [](nlohmann::json& j) { j["levels"][0]["recruit"] = {{"HireGold", 10}, {"MaxHired", 1}}; },
+         "$.levels[0].recruit"},
+        {"a recruit camp hiring nobody known",
+         [](nlohmann::json& j) { AsRecruitCamp(j); j["recruit"]["template"] = "Nobody"; }, "$.recruit.template"},
+        {"a recruit level without its price",
+         [](nlohmann::json& j) { AsRecruitCamp(j); j["levels"][0].erase("recruit"); }, "$.levels[0]"},
+        {"a negative hiring price",
+         [](nlohmann::json& j) { AsRecruitCamp(j); j["levels"][0]["recruit"]["HireGold"] = -1; },
+         "$.levels[0].recruit.HireGold"},
+        {"no hire allowed", [](nlohmann::json& j) { AsRecruitCamp(j); j["levels"][0]["recruit"]["MaxHired"] = 0; },
+         "$.levels[0].recruit.MaxHired"},
     };
     for (const BadCase& c : cases) {
         SCOPED_TRACE(c.what);
@@ -61,9 +83,15 @@ TEST_F(BaseLevel, ABrokenBuildingFileFailsAtLoadNamingTheFileAndPath) {
             EXPECT_EQ(e.path().rfind(c.path, 0), 0u) << e.what();
         }
     }
-    // The valid one loads, with its two pools.
+    // The valid ones load, with their pools.
     Quarn::Level::LoadBuildingKind(scene(), ParseJson(ValidTower().dump(), "buildings/test.json"));
     EXPECT_NE(scene().Service<Quarn::Building::BuildingCatalogue>().Data("TestTower"), nullptr);
+    nlohmann::json camp = ValidTower();
+    AsRecruitCamp(camp);
+    camp["name"] = "TestCamp";
+    camp["BuildingID"] = 901;
+    Quarn::Level::LoadBuildingKind(scene(), ParseJson(camp.dump(), "buildings/test.json"));
+    EXPECT_NE(scene().Service<Quarn::Building::BuildingCatalogue>().Data("TestCamp"), nullptr);
 }
 
 } // namespace

@@ -14,13 +14,12 @@ namespace {
 
 const Vector3 kSpot{8, 0, 8};
 
-TEST_F(BaseLevel, EveryKindIsInTheCatalogueWithAtLeastThreeLevelsOrOneForTheCamps) {
+TEST_F(BaseLevel, EveryKindIsInTheCatalogueWithAtLeastThreeLevels) {
     const auto& kinds = scene().Service<Quarn::Building::BuildingCatalogue>().kinds;
     ASSERT_GE(kinds.size(), 13u);
     for (const auto& k : kinds) {
         SCOPED_TRACE(k.name);
-        const bool single = k.name == "GroceryStore" || k.name == "RecruitCamp";
-        EXPECT_GE(k.data->LevelCount(), single ? 1 : 3);
+        EXPECT_GE(k.data->LevelCount(), 3);
         EXPECT_FALSE(k.data->buildingLevels[0].PoolName.empty());
     }
 }

@@ -13,6 +13,7 @@
 #include "game/Ui/GroceryStoreUi.h"
 #include "engine/ui/Image.h"
 #include "engine/bt/BehaviorTree.h"
+#include "game/Building/RecruitBuilding.h"
 #include "game/Building/TowerBuilding.h"
 #include "game/Ui/UiNumbers.h"
 
@@ -304,6 +305,66 @@ TEST_F(Selection, ABuildingHandedOutAgainByItsPoolStartsAsANewOne) {
     EXPECT_FLOAT_EQ(rebuilt.transform().localScale().y, size.y);
     EXPECT_EQ(rebuilt.Target.Get(), nullptr) << "no shots at a creature across the map";
     EXPECT_EQ(rebuilt.CurTowerState, Quarn::Building::TowerState::Idle);
+}
+
+// The recruit camp's details hire mercenary companions for gold, as many alive at once as its level allows.
+TEST_F(Selection, TheRecruitCampHiresMercenariesForGoldUpToItsLevelsNumber) {
+    auto& camp = dynamic_cast<Quarn::Building::RecruitBuilding&>(Place("RecruitCamp", Spot(-4, -1)));
+    const auto companions = [this] {
+        std::vector<QAIBase*> out;
+        for (QAIBase* a : scene().FindObjectsOfType<QAIBase>())
+            if (a->CurFactions == Quarn::Factions::Factions::Companion && a->CurAiState != Quarn::Ai::AiState::Dead)
+                out.push_back(a);
+        return out;
+    };
+    ASSERT_TRUE(companions().empty());
+    Tap(BodyOf(camp));
+    ASSERT_TRUE(hub().DetailsShown());
+    ASSERT_TRUE(Shown("BuildingDetails/Stats/Recruit"));
+    const Quarn::Building::RecruitLevel first = *camp.CurRecruitLevel();
+    EXPECT_EQ(TextOf(Screen("BuildingDetails/Stats/Recruit/Gold/Text")), std::to_string(first.HireGold));
+    EXPECT_EQ(TextOf(Screen("BuildingDetails/Stats/Recruit/Count")), "0/" + std::to_string(first.MaxHired));
+
+    SetStocks(static_cast<float>(first.HireGold) - 1, 1000, 100);
+    Tap("BuildingDetails/Stats/Recruit/RecruitButton");
+    EXPECT_EQ(LastTip(), "金币不足，无法招募！");
+    EXPECT_TRUE(companions().empty());
+    EXPECT_EQ(stocks().PlayeGold, first.HireGold - 1);
+
+    SetStocks(1000, 1000, 100);
+    for (int i = 0; i < first.MaxHired; ++i) Tap("BuildingDetails/Stats/Recruit/RecruitButton");
+    ASSERT_EQ(companions().size(), static_cast<size_t>(first.MaxHired));
+    EXPECT_EQ(stocks().PlayeGold, 1000 - first.MaxHired * first.HireGold);
+    QAIBase& hired = *companions().front();
+    EXPECT_EQ(hired.aIMission, Quarn::Ai::AIMission::Follow) << "a hire follows the player";
+    EXPECT_LT(Vector3::Distance(hired.transform().position(), camp.transform().position()), 5.0f);
+    EXPECT_EQ(TextOf(Screen("BuildingDetails/Stats/Recruit/Count")),
+              std::to_string(first.MaxHired) + "/" + std::to_string(first.MaxHired));
+    const float gold = stocks().PlayeGold;
+    Tap("BuildingDetails/Stats/Recruit/RecruitButton");
+    EXPECT_EQ(LastTip(), "雇佣兵已满，无法招募！");
+    EXPECT_EQ(stocks().PlayeGold, gold);
+    EXPECT_EQ(companions().size(), static_cast<size_t>(first.MaxHired));
+
+    // A hire that dies frees its place; an upgrade allows more.
+    hired.ChangeHealth(-hired.MaxHealth * 2);
+    Step(2);
+    Tap("BuildingDetails/Stats/Recruit/RecruitButton");
+    EXPECT_EQ(companions().size(), static_cast<size_t>(first.MaxHired));
+    Tap("BuildingDetails/UpLevel/UpLevelButton");
+    ASSERT_EQ(camp.CurLevel, 1);
+    const Quarn::Building::RecruitLevel second = *camp.CurRecruitLevel();
+    ASSERT_GT(second.MaxHired, first.MaxHired);
+    EXPECT_EQ(TextOf(Screen("BuildingDetails/Stats/Recruit/Count")),
+              std::to_string(first.MaxHired) + "/" + std::to_string(second.MaxHired));
+    Tap("BuildingDetails/Stats/Recruit/RecruitButton");
+    EXPECT_EQ(companions().size(), static_cast<size_t>(first.MaxHired + 1));
+
+    // Other buildings show no hiring row.
+    Building& tower = Place("GunTower", Spot(-4, 3));
+    Tap(BodyOf(tower));
+    ASSERT_TRUE(hub().DetailsShown());
+    EXPECT_FALSE(Shown("BuildingDetails/Stats/Recruit"));
 }
 
 } // namespace
