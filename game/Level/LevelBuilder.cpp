@@ -23,7 +23,6 @@
 #include "game/Manager/GameManager.h"
 #include "game/Manager/PoolManager.h"
 #include "game/Manager/TagLayerManager.h"
-#include "game/Other/QuitApp.h"
 #include "game/Ui/ScreenshotHandler.h"
 
 #include <map>
@@ -154,7 +153,6 @@ void BuildLevel(engine::Scene& scene, const engine::JsonNode& level, const Level
     auto& game = managers.AddComponent<Manager::GameManager>();
     game.tagLayerManager = &tags;
     game.levelName = level.TextOr("name", "", 40);
-    managers.AddComponent<ScreenDamageSpace::QuitApp>();
     // In every program, so that a windowed game and its headless replay hold the same objects.
     scene.CreateObject("ScreenshotHandler").AddComponent<ScreenshotHandler>();
 

@@ -38,6 +38,8 @@
 #include "game/Ui/StatsUI.h"
 #include "game/Ui/InventoryUi.h"
 #include "game/Ui/MainMenuUi.h"
+#include "game/Ui/PauseKey.h"
+#include "game/Other/QuitApp.h"
 #include "game/Ui/SetUpUi.h"
 #include "game/Ui/TDAutoShooterUi.h"
 #include "game/Ui/TDChangeWeaponUI.h"
@@ -294,6 +296,8 @@ void BuildDeathPlane(GameObject& shell, const JsonNode& layout, const JsonNode& 
     auto& button = Need<engine::Button>(screen, "ReGameButton", layout, "a button");
     death.ReGameButton = &button;
     death.ReGameButtonText = &Need<engine::Text>(screen, "ReGameButton/Text", layout, "a text");
+    // The game is over on this screen: the back button (escape) leaves it, as it leaves the app.
+    screen.AddComponent<ScreenDamageSpace::QuitApp>();
     const int scene = j.Int("reloadScene", 0, 1000);
     // One press reloads the level; the button takes no more presses while the curtain falls.
     engine::Ref<engine::Button> buttonRef(button);
@@ -379,6 +383,10 @@ void BuildSettings(GameObject& shell, const JsonNode& layout, const std::functio
     OnClick(panel, "Window/ResetResolution", layout, call([](Ui::SetUpUi& s) { s.ResetResolution(); }));
     OnClick(panel, "Window/FrameLimitOff", layout, call([](Ui::SetUpUi& s) { s.SwitchFrameLimit(true); }));
     OnClick(panel, "Window/FrameLimitOn", layout, call([](Ui::SetUpUi& s) { s.SwitchFrameLimit(false); }));
+    // Escape (the back button) opens and closes the panel, except over the death screen.
+    auto& key = shell.AddComponent<Ui::PauseKey>();
+    key.SetUp = &setUp;
+    key.DeathScreen = &engine::FindUiPath(shell, "DeathPlane", layout);
 }
 
 // The main menu over the game: the backpack and equipment screens of the inventory with the character

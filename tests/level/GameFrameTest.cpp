@@ -157,13 +157,34 @@ TEST_F(LevelFrame, LoadSceneFadesToBlackLoadsAndTheNewLevelStartsClear) {
 }
 
 // ---------------------------------------------------------------------------------------------
-// Quit key
+// Escape (the back button): it pauses the game in the settings panel rather than throwing the game away; over
+// the death screen, where the game is over, it quits.
 
-TEST_F(LevelFrame, EscapeGoingDownQuitsTheGame) {
+TEST_F(LevelFrame, EscapePausesTheGameAndEscapeAgainResumesIt) {
+    GameObject& panel = level().Find("Shell")->transform().Find("SetUpPanel")->gameObject();
     Frame([] { Input::KeyDown(Key::Space); });
+    EXPECT_FALSE(panel.activeSelf());
+    Frame([] { Input::KeyDown(Key::Escape); });
     EXPECT_FALSE(Application::QuitRequested());
+    EXPECT_TRUE(panel.activeSelf());
+    EXPECT_EQ(Time::TimeScale(), 0);
+    Frame(); // held down: nothing more
+    EXPECT_TRUE(panel.activeSelf());
+    Frame([] { Input::KeyUp(Key::Escape); });
+    Frame([] { Input::KeyDown(Key::Escape); });
+    EXPECT_FALSE(panel.activeSelf());
+    EXPECT_EQ(Time::TimeScale(), 1);
+    EXPECT_FALSE(Application::QuitRequested());
+}
+
+TEST_F(LevelFrame, OnTheDeathScreenEscapeQuits) {
+    auto& vitals = *Quarn::Manager::GameManager::Instance->Player->GetComponent<Quarn::Controller::QCharacterController>();
+    vitals.BeAttack(vitals.MaxHealth + 10);
+    Frame();
+    ASSERT_NE(level().Find("Shell/DeathPlane"), nullptr) << "the death screen shows";
     Frame([] { Input::KeyDown(Key::Escape); });
     EXPECT_TRUE(Application::QuitRequested());
+    EXPECT_EQ(level().Find("Shell/SetUpPanel"), nullptr) << "a finished game does not pause";
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -2,11 +2,15 @@
 #include "engine/audio/AudioManager.h"
 #include "engine/core/Layers.h"
 #include "engine/core/SceneManager.h"
+#include "engine/core/Template.h"
+#include "engine/anim/Animator.h"
+#include "engine/input/Input.h"
 #include "engine/render/PostProcessVolume.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Sprite.h"
 #include "engine/ui/Text.h"
+#include "game/Ai/QAIBase.h"
 #include "game/Controller/QCharacterController.h"
 #include "game/Effects/ScreenDamage.h"
 #include "game/Level/LevelBuilder.h"
@@ -153,24 +157,61 @@ TEST_F(ShellLevel, DeathShowsTheDeathScreenAndRestartLoadsACleanNewGameOnce) {
     EXPECT_FALSE(Find<Quarn::Ui::DeathPlane>().gameObject().activeSelf());
 }
 
-TEST_F(ShellLevel, TheSettingsButtonPausesTheGameAndResumeGoesOn) {
+// The settings panel is opened by its button or by escape (the back button) and closed by its resume button
+// or by escape again; while it shows, game time, the player, the animators and a creature stand still and
+// real time runs on.
+TEST_F(ShellLevel, TheSettingsButtonOrEscapePausesTheGameAndResumeOrEscapeGoesOn) {
     Step(2);
     auto click = [](const char* path) { scene().Find(path)->GetComponent<Button>()->onClick.Invoke(); };
-    click("Shell/SettingsButton");
-    GameObject& panel = *scene().Find("Shell/SetUpPanel");
-    EXPECT_TRUE(panel.activeSelf());
-    EXPECT_EQ(Time::TimeScale(), 0);
-    const double gameTime = Time::GameTime();
-    const Vector3 at = Vitals().transform().position();
-    Step(60);
-    EXPECT_EQ(Time::GameTime(), gameTime);
-    EXPECT_EQ(Vitals().transform().position(), at);
-    EXPECT_EQ(scene().Find("Shell/SetUpPanel/Window/Resolution")->GetComponent<Text>()->text().rfind("当前分辨率：", 0), 0u);
-    click("Shell/SetUpPanel/Window/Resume");
-    EXPECT_FALSE(panel.activeSelf());
-    EXPECT_EQ(Time::TimeScale(), 1);
-    Step(10);
-    EXPECT_GT(Time::GameTime(), gameTime);
+    auto escape = [] {
+        Input::BeginFrame();
+        Input::KeyDown(Key::Escape);
+        Step();
+        Input::BeginFrame();
+        Input::KeyUp(Key::Escape);
+        Step();
+        Input::BeginFrame();
+    };
+    GameObject* player = Quarn::Manager::GameManager::Instance->Player.Get();
+    Animator* animator = player->GetComponentInChildren<Animator>();
+    ASSERT_NE(animator, nullptr);
+    // A creature in the open, walking toward the player.
+    const Template* kind = scene().Templates().Find("Raptor");
+    ASSERT_NE(kind, nullptr);
+    const Vector3 spawnAt = player->transform().position() + Vector3(12, 0, 0);
+    GameObject& raptor = Instantiate(scene(), *kind, spawnAt, Quaternion::Identity());
+    raptor.GetComponent<Quarn::Ai::QAIBase>()->InitAi(spawnAt);
+    Step(30);
+    struct Case {
+        bool byKey;
+        bool closeByKey;
+    } cases[] = {{false, false}, {true, true}, {false, true}, {true, false}};
+    GameObject& panel = scene().Find("Shell")->transform().Find("SetUpPanel")->gameObject();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.byKey ? "escape" : "button") + " then " + (c.closeByKey ? "escape" : "resume"));
+        if (c.byKey) escape();
+        else click("Shell/SettingsButton");
+        ASSERT_TRUE(panel.activeSelf());
+        EXPECT_EQ(Time::TimeScale(), 0);
+        const double gameTime = Time::GameTime(), realTime = Time::RealTime();
+        const Vector3 at = player->transform().position(), creature = raptor.transform().position();
+        const float pose = animator->GetNormalizedTime();
+        Step(60);
+        EXPECT_EQ(Time::GameTime(), gameTime);
+        EXPECT_GT(Time::RealTime(), realTime + 0.9);
+        EXPECT_EQ(player->transform().position(), at);
+        EXPECT_EQ(raptor.transform().position(), creature);
+        EXPECT_EQ(animator->GetNormalizedTime(), pose);
+        EXPECT_EQ(scene().Find("Shell/SetUpPanel/Window/Resolution")->GetComponent<Text>()->text().rfind("当前分辨率：", 0), 0u);
+        if (c.closeByKey) escape();
+        else click("Shell/SetUpPanel/Window/Resume");
+        EXPECT_FALSE(panel.activeSelf());
+        EXPECT_EQ(Time::TimeScale(), 1);
+        Step(10);
+        EXPECT_GT(Time::GameTime(), gameTime);
+    }
+    EXPECT_NE(raptor.transform().position(), spawnAt)
+        << "the creature moves while the game runs";
 }
 
 TEST_F(ShellLevel, WalkingIntoAHouseCutsItsUpperStoreysAndLeavingRestoresThem) {

@@ -455,6 +455,28 @@ TEST_F(WindowSmoke, TheSettingsPanelPausesAndKeepsTheChosenResolutionAndFrameRat
     ASSERT_EQ(Run(5, ""), 0) << err_;
 }
 
+// Escape (the phone's back button) pauses the game behind the settings panel and escape again resumes.
+TEST_F(WindowSmoke, EscapePausesBehindTheSettingsPanelAndEscapeAgainResumes) {
+    auto panelShare = [](const Picture& shot) {
+        return Share(shot, {shot.width / 2 - 100, shot.height / 2 - 40, shot.width / 2 + 100, shot.height / 2 + 40},
+                     [](const std::array<int, 3>& c) { return c[2] > c[0] + 8 && c[2] < 110 && c[1] < 100; });
+    };
+    const std::string escape = "10 key Escape down\n11 key Escape up\n";
+    std::string out;
+    ASSERT_EQ(Run(40, escape, &out), 0) << err_;
+    EXPECT_NE(out.find("frames: 40"), std::string::npos) << "escape must not end the game\n" << out;
+    Picture paused = Load(dir_ / "shot.png");
+    ASSERT_EQ(paused.width, kWidth);
+    EXPECT_GT(panelShare(paused), 0.5) << "escape should show the settings panel";
+
+    ASSERT_EQ(Run(40, escape + "20 key Escape down\n21 key Escape up\n", &out), 0) << err_;
+    EXPECT_NE(out.find("frames: 40"), std::string::npos) << out;
+    Picture resumed = Load(dir_ / "shot.png");
+    ASSERT_EQ(resumed.width, kWidth);
+    EXPECT_LT(panelShare(resumed), 0.2) << "escape again should take the panel away";
+
+}
+
 // Hits drawn: the bloody frame reddens the edges of the screen and leaves the middle clear.
 TEST_F(WindowSmoke, TheBloodyFrameReddensTheEdgesAsHealthDrops) {
     std::string script = Tap(10, Ref(1475, 1005));
