@@ -11,6 +11,7 @@
 #include "engine/core/Transform.h"
 #include "engine/nav/NavAgent.h"
 #include "engine/nav/NavWorld.h"
+#include "engine/physics/CharacterController.h"
 #include "engine/physics/Collider.h"
 #include "engine/pool/ObjectPool.h"
 #include "engine/ui/Slider.h"
@@ -257,7 +258,8 @@ void QAIBase::AttackAnimationEvent() {
 
     engine::GameObject* target = CurTarget.Get();
     if (!target) return;
-    if (!(engine::Vector3::Distance(transform().position(), target->transform().position()) < ArriveDistance))
+    if (!(engine::Vector3::Distance(transform().position(), target->transform().position()) <
+          ArriveDistance + ExtraReach(*target)))
         return;
 
     bool buildingDead = false;
@@ -307,6 +309,32 @@ void QAIBase::CheckClearTarget() {
     CurTarget = nullptr;
     if (engine::bt::BehaviorTree* tree = behaviorTree.Get())
         tree->SetVariableValue("Target", static_cast<engine::GameObject*>(nullptr));
+}
+
+void QAIBase::Retarget(const engine::GameObject& from, engine::GameObject& to) {
+    bool changed = false;
+    for (engine::Ref<engine::GameObject>* held : {&CurTarget, &FinalTarget, &FollowTarget}) {
+        if (held->Get() != &from) continue;
+        *held = &to;
+        changed = true;
+    }
+    if (changed) WriteTreeVariables();
+}
+
+void QAIBase::RetargetAll(const engine::Scene& scene, const engine::GameObject& from, engine::GameObject& to) {
+    for (QAIBase* agent : scene.FindObjectsOfType<QAIBase>(false)) agent->Retarget(from, to);
+}
+
+float QAIBase::BodyRadius(const engine::GameObject& go) {
+    if (const auto* capsule = go.GetComponent<engine::CharacterController>()) return capsule->radius;
+    if (const auto* capsule = go.GetComponent<engine::CapsuleCollider>(); capsule && !capsule->isTrigger())
+        return capsule->radius();
+    return 0;
+}
+
+float QAIBase::ExtraReach(const engine::GameObject& target) const {
+    const float wider = BodyRadius(target) - BodyRadius(gameObject());
+    return wider > 0 ? wider : 0;
 }
 
 void QAIBase::SetBarColor(engine::Color color) {

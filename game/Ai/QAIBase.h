@@ -111,6 +111,17 @@ public:
     void PlayRoarSound();
     // Drops the target when no navigation path leads to it.
     void CheckClearTarget();
+    // Whatever this agent chased, marched on or followed as `from` it now takes as `to` (the player
+    // getting into a vehicle and out of it again); the tree sees the change at once.
+    void Retarget(const engine::GameObject& from, engine::GameObject& to);
+    // Retarget for every active agent of the scene.
+    static void RetargetAll(const engine::Scene& scene, const engine::GameObject& from, engine::GameObject& to);
+    // How much farther than ArriveDistance (centre to centre) this agent reaches `target`: its reach is
+    // set against bodies of its own width, so a wider body (a vehicle) is struck as soon as its side is
+    // as near as the side of such a body would be.
+    float ExtraReach(const engine::GameObject& target) const;
+    // The horizontal radius of an object's solid body (its character capsule or capsule); 0 without one.
+    static float BodyRadius(const engine::GameObject& go);
     void SwitchFaction(Factions::Factions factionType);
     void Follow();
     void DefendPosition();

@@ -34,12 +34,26 @@ engine::Vector3 QSeek::TargetPoint() const {
     return target ? target->transform().position() : engine::Vector3{};
 }
 
+// A body wider than the agent's own (a vehicle) cannot be walked up to as near as arriveDistance. The
+// agent arrives by the straight distance to it once half-way into the extra reach it has against it,
+// so that the crowd jostling it still leaves it within striking reach. -1: the target is no such body.
+int QSeek::WithinReach() const {
+    const Quarn::Ai::QAIBase* ai = qAIBase.Get();
+    const engine::GameObject* target = ai ? ai->CurTarget.Get() : nullptr;
+    const engine::GameObject* self = Self.Value().Get();
+    if (!target || !self) return -1;
+    const float extra = ai->ExtraReach(*target);
+    if (extra <= 0) return -1;
+    const float d = engine::Vector3::Distance(self->transform().position(), target->transform().position());
+    return d <= arriveDistance.Value() + extra / 2 ? 1 : 0;
+}
+
 TaskStatus QSeek::OnUpdate() {
-    if (HasArrived()) return TaskStatus::Success;
+    const int reach = WithinReach();
+    if (reach == 1 || (reach == -1 && HasArrived())) return TaskStatus::Success;
     SetDestination(TargetPoint());
     return TaskStatus::Running;
 }
-
 void QSeek::OnReset() {
     NavMovementTask::OnReset();
     if (Quarn::Ai::QAIBase* ai = qAIBase.Get()) ai->CurTarget = nullptr;

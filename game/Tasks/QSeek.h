@@ -25,4 +25,5 @@ public:
 
 private:
     engine::Vector3 TargetPoint() const;
+    int WithinReach() const;
 };

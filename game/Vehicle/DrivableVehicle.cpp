@@ -6,6 +6,7 @@
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/pool/ObjectPool.h"
 #include "engine/render/ParticleSystem.h"
+#include "game/Ai/QAIBase.h"
 #include "game/Controller/TDCharacterShooter.h"
 #include "game/Controller/TopDownCamaraController.h"
 #include "game/Controller/TopDownController.h"
@@ -63,6 +64,8 @@ void DrivableVehicle::EnterVehicle(engine::GameObject* beforeCrt, bool hideBefor
     // The creatures look for the player's layer: the vehicle carries it while it is driven.
     parkedLayer_ = gameObject().layer();
     gameObject().SetLayer(beforeCrt->layer());
+    // Creatures after the driver go after the vehicle instead.
+    Ai::QAIBase::RetargetAll(scene(), *beforeCrt, gameObject());
     if (hideBefore) beforeCrt->SetActive(false);
     if (!shooter) return;
     if (VehicleCanPickupWeapon) {
@@ -100,6 +103,7 @@ void DrivableVehicle::ExitVehicle() {
     gameObject().SetLayer(parkedLayer_);
     driver.transform().SetPosition(ExitPoint(driver));
     driver.SetActive(true);
+    Ai::QAIBase::RetargetAll(scene(), gameObject(), driver);
     BeforeController = nullptr;
     CloseAllSpund();
     if (engine::ParticleSystem* dust = DrivableRoadEffect.Get(); dust && dust->isPlaying()) dust->Stop();

@@ -4,6 +4,7 @@
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
 #include "game/Ai/BloodBarUi.h"
+#include "game/Ai/Destructible.h"
 #include "game/Ai/FootstepAI.h"
 #include "game/Level/TemplateKinds.h"
 #include "game/LevelManager/LevelManager.h"
@@ -101,6 +102,33 @@ TEST_F(Agent, StrikeLandsOnlyStrictlyInsideReach) {
     EXPECT_LE(victim.CurHealth, 90);
     EXPECT_GE(victim.CurHealth, 86);
     EXPECT_EQ(striker.randomAttackIndex(), -1) << "a hit draws a new attack next time";
+}
+
+// The reach is set against bodies as wide as the striker's own (radius 0.5 here, reach 1.5 centre to
+// centre); a wider body is struck from as far as the side of such a body would be.
+TEST_F(Agent, StrikeReachesTheSideOfABodyWiderThanTheStrikers) {
+    struct Case {
+        float radius, distance;
+        bool hit;
+    };
+    const Case cases[] = {{1.0f, 1.95f, true}, {1.0f, 2.05f, false}, {0.5f, 1.45f, true},
+                          {0.5f, 1.55f, false}, {0.2f, 1.45f, true}, {0.2f, 1.55f, false}};
+    QAIBase& striker = MakeAgent("Striker", {0, 0, 0});
+    striker.ArriveDistance = 1.5f;
+    for (const Case& c : cases) {
+        GameObject& body = Create("Body");
+        body.transform().SetPosition({c.distance, 0, 0});
+        body.AddComponent<CharacterController>().radius = c.radius;
+        auto& armour = body.AddComponent<Quarn::Ai::Destructible>();
+        Step();
+        armour.CurHealth = armour.MaxHealth;
+        striker.CurTarget = &body;
+        striker.Attack(nullptr);
+        striker.AttackAnimationEvent();
+        EXPECT_EQ(armour.CurHealth < armour.MaxHealth, c.hit) << "radius " << c.radius << " at " << c.distance;
+        scene().Destroy(body);
+        Step();
+    }
 }
 
 TEST_F(Agent, StrikeHurtsTheLivingPlayerOnly) {

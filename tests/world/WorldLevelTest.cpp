@@ -215,6 +215,52 @@ TEST_F(WorldLevel, AVehicleDestroyedWhileDrivenPutsTheDriverOnTheGround) {
     EXPECT_FALSE(vitals->isDead);
 }
 
+TEST_F(WorldLevel, AWaveClosesInOnADrivenCarWrecksItAndTheDriverStandsBesideIt) {
+    Land();
+    Quarn::Airdrop::AirdropManager::Instance->AirdropFall(Quarn::Airdrop::AirdropType::Vehicle);
+    AwaitLanding();
+    Quarn::Vehicle::DrivableVehicle* car = VehicleNamed("Car");
+    ASSERT_NE(car, nullptr);
+    Step(3);
+    // Half the wave is already after the player when they get in; the rest comes for the car.
+    std::vector<Quarn::Ai::QAIBase*> wave;
+    for (int i = 0; i < 3; ++i)
+        wave.push_back(&Creature("Raptor", car->transform().position() + Vector3{9.0f, 0, 3.0f * i - 3}));
+    Step(20);
+    ASSERT_EQ(wave[0]->CurTarget.Get(), character);
+    Tap("WorldUi/VehiclePanel/EnterButton");
+    ASSERT_EQ(GameManager::Instance->Player.Get(), &car->gameObject());
+    for (const Quarn::Ai::QAIBase* raptor : wave) {
+        EXPECT_EQ(raptor->CurTarget.Get(), &car->gameObject());
+        EXPECT_EQ(raptor->FinalTarget.Get(), &car->gameObject());
+    }
+    for (int i = 0; i < 3; ++i)
+        wave.push_back(&Creature("Raptor", car->transform().position() + Vector3{-9.0f, 0, 3.0f * i - 3}));
+    // Unarmed, so that the wave lives to wreck it.
+    car->GetComponent<Quarn::Controller::TDCharacterShooter>()->CurGun = nullptr;
+    auto* armour = car->GetComponent<Quarn::Vehicle::VehicleDurability>();
+    armour->CurHealth = 200;
+    const float driverHealth = vitals->CurHealth;
+    Vector3 wreck;
+    for (int i = 0; i < 60 * 60 && car->gameObject().activeSelf(); ++i) {
+        wreck = car->transform().position();
+        Step();
+    }
+    ASSERT_FALSE(car->gameObject().activeSelf()) << "the wave never wrecked the car; armour left " << armour->CurHealth;
+    EXPECT_TRUE(armour->isDead);
+    EXPECT_EQ(GameManager::Instance->Player.Get(), character);
+    EXPECT_TRUE(character->activeSelf());
+    EXPECT_FALSE(vitals->isDead);
+    EXPECT_FLOAT_EQ(vitals->CurHealth, driverHealth) << "nothing struck the driver inside";
+    const Vector3 at = character->transform().position();
+    EXPECT_LT(Vector3::Distance(at, wreck), 3.5f) << "put out where the car stood";
+    EXPECT_NEAR(at.y, GroundAt(at), 0.3f);
+    for (const Quarn::Ai::QAIBase* raptor : wave) {
+        EXPECT_NE(raptor->CurTarget.Get(), &car->gameObject());
+        EXPECT_EQ(raptor->FinalTarget.Get(), character) << "the wave turns on the driver";
+    }
+}
+
 TEST_F(WorldLevel, TheMechsTurretTurnsToItsShootersTarget) {
     Land();
     Quarn::Airdrop::AirdropManager::Instance->AirdropFall(Quarn::Airdrop::AirdropType::Mecha);
