@@ -1,8 +1,5 @@
 #include "app/window/Font.h"
 
-#include <SDL.h>
-#include <SDL_ttf.h>
-
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -73,19 +70,11 @@ std::u32string DecodeUtf8(std::string_view s) {
 }
 
 FontAtlas::~FontAtlas() {
-    for (auto& [size, font] : fonts_)
-        TTF_CloseFont(font);
     if (texture_) glDeleteTextures(1, &texture_);
 }
 
 void FontAtlas::Open(const std::string& path) {
-    if (!TTF_WasInit() && TTF_Init() != 0)
-        throw std::runtime_error(std::string("SDL_ttf: ") + TTF_GetError());
-    TTF_Font* probe = TTF_OpenFont(path.c_str(), 16);
-    if (!probe)
-        throw std::runtime_error("the font file \"" + path + "\" cannot be opened: " + TTF_GetError());
-    path_ = path;
-    fonts_[16] = probe;
+    rasteriser_ = GlyphRasteriser::Open(path);
     Clear();
 }
 
@@ -102,15 +91,6 @@ void FontAtlas::Clear() {
     dirty_ = true;
 }
 
-TTF_Font* FontAtlas::FontOfSize(int pixelSize) {
-    auto it = fonts_.find(pixelSize);
-    if (it != fonts_.end()) return it->second;
-    TTF_Font* f = TTF_OpenFont(path_.c_str(), pixelSize);
-    if (!f) return fonts_.begin()->second;
-    fonts_[pixelSize] = f;
-    return f;
-}
-
 int FontAtlas::RasterSize(int pixelSize) {
     pixelSize = std::clamp(pixelSize, 6, 160);
     if (pixelSize <= 24) return pixelSize;
@@ -121,7 +101,7 @@ int FontAtlas::RasterSize(int pixelSize) {
 float FontAtlas::LineHeight(int pixelSize) {
     const int raster = RasterSize(pixelSize);
     const float scale = static_cast<float>(std::clamp(pixelSize, 6, 160)) / static_cast<float>(raster);
-    return static_cast<float>(TTF_FontHeight(FontOfSize(raster))) * scale;
+    return static_cast<float>(rasteriser_->LineHeight(raster)) * scale;
 }
 
 FontAtlas::Glyph FontAtlas::Get(char32_t codepoint, int pixelSize) {
@@ -138,50 +118,34 @@ const FontAtlas::Glyph& FontAtlas::Raster(char32_t codepoint, int pixelSize) {
     const uint64_t key = (static_cast<uint64_t>(pixelSize) << 32) | codepoint;
     if (auto it = glyphs_.find(key); it != glyphs_.end()) return it->second;
 
-    TTF_Font* font = FontOfSize(pixelSize);
     Glyph g;
-    int minx = 0, maxx = 0, miny = 0, maxy = 0, advance = 0;
-    if (TTF_GlyphMetrics32(font, codepoint, &minx, &maxx, &miny, &maxy, &advance) == 0)
-        g.advance = static_cast<float>(advance);
-    SDL_Surface* surface =
-        codepoint > 32 ? TTF_RenderGlyph32_Blended(font, codepoint, SDL_Color{255, 255, 255, 255}) : nullptr;
-    if (surface) {
-        SDL_Surface* rgba = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_ARGB8888, 0);
-        SDL_FreeSurface(surface);
-        if (rgba) {
-            int w = rgba->w, h = rgba->h;
-            if (penX_ + w + 2 > kSize) {
-                penX_ = 4;
-                penY_ += rowHeight_ + 2;
-                rowHeight_ = 4;
-            }
-            if (penY_ + h + 2 > kSize) {
-                // Full: start over; glyphs still in use come back on demand.
-                SDL_FreeSurface(rgba);
-                Clear();
-                return Raster(codepoint, pixelSize);
-            }
-            SDL_LockSurface(rgba);
-            for (int y = 0; y < h; ++y) {
-                const auto* row = reinterpret_cast<const uint32_t*>(
-                    static_cast<const uint8_t*>(rgba->pixels) + static_cast<ptrdiff_t>(y) * rgba->pitch);
-                for (int x = 0; x < w; ++x)
-                    pixels_[static_cast<size_t>((penY_ + y) * kSize + penX_ + x)] =
-                        static_cast<uint8_t>(row[x] >> 24);
-            }
-            SDL_UnlockSurface(rgba);
-            SDL_FreeSurface(rgba);
-            // Rows of the atlas go top to bottom; the UI draws with v growing downwards.
-            g.u0 = static_cast<float>(penX_) / kSize;
-            g.v0 = static_cast<float>(penY_) / kSize;
-            g.u1 = static_cast<float>(penX_ + w) / kSize;
-            g.v1 = static_cast<float>(penY_ + h) / kSize;
-            g.width = static_cast<float>(w);
-            g.height = static_cast<float>(h);
-            penX_ += w + 2;
-            rowHeight_ = std::max(rowHeight_, h);
-            dirty_ = true;
+    GlyphImage image;
+    g.advance = rasteriser_->Render(codepoint, pixelSize, image);
+    if (image.width > 0 && image.height > 0) {
+        const int w = image.width, h = image.height;
+        if (penX_ + w + 2 > kSize) {
+            penX_ = 4;
+            penY_ += rowHeight_ + 2;
+            rowHeight_ = 4;
         }
+        if (penY_ + h + 2 > kSize) {
+            // Full: start over; glyphs still in use come back on demand.
+            Clear();
+            return Raster(codepoint, pixelSize);
+        }
+        for (int y = 0; y < h; ++y)
+            std::copy_n(image.coverage.data() + static_cast<size_t>(y) * w, w,
+                        pixels_.data() + static_cast<size_t>((penY_ + y) * kSize + penX_));
+        // Rows of the atlas go top to bottom; the UI draws with v growing downwards.
+        g.u0 = static_cast<float>(penX_) / kSize;
+        g.v0 = static_cast<float>(penY_) / kSize;
+        g.u1 = static_cast<float>(penX_ + w) / kSize;
+        g.v1 = static_cast<float>(penY_ + h) / kSize;
+        g.width = static_cast<float>(w);
+        g.height = static_cast<float>(h);
+        penX_ += w + 2;
+        rowHeight_ = std::max(rowHeight_, h);
+        dirty_ = true;
     }
     return glyphs_.emplace(key, g).first->second;
 }

@@ -1,17 +1,34 @@
 #pragma once
-// Text from a CJK font through SDL2_ttf: glyphs are rasterised on demand into one coverage atlas that
-// the UI batch draws from. Texel (0, 0) of the atlas is solid, for flat quads.
+// Text from a CJK font: glyphs are rasterised on demand (through SDL2_ttf on the desktop, stb_truetype in
+// the browser) into one coverage atlas that the UI batch draws from. Texel (0, 0) of the atlas is solid,
+// for flat quads.
 #include <epoxy/gl.h>
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
-typedef struct _TTF_Font TTF_Font;
-
 namespace holdout::window {
+
+// One glyph as coverage (0..255, rows top to bottom), in a cell of the font's full line height.
+struct GlyphImage {
+    int width = 0, height = 0;
+    std::vector<uint8_t> coverage;
+};
+
+// The platform's rasteriser of one font file at any pixel size.
+class GlyphRasteriser {
+public:
+    // Throws std::runtime_error naming the file when it is not a usable font.
+    static std::unique_ptr<GlyphRasteriser> Open(const std::string& path);
+    virtual ~GlyphRasteriser() = default;
+    virtual int LineHeight(int pixelSize) = 0;
+    // The advance (0 for a glyph the font lacks); `image` is left empty for a blank glyph.
+    virtual int Render(char32_t codepoint, int pixelSize, GlyphImage& image) = 0;
+};
 
 // The configured font file, else the first CJK font found on the system. Throws std::runtime_error
 // with a clear message when the configured file cannot be read or no font is found.
@@ -49,12 +66,10 @@ public:
     float solidV() const { return 0.5f / kSize; }
 
 private:
-    TTF_Font* FontOfSize(int pixelSize);
     const Glyph& Raster(char32_t codepoint, int rasterSize);
     void Clear();
 
-    std::string path_;
-    std::map<int, TTF_Font*> fonts_;
+    std::unique_ptr<GlyphRasteriser> rasteriser_;
     std::map<uint64_t, Glyph> glyphs_;
     std::vector<uint8_t> pixels_;
     int penX_ = 4, penY_ = 0, rowHeight_ = 4;
