@@ -1,7 +1,7 @@
 # The two commands of the README: `make run` plays the game, `make test` builds and runs every test.
 JOBS ?= $(shell nproc)
 
-.PHONY: run test deps build bench asan asan-build tsan fuzz soak monkey clean
+.PHONY: run test deps build bench asan asan-build tsan fuzz soak monkey clean web serve-web test-web
 
 run: build
 	./build/release/holdout
@@ -50,6 +50,22 @@ tsan: deps
 fuzz: build
 	@./scripts/install-deps.sh fuzz
 	./scripts/fuzz.sh
+
+# The game in a browser (WebAssembly through Debian's emscripten): build/web/ holds the page, the .js, the
+# .wasm, the preloaded content/ and the font. `make serve-web` serves that folder on WEB_PORT (8080) of every
+# network interface, to open from a phone on the same network; `make test-web` plays it in headless Chromium.
+WEB_PORT ?= 8080
+web:
+	@./scripts/install-deps.sh web
+	NODE_PATH=/usr/share/nodejs cmake --preset web >/dev/null
+	NODE_PATH=/usr/share/nodejs cmake --build --preset web -j $(JOBS)
+
+serve-web: web
+	python3 scripts/serve-web.py --root build/web --host 0.0.0.0 --port $(WEB_PORT)
+
+test-web: web
+	@./scripts/install-deps.sh web-test
+	python3 tests/browser/run.py --site build/web --golden tests/golden/summaries
 
 clean:
 	rm -rf build

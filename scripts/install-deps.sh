@@ -12,11 +12,15 @@ packages=(
   xvfb xauth libgl1-mesa-dri
   glslang-tools
 )
-# Extra groups for targets that `make run` and `make test` do not need: `install-deps.sh fuzz`.
+# Extra groups for targets that `make run` and `make test` do not need: `install-deps.sh fuzz`, and
+# `install-deps.sh web` (the WebAssembly build, `make web`) and `web-test` (it and headless Chromium, for
+# `make test-web`); emscripten and Chromium are large, so only those targets ask for them.
 for group in "$@"; do
   case "$group" in
     fuzz) packages+=(clang libclang-rt-14-dev) ;;
-    *) echo "install-deps.sh: unknown package group \"$group\" (known: fuzz)" >&2; exit 2 ;;
+    web) packages+=(emscripten nodejs) ;;
+    web-test) packages+=(emscripten nodejs chromium) ;;
+    *) echo "install-deps.sh: unknown package group \"$group\" (known: fuzz, web, web-test)" >&2; exit 2 ;;
   esac
 done
 

@@ -51,8 +51,13 @@ void SimulatedAdProvider::Finish() {
     listener_ = nullptr;
     LoadRewardedVideo();
     if (!listener) return;
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+    // A browser build without threads: the report comes at once, as a thread that ran at once would bring it.
+    listener(true);
+#else
     std::lock_guard lock(threadsMutex_);
     reporters_.emplace_back([listener = std::move(listener)] { listener(true); });
+#endif
 }
 
 void SimulatedAdProvider::WaitForReports() {
