@@ -33,6 +33,11 @@ const RecruitLevel* RecruitBuilding::CurRecruitLevel() const {
     return &db->recruitLevels[static_cast<size_t>(CurLevel)];
 }
 
+void RecruitBuilding::InitBuilding() {
+    Building::InitBuilding();
+    hired_.clear();
+}
+
 int RecruitBuilding::HiredCount() const {
     return static_cast<int>(std::count_if(hired_.begin(), hired_.end(),
                                           [](const engine::Ref<engine::GameObject>& m) { return Alive(m.Get()); }));

@@ -360,6 +360,15 @@ TEST_F(Selection, TheRecruitCampHiresMercenariesForGoldUpToItsLevelsNumber) {
     Tap("BuildingDetails/Stats/Recruit/RecruitButton");
     EXPECT_EQ(companions().size(), static_cast<size_t>(first.MaxHired + 1));
 
+    // Taken back and built again from its pool, the camp is a new one: the hires already out are not its.
+    Tap("BuildingDetails/ReBack/ReBackButton");
+    auto& again = dynamic_cast<Quarn::Building::RecruitBuilding&>(Place("RecruitCamp", Spot(-4, -1)));
+    ASSERT_EQ(&again, &camp);
+    EXPECT_EQ(again.HiredCount(), 0);
+    Tap(BodyOf(again));
+    ASSERT_TRUE(hub().DetailsShown());
+    EXPECT_EQ(TextOf(Screen("BuildingDetails/Stats/Recruit/Count")), "0/" + std::to_string(first.MaxHired));
+
     // Other buildings show no hiring row.
     Building& tower = Place("GunTower", Spot(-4, 3));
     Tap(BodyOf(tower));
