@@ -251,6 +251,8 @@ bool Building::UpLevelBuilding() {
 
 void Building::RepairBuilding() {
     if (!gameObject().activeInHierarchy()) return;
+    if (!Repairing && CurBuildingData)
+        if (Manager::BuildingManager* m = Manager()) ++m->TallyOf(*CurBuildingData).repaired;
     StartCoroutine(Repair(this));
 }
 

@@ -17,7 +17,7 @@ void AddBaseSummary(const engine::Scene&, nlohmann::ordered_json& j) {
     if (!m) return;
     nlohmann::ordered_json kinds = nlohmann::ordered_json::object();
     for (const auto& [name, t] : m->tallies)
-        kinds[name] = {{"built", t.built}, {"upgraded", t.upgraded}, {"destroyed", t.destroyed}, {"takenBack", t.takenBack}, {"kills", t.kills}};
+        kinds[name] = {{"built", t.built}, {"upgraded", t.upgraded}, {"repaired", t.repaired}, {"destroyed", t.destroyed}, {"takenBack", t.takenBack}, {"kills", t.kills}};
     const Manager::BuildingManager::Ledger& l = m->ledger;
     j["buildings"] = {{"standing", m->buildings.size()}, {"kinds", kinds}};
     const Manager::ResourceManager* stocks = Manager::ResourceManager::_Instance;

@@ -69,7 +69,7 @@ public:
         double goldAtStart = 0, woodAtStart = 0; // the stocks when the manager started
     };
     struct KindTally {
-        int built = 0, upgraded = 0, destroyed = 0, takenBack = 0;
+        int built = 0, upgraded = 0, repaired = 0, destroyed = 0, takenBack = 0;
         int kills = 0; // creatures this kind's towers finished off
     };
     Ledger ledger;

@@ -43,6 +43,7 @@
 #include "tests/support/SceneFixture.h"
 
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <ostream>
 #include <string>
@@ -567,5 +568,99 @@ TEST_F(BotOnTheDefaultLevel, BetterItemsAreFasterGunsWithRoundsAndStrongerArmour
     EXPECT_FALSE(CrateSearcher::Better(*entity("bandage"), *equip));
     EXPECT_FALSE(CrateSearcher::Better(*Quarn::Item::NewItemEntity(), *equip));
 }
+
+} // namespace
+
+namespace {
+
+class BotBase : public BotOnTheDefaultLevel {
+protected:
+    Quarn::Manager::ResourceManager& stocks = *Quarn::Manager::ResourceManager::_Instance;
+    Quarn::Bot::BotBuilder builder;
+    Vector3 home;
+
+    void Feed(int frames, const std::function<bool()>& done) {
+        for (int i = 0; i < frames && !done(); ++i) {
+            Input::BeginFrame();
+            builder.Feed(scene(), home, true);
+            Step();
+        }
+    }
+    std::vector<Quarn::Building::Building*> Towers() {
+        std::vector<Quarn::Building::Building*> towers;
+        const auto* kind = scene().Service<Quarn::Building::BuildingCatalogue>().Data("GunTower");
+        for (auto* b : scene().FindObjectsOfType<Quarn::Building::Building>())
+            if (b->CurBuildingData == kind && !b->IsPreBuilding) towers.push_back(b);
+        return towers;
+    }
+    void BuildTowers() {
+        home = At();
+        Feed(60 * 60, [&] { return builder.towersBuilt() >= Quarn::Bot::BotBuilder::kTowers; });
+        ASSERT_EQ(builder.towersBuilt(), Quarn::Bot::BotBuilder::kTowers);
+        Feed(60, [] { return false; }); // the last menu closes
+    }
+};
+
+// A damaged tower is repaired with its floating button between waves, once the wood for it is there.
+TEST_F(BotBase, RepairsADamagedTowerWithItsFloatingButtonWhenTheWoodIsThere) {
+    BuildTowers();
+    Quarn::Building::Building& tower = *Towers().front();
+    const float full = tower.CurrentLevel().Health;
+    tower.DmageBuilding(full / 2);
+    ASSERT_TRUE(tower.RepairUI->activeInHierarchy());
+    stocks.PlayeWood = 0;
+    Feed(5 * 60, [] { return false; });
+    EXPECT_EQ(builder.repairs(), 0) << "no wood, no repair";
+    EXPECT_FALSE(tower.Repairing);
+
+    stocks.PlayeWood = 200;
+    Feed(5 * 60, [&] { return builder.repairs() > 0; });
+    EXPECT_EQ(builder.repairs(), 1);
+    EXPECT_EQ(Quarn::Manager::BuildingManager::_Instance->TallyOf(*tower.CurBuildingData).repaired, 1)
+        << "the summary counts the repair";
+    Feed(30 * 60, [&] { return !tower.Repairing; });
+    EXPECT_FLOAT_EQ(tower.CurHealth, full);
+    EXPECT_LT(stocks.PlayeWood, 200) << "the repair took wood";
+    EXPECT_FALSE(tower.RepairUI->activeSelf());
+}
+
+struct TradeCase {
+    const char* name;
+    float wood;        // after the towers
+    bool store;        // a store is built
+    bool upgraded;     // the gold traded for pays an upgrade
+};
+
+void PrintTo(const TradeCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class Trading : public BotBase, public ::testing::WithParamInterface<TradeCase> {};
+
+// With four towers up and 100 gold left, an upgrade (150 gold) is out of reach: with wood to spare the bot
+// builds a store and trades wood for gold in its panel until the upgrade is paid; without, it does neither.
+TEST_P(Trading, WoodForGoldWhenTheUpgradeLacksGold) {
+    const TradeCase& c = GetParam();
+    BuildTowers();
+    ASSERT_FLOAT_EQ(stocks.PlayeGold, 100);
+    stocks.PlayeWood = c.wood;
+    Feed(60 * 60, [&] { return builder.upgrades() > 0; });
+    EXPECT_EQ(builder.storeBuilt(), c.store);
+    if (c.store) {
+        EXPECT_GE(builder.trades(), 2) << "two trades of 40 gold cover the 50 missing";
+        EXPECT_LE(builder.trades(), 4);
+    } else {
+        EXPECT_EQ(builder.trades(), 0);
+    }
+    EXPECT_EQ(builder.upgrades() > 0, c.upgraded);
+    if (!c.store) {
+        EXPECT_FLOAT_EQ(stocks.PlayeGold, 100);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Stocks, Trading,
+                         ::testing::Values(TradeCase{"WoodToSpare", 1000, true, true},
+                                           TradeCase{"TooLittleWood", 100, false, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
