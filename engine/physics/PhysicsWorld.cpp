@@ -198,6 +198,7 @@ void PhysicsWorld::Cell::Add(const Lane& lane) {
     if (count % 4 == 0) blocks.emplace_back();
     blocks[count / 4].Set(static_cast<int>(count % 4), lane);
     ++count;
+    layers |= LayerMask::Of(lane.layer).value;
 }
 
 void PhysicsWorld::Cell::Remove(const Collider* collider) {
@@ -209,6 +210,9 @@ void PhysicsWorld::Cell::Remove(const Collider* collider) {
         blocks[last / 4].Set(static_cast<int>(last % 4), Block{}.Get(0));
         count = last;
         if (count % 4 == 0) blocks.pop_back();
+        layers = 0;
+        for (uint32_t i = 0; i < count; ++i)
+            layers |= LayerMask::Of(blocks[i / 4].layer[i % 4]).value;
         return;
     }
 }
@@ -217,6 +221,7 @@ void PhysicsWorld::Cell::Rewrite(const Lane& lane) {
     for (uint32_t k = 0; k < count; ++k)
         if (blocks[k / 4].collider[k % 4] == lane.collider) {
             blocks[k / 4].Set(static_cast<int>(k % 4), lane);
+            layers |= LayerMask::Of(lane.layer).value;
             return;
         }
 }
@@ -496,7 +501,9 @@ int PhysicsWorld::OverlapSphere(Vector3 center, float radius, std::vector<Collid
                      maxY = Splat(q.max.y), minZ = Splat(q.min.z), maxZ = Splat(q.max.z);
         for (int cz = cz0; cz <= cz1; ++cz)
             for (int cx = cx0; cx <= cx1; ++cx) {
-                const std::vector<Block>& blocks = cells_[CellIndex(cx, cz)].blocks;
+                const Cell& cell = cells_[CellIndex(cx, cz)];
+                if (!anyLayer && !(cell.layers & mask.value)) continue;
+                const std::vector<Block>& blocks = cell.blocks;
                 room(4 * blocks.size());
                 for (const Block& k : blocks) {
                     // A sphere's bounding sphere is the shape itself; it is kept when it touches the query
@@ -510,13 +517,14 @@ int PhysicsWorld::OverlapSphere(Vector3 center, float radius, std::vector<Collid
                     near &= (cx == cx0 ? 0xFu : k.With(kLaneHomeX)) &
                             (cz == cz0 ? 0xFu : k.With(kLaneHomeZ)) &
                             ~(skipTriggers ? k.With(kLaneTrigger) : 0u);
-                    const unsigned spheres = k.With(kLaneSphere);
-                    unsigned kept = near & spheres;
+                    // The layer before anything else is read of a lane.
                     if (!anyLayer)
-                        for (unsigned left = kept; left; left &= left - 1) {
+                        for (unsigned left = near; left; left &= left - 1) {
                             const int lane = std::countr_zero(left);
-                            if (!mask.Contains(k.layer[lane])) kept &= ~(1u << lane);
+                            if (!mask.Contains(k.layer[lane])) near &= ~(1u << lane);
                         }
+                    const unsigned spheres = k.With(kLaneSphere);
+                    const unsigned kept = near & spheres;
                     for (int lane = 0; lane < 4; ++lane) {
                         found_[n] = k.collider[lane], foundSerials_[n] = k.serial[lane];
                         n += (kept >> lane) & 1;
@@ -904,6 +912,7 @@ void PhysicsWorld::Compact() {
         if (cells_[i].count > 0) {
             fresh[i].blocks.assign(cells_[i].blocks.begin(), cells_[i].blocks.end());
             fresh[i].count = cells_[i].count;
+            fresh[i].layers = cells_[i].layers;
         }
     cells_.swap(fresh);
 }

@@ -169,6 +169,9 @@ private:
     struct Cell {
         std::vector<Block> blocks;
         uint32_t count = 0; // colliders, filling the blocks' lanes in order
+        // A bit for each layer a collider of the cell is on (or was on, until one leaves the cell), so
+        // that a query for other layers passes the cell by.
+        uint32_t layers = 0;
 
         void Add(const Lane& lane);
         void Remove(const Collider* collider);

@@ -1,6 +1,6 @@
 // The grid's answers against a plain loop over every collider, on a scene of mixed shapes and sizes
 // (many spanning several cells, some beyond the grid's wrap), triggers and layers, before and after
-// colliders move, change size and are switched off.
+// colliders move, change size and layer and are switched off.
 #include "PhysicsTestSupport.h"
 
 #include <algorithm>
@@ -120,6 +120,8 @@ TEST_F(GridCrossCheckTest, AnswersStayRightAfterCollidersMoveGrowAndSwitchOff) {
         }
         if (i % 13 == 0) c->SetEnabled(false);
         if (i % 17 == 0) c->SetIsTrigger(!c->isTrigger());
+        // On another layer where it stands (a cell passes by queries for layers it holds none of).
+        if (i % 7 == 1) c->gameObject().SetLayer(2 - c->gameObject().layer());
     }
     CompareQueries(400);
     Step();
