@@ -279,8 +279,10 @@ std::vector<UiHit> Canvas::Raycast(Vector2 screenPoint) const {
         if (!world && v.clipped && !v.clip.Contains(screenPoint)) return;
         const Graphic* target = nullptr;
         for (const auto& c : v.object->components()) {
-            auto* g = dynamic_cast<const Graphic*>(c.get());
-            if (g && g->isActiveAndEnabled() && g->raycastTarget()) {
+            const UiRole role = RoleOf(*c);
+            if (role != UiRole::Image && role != UiRole::Text && role != UiRole::Graphic) continue;
+            auto* g = static_cast<const Graphic*>(c.get());
+            if (g->isActiveAndEnabled() && g->raycastTarget()) {
                 target = g;
                 break;
             }

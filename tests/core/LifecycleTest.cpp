@@ -5,6 +5,9 @@
 
 #include <gmock/gmock.h>
 
+#include <typeinfo>
+#include <utility>
+
 using namespace engine;
 using testing_support::SceneFixture;
 
@@ -254,6 +257,63 @@ TEST_F(Lifecycle, LookupsThroughTheHierarchy) {
     mid.SetActive(true);
     EXPECT_EQ(scene().FindWithTag("Loot"), &leaf);
     EXPECT_EQ(scene().Find("root/mid/leaf"), &leaf);
+}
+
+// Lookups by type remember each class's cast: bases, a part that is not at the component's start, an
+// interface beside the component, and more classes than the remembered table has room for, each asked
+// again after the others have been cast.
+struct Hearing {
+    virtual ~Hearing() = default;
+    int ears = 2;
+};
+struct Animal : Component {
+    int legs = 4;
+};
+struct Dog : Animal {};
+struct Bat : Animal, Hearing {};
+struct Echo : Hearing, Component {};
+template <int N> struct Numbered : Component {
+    int value = N;
+};
+
+template <int... N> void AddNumbered(GameObject& go, std::integer_sequence<int, N...>) {
+    (go.AddComponent<Numbered<N>>(), ...);
+}
+
+template <class T> void ExpectCastsAsDynamicCast(const GameObject& go) {
+    std::vector<T*> expected;
+    for (const auto& c : go.components())
+        if (auto* t = dynamic_cast<T*>(c.get())) expected.push_back(t);
+    for (int round = 0; round < 3; ++round) {
+        EXPECT_EQ(go.GetComponents<T>(), expected) << typeid(T).name() << " round " << round;
+        EXPECT_EQ(go.GetComponent<T>(), expected.empty() ? nullptr : expected.front());
+    }
+}
+
+TEST_F(Lifecycle, LookupsByTypeFindBasesSecondPartsAndInterfaces) {
+    auto& go = Create("zoo");
+    go.AddComponent<Dog>();
+    auto& bat = go.AddComponent<Bat>();
+    auto& echo = go.AddComponent<Echo>();
+    AddNumbered(go, std::make_integer_sequence<int, 150>{});
+    EXPECT_EQ(go.GetComponent<Hearing>(), static_cast<Hearing*>(&bat));
+    EXPECT_EQ(go.GetComponents<Hearing>().back()->ears, 2);
+    EXPECT_EQ(go.GetComponents<const Hearing>().back(), static_cast<const Hearing*>(&echo));
+    for (int pass = 0; pass < 2; ++pass) {
+        ExpectCastsAsDynamicCast<Animal>(go);
+        ExpectCastsAsDynamicCast<Dog>(go);
+        ExpectCastsAsDynamicCast<Bat>(go);
+        ExpectCastsAsDynamicCast<Hearing>(go);
+        ExpectCastsAsDynamicCast<const Hearing>(go);
+        ExpectCastsAsDynamicCast<Echo>(go);
+        ExpectCastsAsDynamicCast<Numbered<77>>(go);
+        ExpectCastsAsDynamicCast<Component>(go);
+    }
+    int sum = 0;
+    for (auto* c : go.GetComponents<Component>())
+        if (auto* n = dynamic_cast<Numbered<149>*>(c)) sum += n->value;
+    EXPECT_EQ(sum, 149);
+    EXPECT_EQ(go.GetComponent<Numbered<149>>()->value, 149);
 }
 
 TEST_F(Lifecycle, TemplatesBuildFreshTreesAtThePose) {
