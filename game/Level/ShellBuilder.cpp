@@ -6,6 +6,7 @@
 #include "engine/core/Layers.h"
 #include "engine/core/Time.h"
 #include "engine/physics/Collider.h"
+#include "engine/physics/Terrain.h"
 #include "engine/render/Camera.h"
 #include "engine/render/CameraImpulse.h"
 #include "engine/render/Light.h"
@@ -43,7 +44,9 @@
 #include "game/Ui/SetUpUi.h"
 #include "game/Ui/TDAutoShooterUi.h"
 #include "game/Ui/TDChangeWeaponUI.h"
+#include "game/Ui/TrigerTip.h"
 #include "game/Ui/TutorialChat.h"
+#include "game/Ui/UiLookAtCamera.h"
 #include "game/Ui/UiManager.h"
 
 #include <functional>
@@ -391,7 +394,8 @@ void BuildSettings(GameObject& shell, const JsonNode& layout, const std::functio
 
 // The main menu over the game: the backpack and equipment screens of the inventory with the character
 // preview, a camera under the player drawing only the player's layer into the preview image.
-void BuildMainMenu(engine::Scene& scene, const JsonNode& j, Ui::UiManager& ui) {
+void BuildMainMenu(engine::Scene& scene, const JsonNode& j, Ui::UiManager& ui, GameObject& shell,
+                   const JsonNode& shellLayout) {
     const JsonNode layout = j["layout"];
     GameObject& root = engine::BuildUi(scene, layout, nullptr);
     auto& menu = root.AddComponent<Ui::MainMenuUi>();
@@ -440,32 +444,63 @@ void BuildMainMenu(engine::Scene& scene, const JsonNode& j, Ui::UiManager& ui) {
     }
 
     engine::Ref<Ui::MainMenuUi> ref(menu);
+    engine::Ref<GameObject> planeRef(plane);
     Ui::InventoryUi* backpack = menu.BackpackPlane ? menu.BackpackPlane->inventoryUi.Get() : nullptr;
     engine::Ref<Ui::InventoryUi> backpackRef(backpack);
-    OnClick(plane, "CloseButton", layout, WithClick([ref, backpackRef] {
+
+    // The switch hides the character screen (the preview over the dimmed game) while the backpack and
+    // equipment panels stay open, to keep an eye on the game behind them, and shows it again. It is there
+    // only while the menu is open; a menu closed while hidden comes back whole the next time.
+    const JsonNode labels = j["switchLabels"];
+    if (labels.Size() != 2) labels.Fail("expected two labels: [while shown, while hidden]");
+    const std::string hideText = labels.At(0).AsString(24), showText = labels.At(1).AsString(24);
+    engine::Button& switchButton = Need<engine::Button>(shell, "MenuSwitch", shellLayout, "a button");
+    engine::Ref<engine::Button> switchRef(switchButton);
+    engine::Ref<engine::Text> labelRef(Need<engine::Text>(shell, "MenuSwitch/Label", shellLayout, "a text"));
+    auto sync = [ref, planeRef, switchRef, labelRef, hideText, showText] {
+        Ui::MainMenuUi* m = ref.Get();
+        GameObject* shown = planeRef.Get();
+        engine::Button* b = switchRef.Get();
+        if (!m || !shown || !b) return;
+        const bool open = shown->activeSelf();
+        b->gameObject().SetActive(open);
+        if (!open && !m->gameObject().activeSelf()) m->SwitchUi();
+        if (engine::Text* label = labelRef.Get()) label->SetText(m->gameObject().activeSelf() ? hideText : showText);
+    };
+    switchButton.gameObject().SetActive(false);
+    switchButton.onClick.AddListener(WithClick([ref, sync] {
+        if (Ui::MainMenuUi* m = ref.Get()) m->SwitchUi();
+        sync();
+    }));
+
+    OnClick(plane, "CloseButton", layout, WithClick([ref, backpackRef, sync] {
                 if (Ui::InventoryUi* b = backpackRef.Get()) b->CloseInventoryUi();
                 if (Ui::MainMenuUi* m = ref.Get()) m->CloseMainPlane();
+                sync();
             }));
     // Closing the backpack (its own close button) closes the menu with it.
     if (backpack)
-        backpack->CloseEvent.AddListener([ref] {
+        backpack->CloseEvent.AddListener([ref, sync] {
             if (Ui::MainMenuUi* m = ref.Get()) m->CloseMainPlane();
+            sync();
         });
-    // The HUD's backpack button opens the menu (and closes it again).
+    // The HUD's backpack button opens the menu (and closes it again; a hidden character screen it shows).
     if (GameObject* hudButton = scene.Find(j.String("openButton")))
         if (auto* button = hudButton->GetComponent<engine::Button>()) {
             button->onClick.RemoveAllListeners();
-            engine::Ref<GameObject> planeRef(plane);
-            button->onClick.AddListener(WithClick([ref, planeRef, backpackRef] {
+            button->onClick.AddListener(WithClick([ref, planeRef, backpackRef, sync] {
                 Ui::MainMenuUi* m = ref.Get();
                 GameObject* shown = planeRef.Get();
                 if (!m) return;
-                if (shown && shown->activeSelf()) {
+                if (!m->gameObject().activeSelf()) {
+                    m->SwitchUi();
+                } else if (shown && shown->activeSelf()) {
                     if (Ui::InventoryUi* b = backpackRef.Get()) b->CloseInventoryUi();
                     m->CloseMainPlane();
                 } else {
                     m->OpenBackpackPlane();
                 }
+                sync();
             }));
         }
 }
@@ -484,6 +519,37 @@ void BuildDamageTest(GameObject& shell, const JsonNode& layout, ScreenDamage& da
     OnClick(row, "Increase", layout, WithClick([ref] {
                 if (auto* t = ref.Get()) t->IncreaseHealth();
             }));
+}
+
+// Hints for a new player where they are needed: a trigger on the ground with a sign floating over it that
+// turns to the camera, shown while someone stands in the trigger.
+void BuildTips(engine::Scene& scene, const JsonNode& j) {
+    const JsonNode layout = j["layout"];
+    const float height = j.Float("height", 0, 20);
+    const engine::Terrain* ground = scene.FindObjectOfType<engine::Terrain>(true);
+    // On the layer of the interaction triggers, which shots and taps pass through.
+    const int layer = engine::Layers::NameToLayer(j.String("layer"));
+    if (layer < 0) j["layer"].Fail("no layer is named \"" + j.String("layer") + "\"");
+    for (const JsonNode& spot : j["spots"].Elements()) {
+        const engine::Vector2 at = spot["at"].AsVector2();
+        engine::Vector3 position{at.x, 0, at.y};
+        if (ground) position.y = ground->SampleHeight(position);
+        GameObject& trigger = scene.CreateObject(spot.Text("name", 40));
+        trigger.SetLayer(layer);
+        trigger.transform().SetPosition(position);
+        auto& volume = trigger.AddComponent<engine::SphereCollider>();
+        volume.SetRadius(spot.Float("radius", 0.5f, 20));
+        volume.SetIsTrigger(true);
+        GameObject& sign = engine::BuildUi(scene, layout, &trigger.transform());
+        sign.transform().SetLocalPosition({0, height, 0});
+        sign.AddComponent<Ui::UiLookAtCamera>();
+        auto* image = sign.GetComponent<engine::Image>();
+        if (!image) layout.Fail("the tip sign needs an image at its root");
+        const std::string text = spot.Text("text", 60);
+        if (text.empty()) spot["text"].Fail("a tip needs its text");
+        Need<engine::Text>(sign, "Text", layout, "a text").SetText(text);
+        trigger.AddComponent<Ui::TrigerTip>().UiTip = image;
+    }
 }
 
 } // namespace
@@ -513,10 +579,11 @@ void BuildShell(engine::Scene& scene, const JsonNode& shell, const ShellOptions&
     BuildHeartRate(root, layout, shell["heartRate"], vitals);
     BuildDeathPlane(root, layout, shell["deathPlane"], vitals);
     BuildSettings(root, layout, options.keepScreen);
-    BuildMainMenu(scene, shell["mainMenu"], *Ui::UiManager::_Instacne);
+    BuildMainMenu(scene, shell["mainMenu"], *Ui::UiManager::_Instacne, root, layout);
     BuildDamageTest(root, layout, damage);
     BuildInputUi(scene);
     BuildTutorial(scene, root, layout, shell["tutorial"], options.tutorial);
+    BuildTips(scene, shell["tips"]);
 }
 
 void BuildShellFile(engine::Scene& scene, const std::string& relativePath, const ShellOptions& options) {

@@ -5,6 +5,16 @@
 
 namespace Quarn::Ui {
 
+void TrigerTip::OnTriggerEnter(engine::Collider&) {
+    ++inside_;
+    Show(true);
+}
+
+void TrigerTip::OnTriggerExit(engine::Collider&) {
+    if (inside_ > 0) --inside_;
+    if (inside_ == 0) Show(false);
+}
+
 void TrigerTip::Show(bool on) {
     if (engine::Image* tip = UiTip.Get()) tip->gameObject().SetActive(on);
 }

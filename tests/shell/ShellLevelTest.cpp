@@ -22,7 +22,9 @@
 #include "game/Ui/DeathPlane.h"
 #include "game/Ui/HeartRate.h"
 #include "game/Ui/InputUi.h"
+#include "game/Ui/TrigerTip.h"
 #include "game/Ui/TutorialChat.h"
+#include "game/Ui/UiLookAtCamera.h"
 #include "game/Ui/BackpackPlaneUi.h"
 #include "game/Ui/EquipmentPlaneUi.h"
 #include "game/Ui/MainMenuUi.h"
@@ -237,6 +239,37 @@ TEST_F(ShellLevel, WalkingIntoAHouseCutsItsUpperStoreysAndLeavingRestoresThem) {
     }
 }
 
+// The level's hints: each is a trigger with a Chinese sign over it that turns to the camera; walking in shows
+// the sign, walking away hides it.
+TEST_F(ShellLevel, WalkingIntoATipTriggerShowsItsSignFacingTheCamera) {
+    Step(2);
+    std::vector<Quarn::Ui::TrigerTip*> tips = scene().FindObjectsOfType<Quarn::Ui::TrigerTip>();
+    ASSERT_GE(tips.size(), 3u) << "tips at the base spot, the first crate and a house door";
+    GameObject& player = *Quarn::Manager::GameManager::Instance->Player;
+    const Vector3 away = player.transform().position() + Vector3(0, 0, 14);
+    for (Quarn::Ui::TrigerTip* tip : tips) {
+        SCOPED_TRACE(tip->gameObject().name());
+        ASSERT_TRUE(tip->UiTip);
+        GameObject& sign = tip->UiTip->gameObject();
+        const std::string text = sign.transform().Find("Text")->gameObject().GetComponent<Text>()->text();
+        EXPECT_GE(text.size(), 12u);
+        EXPECT_NE(text.find("\xe7\x82\xb9"), std::string::npos) << "a Chinese hint telling what to tap (点): " << text;
+        ASSERT_NE(sign.GetComponent<Quarn::Ui::UiLookAtCamera>(), nullptr);
+        player.transform().SetPosition(away);
+        Step(3);
+        EXPECT_FALSE(sign.activeSelf()) << "nobody inside";
+        Vector3 at = tip->transform().position();
+        player.transform().SetPosition({at.x, player.transform().position().y, at.z + 0.3f});
+        Step(3);
+        EXPECT_TRUE(sign.activeInHierarchy()) << "the player walked in";
+        const Vector3 look = sign.transform().position() - Camera::Main()->transform().position();
+        EXPECT_GT(Vector3::Dot(sign.transform().forward(), look.Normalized()), 0.99f) << "its face to the camera";
+        player.transform().SetPosition(away);
+        Step(3);
+        EXPECT_FALSE(sign.activeSelf()) << "the player walked away";
+    }
+}
+
 TEST_F(ShellLevel, TheBackpackButtonOpensTheMainMenuWithTheCharacterPreview) {
     Step(2);
     auto* menu = Quarn::Ui::UiManager::_Instacne->mainMenuUi.Get();
@@ -256,6 +289,41 @@ TEST_F(ShellLevel, TheBackpackButtonOpensTheMainMenuWithTheCharacterPreview) {
     scene().Find("MainMenu/MainPlane/CloseButton")->GetComponent<Button>()->onClick.Invoke();
     EXPECT_FALSE(menu->MainPlane->activeSelf());
     EXPECT_FALSE(menu->CharacterCamera->gameObject().activeSelf());
+}
+
+// The switch of the open menu hides the character screen while the backpack and equipment panels stay open,
+// and shows it again; closing the menu while it is hidden leaves it whole for the next opening.
+TEST_F(ShellLevel, TheMenuSwitchHidesAndShowsTheCharacterScreenWhileTheBackpackStaysOpen) {
+    Step(2);
+    auto* menu = Quarn::Ui::UiManager::_Instacne->mainMenuUi.Get();
+    ASSERT_NE(menu, nullptr);
+    auto click = [](const char* path) {
+        GameObject* go = scene().Find(path);
+        ASSERT_NE(go, nullptr) << path << " is not shown";
+        go->GetComponent<Button>()->onClick.Invoke();
+    };
+    auto label = [] { return scene().Find("Shell/MenuSwitch/Label")->GetComponent<Text>()->text(); };
+    EXPECT_EQ(scene().Find("Shell/MenuSwitch"), nullptr) << "no switch while the menu is closed";
+    click("GameHud/BackpackButton");
+    EXPECT_EQ(label(), "隐藏角色");
+    click("Shell/MenuSwitch");
+    EXPECT_FALSE(menu->gameObject().activeSelf()) << "the character screen is hidden";
+    EXPECT_TRUE(menu->BackpackPlane->gameObject().activeInHierarchy()) << "the backpack stays open";
+    EXPECT_TRUE(menu->EquipmentPlane->gameObject().activeInHierarchy());
+    EXPECT_EQ(label(), "显示角色");
+    click("Shell/MenuSwitch");
+    EXPECT_TRUE(menu->gameObject().activeSelf());
+    EXPECT_TRUE(menu->MainPlane->activeInHierarchy());
+    EXPECT_EQ(label(), "隐藏角色");
+
+    click("Shell/MenuSwitch");
+    EXPECT_EQ(scene().Find("MainMenu/MainPlane/CloseButton"), nullptr) << "hidden with the character screen";
+    menu->BackpackPlane->inventoryUi->CloseInventoryUi(); // the backpack's own close closes the menu
+    EXPECT_FALSE(menu->MainPlane->activeSelf());
+    EXPECT_TRUE(menu->gameObject().activeSelf()) << "whole again for the next opening";
+    EXPECT_EQ(scene().Find("Shell/MenuSwitch"), nullptr);
+    click("GameHud/BackpackButton");
+    EXPECT_TRUE(menu->MainPlane->activeInHierarchy());
 }
 
 // The shell file with one change, built into a scene of its own.

@@ -10,7 +10,12 @@
 #include "game/Controller/TopDownShooter.h"
 #include "game/Inventory/QInventory.h"
 #include "game/Tool/MyTool.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/render/Camera.h"
 #include "game/Ui/DeathPlane.h"
+#include "game/Ui/TrigerTip.h"
+#include "game/Ui/UiLookAtCamera.h"
 #include "game/Ui/TutorialChat.h"
 #include "game/Ui/UiManager.h"
 #include "tests/support/SceneFixture.h"
@@ -149,6 +154,82 @@ TEST_F(UiManagerTest, FindsThePlayersComponentsAmongItsParentsWhenItWakes) {
     EXPECT_EQ(ui.characterController.Get(), &vitals);
     EXPECT_EQ(ui.equipController.Get(), &equip);
     EXPECT_EQ(ui.topdownShooter.Get(), nullptr);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Tip trigger and the billboard
+
+class TipTriggerTest : public testing_support::SceneFixture {
+protected:
+    TipTriggerTest() {
+        GameObject& spot = Create("Tip");
+        auto& volume = spot.AddComponent<SphereCollider>();
+        volume.SetRadius(2);
+        volume.SetIsTrigger(true);
+        sign = &Create("Sign", &spot.transform()).AddComponent<Image>();
+        tip = &spot.AddComponent<Quarn::Ui::TrigerTip>();
+        tip->UiTip = sign;
+    }
+    GameObject& Mover(const char* name) {
+        GameObject& go = Create(name);
+        go.transform().SetPosition({10, 0, 0});
+        go.AddComponent<SphereCollider>().SetRadius(0.4f);
+        go.AddComponent<Rigidbody>().isKinematic = true;
+        return go;
+    }
+    bool Shown() const { return sign->gameObject().activeSelf(); }
+
+    Image* sign;
+    Quarn::Ui::TrigerTip* tip;
+};
+
+TEST_F(TipTriggerTest, ShowsWhileAnyoneStandsInsideAndHidesWhenTheLastLeaves) {
+    GameObject& a = Mover("Player");
+    GameObject& b = Mover("Raptor");
+    Step(2);
+    EXPECT_FALSE(Shown()) << "hidden at the start";
+    struct Move {
+        GameObject* who;
+        Vector3 to;
+        bool shown;
+        const char* what;
+    } moves[] = {
+        {&a, {0, 0, 0}, true, "the first one walks in"},
+        {&b, {1, 0, 0}, true, "a second one walks in"},
+        {&a, {10, 0, 0}, true, "the first leaves while the second still stands inside"},
+        {&b, {10, 0, 0}, false, "the last one leaves"},
+        {&b, {0.5f, 0, 0}, true, "back in"},
+    };
+    for (const Move& m : moves) {
+        m.who->transform().SetPosition(m.to);
+        Step(2);
+        EXPECT_EQ(Shown(), m.shown) << m.what;
+    }
+    b.SetActive(false);
+    Step(2);
+    EXPECT_FALSE(Shown()) << "one that is deactivated inside has left";
+    EXPECT_EQ(tip->inside(), 0);
+}
+
+class BillboardTest : public testing_support::SceneFixture {};
+
+// World-space UI is drawn on the side its forward axis points away from: the billboard keeps that side to
+// the camera, wherever the camera stands, and its right axis goes the camera's way (text is not mirrored).
+TEST_F(BillboardTest, KeepsItsFaceToTheMainCameraTheRightWayRound) {
+    GameObject& eye = Create("Camera");
+    eye.SetTag("MainCamera");
+    auto& camera = eye.AddComponent<Camera>();
+    GameObject& sign = Create("Sign");
+    sign.transform().SetPosition({3, 2, 5});
+    sign.AddComponent<Quarn::Ui::UiLookAtCamera>();
+    for (Vector3 cameraAt : {Vector3(3, 20, -8), Vector3(-10, 5, 5), Vector3(3, 2, 15)}) {
+        eye.transform().SetPosition(cameraAt);
+        eye.transform().LookAt(sign.transform().position());
+        Step();
+        const Vector3 toSign = (sign.transform().position() - cameraAt).Normalized();
+        EXPECT_NEAR(Vector3::Dot(sign.transform().forward(), toSign), 1, 1e-4f) << "forward away from the camera";
+        EXPECT_GT(Vector3::Dot(sign.transform().right(), camera.transform().right()), 0.99f) << "not mirrored";
+    }
 }
 
 } // namespace
