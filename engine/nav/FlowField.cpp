@@ -8,8 +8,17 @@ namespace engine {
 
 void FlowField::Begin(const NavGrid& grid, Vector2 target, const std::vector<int>& needed, float margin) {
     const size_t n = static_cast<size_t>(grid.CellCount());
-    work_.cells.assign(n, {kUnreached, -1});
-    work_.shortfall.assign(n, 0);
+    // The map being replaced is cleared where it was reached, not over the whole grid.
+    if (work_.cells.size() == n) {
+        for (int32_t c : work_.reached) {
+            work_.cells[static_cast<size_t>(c)] = {kUnreached, -1};
+            work_.shortfall[static_cast<size_t>(c)] = 0;
+        }
+    } else {
+        work_.cells.assign(n, {kUnreached, -1});
+        work_.shortfall.assign(n, 0);
+    }
+    work_.reached.clear();
     work_.target = target;
     work_.gridRevision = grid.Revision();
     for (auto& b : buckets_)
@@ -22,12 +31,19 @@ void FlowField::Begin(const NavGrid& grid, Vector2 target, const std::vector<int
     if (!grid.Walkable(cell)) cell = grid.NearestWalkable(target.x, target.y, 4);
     targetPart_ = cell >= 0 ? grid.Part(cell) : -1;
 
-    needed_.assign(n, 0);
+    if (needed_.size() == n) {
+        for (int32_t c : neededCells_)
+            needed_[static_cast<size_t>(c)] = 0;
+    } else {
+        needed_.assign(n, 0);
+    }
+    neededCells_.clear();
     partNeeded_.assign(static_cast<size_t>(grid.PartCount()), 0);
     neededLeft_ = 0;
     cutOffNeeded_ = 0;
     for (int c : needed) {
         if (!grid.Walkable(c) || needed_[static_cast<size_t>(c)]) continue;
+        neededCells_.push_back(c);
         if (grid.Part(c) == targetPart_) {
             needed_[static_cast<size_t>(c)] = kNeededMain;
             ++neededLeft_;
@@ -41,6 +57,7 @@ void FlowField::Begin(const NavGrid& grid, Vector2 target, const std::vector<int
     stopAt_ = neededLeft_ == 0 ? margin_ : INT32_MAX;
     if (cell >= 0) {
         work_.cells[static_cast<size_t>(cell)].distance = 0;
+        work_.reached.push_back(cell);
         Push(cell, 0);
     }
     phase_ = Phase::Main;
@@ -56,6 +73,7 @@ template <bool kPartial> int FlowField::Expand(const NavGrid& grid, int budget) 
             while (nextSeed_ < seeds_.size() && seeds_[nextSeed_].first <= current_) {
                 const auto [key, cell] = seeds_[nextSeed_++];
                 if (cells[cell].distance <= key) continue;
+                if (cells[cell].distance == kUnreached) work_.reached.push_back(cell);
                 cells[cell] = {key, -1};
                 work_.shortfall[static_cast<size_t>(cell)] = key;
                 Push(cell, key);
@@ -82,6 +100,7 @@ template <bool kPartial> int FlowField::Expand(const NavGrid& grid, int budget) 
             const int n = cell + grid.Offset(k);
             const int32_t nd = d + NavGrid::kSteps[k].cost;
             if (nd >= cells[n].distance) continue;
+            if (cells[n].distance == kUnreached) work_.reached.push_back(n);
             cells[n] = {nd, cell};
             if constexpr (kPartial) work_.shortfall[static_cast<size_t>(n)] = shortfall;
             Push(n, nd);

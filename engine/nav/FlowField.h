@@ -45,6 +45,7 @@ private:
     struct Map {
         std::vector<Cell> cells;
         std::vector<int32_t> shortfall;
+        std::vector<int32_t> reached; // the cells given a distance
         Vector2 target;
         uint64_t gridRevision = 0;
     };
@@ -69,6 +70,7 @@ private:
     std::vector<std::pair<int32_t, int32_t>> seeds_;
     size_t nextSeed_ = 0;
     std::vector<uint8_t> needed_;
+    std::vector<int32_t> neededCells_; // the cells marked in needed_
     std::vector<uint8_t> partNeeded_;
     int targetPart_ = -1;
     int neededLeft_ = 0;
