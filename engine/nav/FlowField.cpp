@@ -6,6 +6,18 @@
 
 namespace engine {
 
+void FlowField::Prepare(const NavGrid& grid) {
+    const size_t n = static_cast<size_t>(grid.CellCount());
+    for (Map* m : {&map_, &work_}) {
+        m->cells.assign(n, {kUnreached, -1});
+        m->shortfall.assign(n, 0);
+        m->reached.clear();
+    }
+    needed_.assign(n, 0);
+    neededCells_.clear();
+    Forget();
+}
+
 void FlowField::Begin(const NavGrid& grid, Vector2 target, const std::vector<int>& needed, float margin) {
     const size_t n = static_cast<size_t>(grid.CellCount());
     // The map being replaced is cleared where it was reached, not over the whole grid.
@@ -111,14 +123,43 @@ template <bool kPartial> int FlowField::Expand(const NavGrid& grid, int budget) 
 
 void FlowField::SeedCutOffParts(const NavGrid& grid) {
     // Each cut-off part that an agent stands in starts its own sweep from its cell nearest to the
-    // target, at that cell's straight-line distance.
+    // target, at that cell's straight-line distance (the lowest cell of equals).
     std::vector<std::pair<float, int32_t>> best(partNeeded_.size(), {kInfinity, -1});
-    const int n = grid.CellCount();
-    for (int cell = 0; cell < n; ++cell) {
+    auto consider = [&](int cell) {
         const int32_t part = grid.Part(cell);
-        if (part < 0 || !partNeeded_[static_cast<size_t>(part)]) continue;
-        const float d = Vector2::Distance(grid.Center(cell), work_.target);
-        if (d < best[static_cast<size_t>(part)].first) best[static_cast<size_t>(part)] = {d, cell};
+        if (part < 0 || !partNeeded_[static_cast<size_t>(part)]) return;
+        const std::pair<float, int32_t> here{Vector2::Distance(grid.Center(cell), work_.target), cell};
+        if (here < best[static_cast<size_t>(part)]) best[static_cast<size_t>(part)] = here;
+    };
+    // Squares of cells round the target's cell, growing until no cell further out can be nearer than
+    // what each part has: beyond ring r every cell lies at least r + 0.5 cells from the target (a
+    // hair less is asked, for rounding).
+    const int width = grid.Width(), depth = grid.Depth();
+    const int origin = grid.CellOf(work_.target.x, work_.target.y);
+    if (origin < 0) {
+        for (int cell = 0; cell < grid.CellCount(); ++cell)
+            consider(cell);
+    } else {
+        const int cx = origin % width, cz = origin / width;
+        const int lastRing = std::max(std::max(cx, width - 1 - cx), std::max(cz, depth - 1 - cz));
+        for (int r = 0; r <= lastRing; ++r) {
+            const int x0 = std::max(cx - r, 0), x1 = std::min(cx + r, width - 1);
+            for (int side = 0; side < (r == 0 ? 1 : 2); ++side) {
+                const int z = side == 0 ? cz - r : cz + r;
+                if (z < 0 || z >= depth) continue;
+                for (int x = x0; x <= x1; ++x)
+                    consider(z * width + x);
+            }
+            for (int z = std::max(cz - r + 1, 0); z <= std::min(cz + r - 1, depth - 1); ++z) {
+                if (cx - r >= 0) consider(z * width + cx - r);
+                if (cx + r < width) consider(z * width + cx + r);
+            }
+            const float reach = (static_cast<float>(r) + 0.49f) * grid.CellSize();
+            bool settled = true;
+            for (size_t part = 0; part < best.size() && settled; ++part)
+                settled = !partNeeded_[part] || best[part].first < reach;
+            if (settled) break;
+        }
     }
     const float unitsPerMetre = 10.0f / grid.CellSize();
     for (const auto& [d, cell] : best)
@@ -133,9 +174,11 @@ void FlowField::SeedCutOffParts(const NavGrid& grid) {
     stopAt_ = INT32_MAX;
 }
 
-bool FlowField::Advance(const NavGrid& grid, int budget) {
-    while (phase_ != Phase::Idle && budget > 0) {
-        budget -= phase_ == Phase::Main ? Expand<false>(grid, budget) : Expand<true>(grid, budget);
+int FlowField::Advance(const NavGrid& grid, int budget) {
+    int used = 0;
+    while (phase_ != Phase::Idle && used < budget) {
+        used +=
+            phase_ == Phase::Main ? Expand<false>(grid, budget - used) : Expand<true>(grid, budget - used);
         const bool swept = current_ > stopAt_ || (queued_ == 0 && nextSeed_ >= seeds_.size());
         if (!swept) continue;
         if (phase_ == Phase::Main && cutOffNeeded_ > 0) {
@@ -145,9 +188,9 @@ bool FlowField::Advance(const NavGrid& grid, int budget) {
         }
         std::swap(map_, work_);
         phase_ = Phase::Idle;
-        return true;
+        ready_ = true;
     }
-    return phase_ == Phase::Idle;
+    return used;
 }
 
 } // namespace engine

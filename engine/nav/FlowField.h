@@ -21,10 +21,19 @@ public:
     // Starts a new map toward `target` (x, z); the cell it lands on is the nearest walkable one. The
     // sweep covers every cell of `needed` and `margin` metres beyond the farthest of them.
     void Begin(const NavGrid& grid, Vector2 target, const std::vector<int>& needed, float margin);
-    // Runs at most `budget` cell expansions; true when the new map has replaced the old one.
-    bool Advance(const NavGrid& grid, int budget);
+    // Runs at most `budget` cell expansions and returns how many it ran; once the sweep is done the new
+    // map replaces the old one and Computing() turns false.
+    int Advance(const NavGrid& grid, int budget);
     bool Computing() const { return phase_ != Phase::Idle; }
-    bool Ready() const { return !map_.cells.empty(); }
+    // Whether a map has been made since the last Forget.
+    bool Ready() const { return ready_; }
+    // Sizes the maps for `grid` ahead of use, so that the first ones need not clear it all.
+    void Prepare(const NavGrid& grid);
+    // Drops the map in use (and any being made), for a new target far from the old one.
+    void Forget() {
+        ready_ = false;
+        phase_ = Phase::Idle;
+    }
 
     // Of the map in use: kUnreached for cells it does not cover.
     int32_t Distance(int cell) const { return map_.cells[static_cast<size_t>(cell)].distance; }
@@ -63,6 +72,7 @@ private:
 
     Map map_, work_;
     Phase phase_ = Phase::Idle;
+    bool ready_ = false;
     std::array<std::vector<int32_t>, kBuckets> buckets_;
     int64_t queued_ = 0;
     int32_t current_ = 0;

@@ -210,16 +210,61 @@ struct NavMesh::Impl {
         NoteObstacle(ref);
         return ref;
     }
+    // The tiles an obstacle change may rebuild, with the Detour tiles of their layers as they stand.
+    struct TileState {
+        int x, z;
+        dtTileRef layers[kLayersPerTile];
+    };
+    void ReadLayers(TileState& t) const {
+        for (int layer = 0; layer < kLayersPerTile; ++layer)
+            t.layers[layer] = nav->getTileRefAt(t.x, t.z, layer);
+    }
+    std::vector<TileState> PendingTiles() const {
+        std::vector<TileState> tiles;
+        for (const NavArea& a : pendingAreas) {
+            const int x0 = static_cast<int>(std::floor((a.minX - areaMin.x) / tileWorld));
+            const int z0 = static_cast<int>(std::floor((a.minZ - areaMin.y) / tileWorld));
+            const int x1 = static_cast<int>(std::floor((a.maxX - areaMin.x) / tileWorld));
+            const int z1 = static_cast<int>(std::floor((a.maxZ - areaMin.y) / tileWorld));
+            for (int z = std::max(z0, 0); z <= std::min(z1, tilesZ - 1); ++z) {
+                for (int x = std::max(x0, 0); x <= std::min(x1, tilesX - 1); ++x) {
+                    if (std::any_of(tiles.begin(), tiles.end(),
+                                    [&](const TileState& t) { return t.x == x && t.z == z; }))
+                        continue;
+                    TileState t{x, z, {}};
+                    ReadLayers(t);
+                    tiles.push_back(t);
+                }
+            }
+        }
+        return tiles;
+    }
+    // Rebuilds up to `maxTiles` tile layers; each tile rebuilt is reported as changed at once, so that a
+    // change spread over several frames is followed tile by tile.
     bool Update(int maxTiles) {
         if (!cache) return true;
         bool done = upToDate;
-        for (int i = 0; i < maxTiles && !done; ++i)
+        for (int i = 0; i < maxTiles && !done; ++i) {
+            std::vector<TileState> tiles = PendingTiles();
             cache->update(0, nav, &done);
-        if (done && !upToDate) {
-            changedAreas.insert(changedAreas.end(), pendingAreas.begin(), pendingAreas.end());
-            pendingAreas.clear();
-            ++revision;
+            bool changed = false;
+            for (TileState& t : tiles) {
+                const TileState before = t;
+                ReadLayers(t);
+                if (std::equal(std::begin(t.layers), std::end(t.layers), std::begin(before.layers))) continue;
+                const NavArea area{areaMin.x + static_cast<float>(t.x) * tileWorld,
+                                   areaMin.y + static_cast<float>(t.z) * tileWorld,
+                                   areaMin.x + static_cast<float>(t.x + 1) * tileWorld,
+                                   areaMin.y + static_cast<float>(t.z + 1) * tileWorld};
+                changed = true;
+                if (std::none_of(changedAreas.begin(), changedAreas.end(), [&](const NavArea& c) {
+                        return c.minX == area.minX && c.minZ == area.minZ;
+                    }))
+                    changedAreas.push_back(area);
+            }
+            if (changed) ++revision;
         }
+        if (done) pendingAreas.clear();
         upToDate = done;
         return done;
     }

@@ -40,12 +40,13 @@ public:
     NavObstacleId AddCylinderObstacle(Vector3 base, float radius, float height);
     bool RemoveObstacle(NavObstacleId id);
     int ObstacleCount() const;
-    // Rebuilds at most `maxTiles` tiles touched by added or removed obstacles; true when none is left.
+    // Rebuilds at most `maxTiles` tile layers touched by added or removed obstacles; true when none is
+    // left.
     bool UpdateObstacles(int maxTiles = 1 << 30);
     bool ObstaclesUpToDate() const;
-    // Changes each time a batch of obstacle changes is fully applied to the mesh.
+    // Changes each time the mesh changes: built, or tiles rebuilt for obstacles.
     uint64_t Revision() const;
-    // The areas changed since the last call, each grown to whole tiles.
+    // The tiles rebuilt since the last call, each once.
     std::vector<NavArea> TakeChangedAreas();
 
     // The Detour objects, for the agents and for comparisons.

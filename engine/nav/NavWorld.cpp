@@ -113,7 +113,11 @@ void NavWorld::Build(const NavBuildInput& input, const NavBuildSettings& setting
     grid_.Rasterize(*mesh_.DetourMesh(), {input.areaMin.x, input.areaMin.y, input.areaMax.x, input.areaMax.y},
                     [this](float x, float z, float h) { return SurfaceHeight(x, z, h); });
     meshRevision_ = mesh_.Revision();
+    // The shared maps are made ready for the grid now rather than when the first hordes gather.
     fields_.clear();
+    fields_.resize(static_cast<size_t>(std::max(crowd_.maxFields, 0)));
+    for (Field& f : fields_)
+        f.map.Prepare(grid_);
     mapCache_.clear();
     for (NavAgentSlot& a : agents_) {
         a.field = -1;
@@ -121,7 +125,8 @@ void NavWorld::Build(const NavBuildInput& input, const NavBuildSettings& setting
         a.onMesh = Place(a, a.transform->position());
         if (a.onMesh) WriteTransform(a, true, 0);
     }
-    for (NavObstacle* o : owned_) o->id_ = 0; // the old mesh's obstacles went with it
+    for (NavObstacle* o : owned_)
+        o->id_ = 0; // the old mesh's obstacles went with it
     obstaclesWaiting_ = !owned_.empty();
     if (obstaclesWaiting_) FlushObstacles();
 }
@@ -129,7 +134,8 @@ void NavWorld::Build(const NavBuildInput& input, const NavBuildSettings& setting
 void NavWorld::CarveWaitingObstacles() {
     obstaclesWaiting_ = false;
     if (!mesh_.IsBuilt()) return;
-    for (NavObstacle* o : owned_) o->Carve();
+    for (NavObstacle* o : owned_)
+        o->Carve();
 }
 
 void NavWorld::FlushObstacles() {
@@ -190,12 +196,16 @@ void NavWorld::IndexTops(Vector2 areaMin, Vector2 areaMax) {
         const float reach = (t.round ? t.half.x : std::hypot(t.half.x, t.half.y)) * 1.001f + 1e-3f;
         const float inv = 1.0f / index.cell;
         const int x0 = std::max(0, static_cast<int>(std::floor((t.center.x - reach - areaMin.x) * inv)));
-        const int x1 = std::min(index.width - 1, static_cast<int>(std::floor((t.center.x + reach - areaMin.x) * inv)));
+        const int x1 =
+            std::min(index.width - 1, static_cast<int>(std::floor((t.center.x + reach - areaMin.x) * inv)));
         const int z0 = std::max(0, static_cast<int>(std::floor((t.center.z - reach - areaMin.y) * inv)));
-        const int z1 = std::min(index.height - 1, static_cast<int>(std::floor((t.center.z + reach - areaMin.y) * inv)));
+        const int z1 =
+            std::min(index.height - 1, static_cast<int>(std::floor((t.center.z + reach - areaMin.y) * inv)));
         for (int z = z0; z <= z1; ++z)
             for (int x = x0; x <= x1; ++x)
-                index.squares[static_cast<size_t>(z) * static_cast<size_t>(index.width) + static_cast<size_t>(x)]
+                index
+                    .squares[static_cast<size_t>(z) * static_cast<size_t>(index.width) +
+                             static_cast<size_t>(x)]
                     .push_back(i);
     }
 }
@@ -213,12 +223,16 @@ float NavWorld::SurfaceHeight(float x, float z, float meshHeight) const {
         }
     };
     const TopIndex& index = topIndex_;
-    const float fx = std::floor((x - index.min.x) / index.cell), fz = std::floor((z - index.min.y) / index.cell);
+    const float fx = std::floor((x - index.min.x) / index.cell),
+                fz = std::floor((z - index.min.y) / index.cell);
     if (fx >= 0 && fz >= 0 && fx < static_cast<float>(index.width) && fz < static_cast<float>(index.height)) {
-        const size_t square = static_cast<size_t>(fz) * static_cast<size_t>(index.width) + static_cast<size_t>(fx);
-        for (uint32_t i : index.squares[square]) consider(tops_[i]);
+        const size_t square =
+            static_cast<size_t>(fz) * static_cast<size_t>(index.width) + static_cast<size_t>(fx);
+        for (uint32_t i : index.squares[square])
+            consider(tops_[i]);
     } else {
-        for (const SolidTop& t : tops_) consider(t); // off the area (or no index): every top
+        for (const SolidTop& t : tops_)
+            consider(t); // off the area (or no index): every top
     }
     return best;
 }
@@ -304,15 +318,47 @@ void NavWorld::ApplyObstacleChanges() {
     mesh_.UpdateObstacles(crowd_.maxTileRebuildsPerStep);
     if (mesh_.Revision() == meshRevision_) return;
     meshRevision_ = mesh_.Revision();
-    for (const NavArea& area : mesh_.TakeChangedAreas())
+    const std::vector<NavArea> areas = mesh_.TakeChangedAreas();
+    for (const NavArea& area : areas)
         grid_.Rasterize(*mesh_.DetourMesh(), area,
                         [this](float x, float z, float h) { return SurfaceHeight(x, z, h); });
+    // Only the paths that run through a changed area are planned again; the others are still walkable
+    // as they are. A path that fell short is planned again too, as the change may have opened its way.
     for (NavAgentSlot& a : agents_) {
         a.polyRef = 0;
-        if (a.mode == NavAgentMode::Path) a.pending = true;
+        if (a.mode == NavAgentMode::Path && (a.status != NavPathStatus::Complete || PathCrosses(a, areas)))
+            a.pending = true;
     }
     for (Field& f : fields_)
         f.sinceRefresh = crowd_.fieldRefreshInterval;
+}
+
+bool NavWorld::PathCrosses(const NavAgentSlot& a, const std::vector<NavArea>& areas) {
+    // Whether the segment from p to q meets the rectangle, by clipping the segment's parameter range.
+    auto meets = [](Vector3 p, Vector3 q, const NavArea& r) {
+        float t0 = 0, t1 = 1;
+        const float d[2] = {q.x - p.x, q.z - p.z}, from[2] = {p.x, p.z};
+        const float lo[2] = {r.minX, r.minZ}, hi[2] = {r.maxX, r.maxZ};
+        for (int axis = 0; axis < 2; ++axis) {
+            if (std::fabs(d[axis]) < 1e-9f) {
+                if (from[axis] < lo[axis] || from[axis] > hi[axis]) return false;
+                continue;
+            }
+            float ta = (lo[axis] - from[axis]) / d[axis], tb = (hi[axis] - from[axis]) / d[axis];
+            if (ta > tb) std::swap(ta, tb);
+            t0 = std::max(t0, ta);
+            t1 = std::min(t1, tb);
+            if (t0 > t1) return false;
+        }
+        return true;
+    };
+    Vector3 from = a.position;
+    for (size_t k = static_cast<size_t>(std::max(a.corner, 0)); k < a.corners.size(); ++k) {
+        for (const NavArea& area : areas)
+            if (meets(from, a.corners[k], area)) return true;
+        from = a.corners[k];
+    }
+    return false;
 }
 
 void NavWorld::SyncMovedTransforms() {
@@ -390,6 +436,8 @@ void NavWorld::AssignPending(bool withPaths) {
             if (slot >= static_cast<size_t>(crowd_.maxFields)) break;
             if (slot == fields_.size()) fields_.emplace_back();
             Field& field = fields_[slot];
+            // A slot left by an earlier horde still holds its map toward another target.
+            field.map.Forget();
             field.active = true;
             field.members = 0;
             field.idleTime = 0;
@@ -415,7 +463,7 @@ int NavWorld::CellFor(Vector3 p) const {
     return grid_.Walkable(cell) ? cell : grid_.NearestWalkable(p.x, p.z, 3);
 }
 
-void NavWorld::BeginMap(Field& field, int index, int budget) {
+int NavWorld::BeginMap(Field& field, int index, int budget) {
     std::vector<int> cells;
     cells.reserve(static_cast<size_t>(field.members));
     for (const NavAgentSlot& a : agents_)
@@ -423,12 +471,16 @@ void NavWorld::BeginMap(Field& field, int index, int budget) {
     field.sinceRefresh = 0;
     field.stale = false;
     field.map.Begin(grid_, field.wanted, cells, kMapMargin);
-    field.map.Advance(grid_, budget);
+    return field.map.Advance(grid_, budget);
 }
 
+// The maps share one budget of cell expansions per frame, however many are being computed: first the
+// maps whose agents wait for them (with a larger share), then the maps being refreshed, then the
+// refreshes that fall due, each round starting from the next map so that none waits for the others.
 void NavWorld::RefreshFields(float dt) {
-    for (size_t index = 0; index < fields_.size(); ++index) {
-        Field& f = fields_[index];
+    const size_t n = fields_.size();
+    if (n == 0) return;
+    for (Field& f : fields_) {
         if (!f.active) continue;
         if (f.members <= 0) {
             f.idleTime += dt;
@@ -437,14 +489,28 @@ void NavWorld::RefreshFields(float dt) {
         }
         f.idleTime = 0;
         f.sinceRefresh += dt;
-        if (f.map.Computing()) {
-            f.map.Advance(grid_, f.map.Ready() ? crowd_.fieldBudget : crowd_.fieldBudget * kFirstMapShare);
+    }
+    const size_t first = fieldCursor_++ % n;
+    int budget = crowd_.fieldBudget * kFirstMapShare;
+    for (size_t k = 0; k < n && budget > 0; ++k) {
+        Field& f = fields_[(first + k) % n];
+        if (f.active && f.members > 0 && f.map.Computing() && !f.map.Ready())
+            budget -= f.map.Advance(grid_, budget);
+    }
+    budget = std::min(budget, crowd_.fieldBudget);
+    for (size_t k = 0; k < n && budget > 0; ++k) {
+        Field& f = fields_[(first + k) % n];
+        if (f.active && f.members > 0 && f.map.Computing() && f.map.Ready())
+            budget -= f.map.Advance(grid_, budget);
+    }
+    for (size_t k = 0; k < n && budget > 0; ++k) {
+        const size_t index = (first + k) % n;
+        Field& f = fields_[index];
+        if (!f.active || f.members <= 0 || f.map.Computing() || f.sinceRefresh < crowd_.fieldRefreshInterval)
             continue;
-        }
-        if (f.sinceRefresh < crowd_.fieldRefreshInterval) continue;
         const bool moved = Vector2::Distance(f.map.Target(), f.wanted) > grid_.CellSize() * 0.5f;
         if (!moved && !f.stale && f.map.GridRevision() == grid_.Revision()) continue;
-        BeginMap(f, static_cast<int>(index), crowd_.fieldBudget);
+        budget -= BeginMap(f, static_cast<int>(index), budget);
     }
 }
 
@@ -482,7 +548,8 @@ void NavWorld::BuildHash() {
     // Wide enough that every body near enough to matter lies in the 3 × 3 cells round an agent.
     hashCell_ = std::max(1.0f, 2.0f * maxRadius_ * kReachSettled);
     const float inv = 1.0f / hashCell_;
-    for (uint32_t b : hashUsed_) hashRanges_[b] = {};
+    for (uint32_t b : hashUsed_)
+        hashRanges_[b] = {};
     hashUsed_.clear();
     // Count each bucket's agents (in `end` for now), then lay the used buckets out one after another.
     hashBucket_.resize(agents_.size());
@@ -727,8 +794,7 @@ void NavWorld::MoveAgent(size_t i, float dt, float maxStride) {
     // Once arrived, an agent stays put until it is a body's width off, so that the crowd
     // jostling it does not set the whole crowd pressing on again.
     const float arrivedWithin = a.params.stoppingDistance + (a.settled ? 2 * a.params.radius : kArrived);
-    a.settled =
-        a.mode != NavAgentMode::Idle && !a.pending && (a.remaining <= arrivedWithin || besideSettled);
+    a.settled = a.mode != NavAgentMode::Idle && !a.pending && (a.remaining <= arrivedWithin || besideSettled);
     Vector3 step = Vector3::ClampMagnitude(a.velocity * dt + push, maxStride);
     if (step.SqrMagnitude() < 1e-12f) return;
     if (a.mode == NavAgentMode::Path)

@@ -28,12 +28,14 @@ struct NavCrowdSettings {
     int minAgentsForField = 8;
     int maxFields = 4;
     float fieldRefreshInterval = 0.25f;
-    // Cell expansions per frame for a field being refreshed.
-    int fieldBudget = 15000;
+    // Cell expansions per frame over all the shared maps being computed (twice as many while a map
+    // its agents wait for is being made).
+    int fieldBudget = 6000;
     // Detour path searches per frame; the rest stay pending.
     int maxPathsPerStep = 32;
-    // Tiles rebuilt per frame for obstacle changes.
-    int maxTileRebuildsPerStep = 8;
+    // Tile layers rebuilt per frame for obstacle changes: a building's tiles are carved one a frame,
+    // each followed at once by the horde grid and the paths through it.
+    int maxTileRebuildsPerStep = 1;
     // How far from the mesh Warp and enabling an agent may look for it.
     float warpDistance = 2.0f;
 };
@@ -150,7 +152,9 @@ private:
     Vector3 SteerField(NavAgentSlot& a);
     Vector3 SteerPath(NavAgentSlot& a);
     Vector3 Separation(int index, Vector3& velocity, bool& besideSettled) const;
-    void BeginMap(Field& field, int index, int budget);
+    // Starts the field's next map and runs up to `budget` cell expansions of it; returns those run.
+    int BeginMap(Field& field, int index, int budget);
+    static bool PathCrosses(const NavAgentSlot& a, const std::vector<NavArea>& areas);
     int CellFor(Vector3 p) const;
     void ConstrainOnGrid(NavAgentSlot& a, Vector3 wanted);
     void ConstrainOnMesh(NavAgentSlot& a, Vector3 wanted);
@@ -179,6 +183,7 @@ private:
     uint64_t mapCacheRevision_ = 0;
     uint64_t meshRevision_ = 0;
     size_t pathCursor_ = 0;
+    size_t fieldCursor_ = 0;
     float demandTimer_ = 0;
     // Spatial hash of agent positions, rebuilt each step at a cost that follows the agents: each bucket's
     // range of agents (in ascending order) in hashPoints_; only the buckets used last time are cleared.
@@ -196,7 +201,7 @@ private:
     std::vector<HashPoint> hashPoints_;
     std::vector<size_t> hashSlot_; // each agent's place in hashPoints_
     std::vector<uint32_t> hashBucket_;
-    std::vector<uint32_t> hashUsed_;  // the buckets with agents, in the order first used
+    std::vector<uint32_t> hashUsed_; // the buckets with agents, in the order first used
     float hashCell_ = 1;
     float maxRadius_ = 0.5f;
 };

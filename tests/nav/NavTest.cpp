@@ -446,6 +446,65 @@ TEST_F(NavFixture, ObstaclePlacedOnAHordesWayIsWalkedAround) {
         EXPECT_LT(Vector3::Distance(a->transform().position(), {12, 0, 0}), 5.0f);
 }
 
+// A horde gathering on the map slot an earlier horde left waits for a map of its own, rather than
+// following the old one toward the earlier horde's target.
+TEST_F(NavFixture, AHordeOnALeftMapSlotDoesNotFollowTheOldMap) {
+    World().Build(OpenField());
+    std::vector<GameObject*> first;
+    for (int i = 0; i < 10; ++i) {
+        NavAgent& a = SpawnAgent({-6.0f + static_cast<float>(i) * 1.5f, 0, -10});
+        a.SetDestination({0, 0, -18});
+        first.push_back(&a.gameObject());
+    }
+    Step(20);
+    ASSERT_EQ(World().FieldCount(), 1);
+    for (GameObject* go : first)
+        go->SetActive(false);
+    Step(60 * 3);
+    ASSERT_EQ(World().FieldCount(), 0);
+    // Within the old map's reach, and with their own target the other way.
+    std::vector<NavAgent*> second;
+    for (int i = 0; i < 10; ++i) {
+        second.push_back(&SpawnAgent({-6.0f + static_cast<float>(i) * 1.5f, 0, -5}));
+        ASSERT_TRUE(second.back()->SetDestination({0, 0, 15}));
+    }
+    for (int frame = 0; frame < 30; ++frame) {
+        Step();
+        for (NavAgent* a : second)
+            ASSERT_GT(a->transform().position().z, -5.05f) << "frame " << frame;
+    }
+    EXPECT_EQ(World().FieldCount(), 1);
+    Step(30);
+    for (NavAgent* a : second)
+        EXPECT_GT(a->transform().position().z, -4.5f);
+}
+
+// When an obstacle changes the mesh, agents whose way runs through it plan again; an agent whose
+// way lies elsewhere keeps walking the path it has.
+TEST_F(NavFixture, OnlyPathsThroughAChangedPlaceArePlannedAgain) {
+    NavBuildInput in;
+    in.areaMin = {-60, -60};
+    in.areaMax = {60, 60};
+    World().Build(in);
+    NavAgent& through = SpawnAgent({-20, 0, 40});
+    NavAgent& elsewhere = SpawnAgent({-20, 0, -40});
+    through.SetDestination({20, 0, 40});
+    elsewhere.SetDestination({20, 0, -40});
+    Step(3);
+    ASSERT_FALSE(through.pathPending());
+    ASSERT_FALSE(elsewhere.pathPending());
+    // No path is planned for now, so that those asked for stay pending.
+    World().CrowdSettings().maxPathsPerStep = 0;
+    World().AddBoxObstacle({0, 1, 40}, {0.5f, 2, 5});
+    Step(10);
+    EXPECT_TRUE(through.pathPending());
+    EXPECT_FALSE(elsewhere.pathPending());
+    World().CrowdSettings().maxPathsPerStep = 32;
+    Step(60 * 14);
+    EXPECT_LT(Vector3::Distance(through.transform().position(), {20, 0, 40}), 1.0f);
+    EXPECT_LT(Vector3::Distance(elsewhere.transform().position(), {20, 0, -40}), 1.0f);
+}
+
 TEST_F(NavFixture, AgentMovedByTheGameCarriesOnFromThere) {
     World().Build(OpenField());
     NavAgent& agent = SpawnAgent({0, 0, 0});
