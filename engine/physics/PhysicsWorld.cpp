@@ -302,7 +302,17 @@ void PhysicsWorld::Update(int id) {
     Insert(id);
 }
 
-template <class Visit> void PhysicsWorld::VisitBox(const Aabb& box, Visit&& visit, uint8_t laneFlag) {
+unsigned PhysicsWorld::OnLayers(const Block& block, unsigned lanes, LayerMask layers) {
+    if (layers == LayerMask::All()) return lanes;
+    for (unsigned left = lanes; left; left &= left - 1) {
+        const int lane = std::countr_zero(left);
+        if (!layers.Contains(block.layer[lane])) lanes &= ~(1u << lane);
+    }
+    return lanes;
+}
+
+template <class Visit>
+void PhysicsWorld::VisitBox(const Aabb& box, Visit&& visit, uint8_t laneFlag, LayerMask layers) {
     const int cx0 = CellCoord(box.min.x), cx1 = CellCoord(box.max.x);
     const int cz0 = CellCoord(box.min.z), cz1 = CellCoord(box.max.z);
     const int64_t w = static_cast<int64_t>(cx1) - cx0 + 1, h = static_cast<int64_t>(cz1) - cz0 + 1;
@@ -314,19 +324,22 @@ template <class Visit> void PhysicsWorld::VisitBox(const Aabb& box, Visit&& visi
     const Floats minX = Splat(box.min.x), maxX = Splat(box.max.x), minY = Splat(box.min.y),
                  maxY = Splat(box.max.y), minZ = Splat(box.min.z), maxZ = Splat(box.max.z);
     for (int cz = cz0; cz <= cz1; ++cz)
-        for (int cx = cx0; cx <= cx1; ++cx)
-            for (const Block& k : cells_[CellIndex(cx, cz)].blocks) {
+        for (int cx = cx0; cx <= cx1; ++cx) {
+            const Cell& cell = cells_[CellIndex(cx, cz)];
+            if (!(cell.layers & layers.value)) continue;
+            for (const Block& k : cell.blocks) {
                 // The box around each bounding sphere holds the collider's bounds.
                 const Floats x = Load(k.x), y = Load(k.y), z = Load(k.z), r = Load(k.r);
                 unsigned near = Bits((x - r <= maxX) & (x + r >= minX) & (z - r <= maxZ) & (z + r >= minZ) &
                                      (y - r <= maxY) & (y + r >= minY));
                 near &= (cx == cx0 ? 0xFu : k.With(kLaneHomeX)) & (cz == cz0 ? 0xFu : k.With(kLaneHomeZ)) &
                         (laneFlag ? k.With(laneFlag) : 0xFu);
-                for (; near; near &= near - 1) {
+                for (near = OnLayers(k, near, layers); near; near &= near - 1) {
                     const Entry& e = entries_[k.collider[std::countr_zero(near)]->proxy_];
                     if (e.bounds.Overlaps(box)) visit(e);
                 }
             }
+        }
     for (int id : large_)
         if (entries_[id].bounds.Overlaps(box)) visit(entries_[id]);
 }
@@ -518,11 +531,7 @@ int PhysicsWorld::OverlapSphere(Vector3 center, float radius, std::vector<Collid
                             (cz == cz0 ? 0xFu : k.With(kLaneHomeZ)) &
                             ~(skipTriggers ? k.With(kLaneTrigger) : 0u);
                     // The layer before anything else is read of a lane.
-                    if (!anyLayer)
-                        for (unsigned left = near; left; left &= left - 1) {
-                            const int lane = std::countr_zero(left);
-                            if (!mask.Contains(k.layer[lane])) near &= ~(1u << lane);
-                        }
+                    near = OnLayers(k, near, mask);
                     const unsigned spheres = k.With(kLaneSphere);
                     const unsigned kept = near & spheres;
                     for (int lane = 0; lane < 4; ++lane) {
@@ -638,7 +647,7 @@ bool PhysicsWorld::RayClosest(Vector3 origin, Vector3 dir, float maxDistance, fl
         test(entries_[id]);
     if (radius > 0) {
         Vector3 a = origin + d * t0, b = origin + d * t1;
-        VisitBox(Grown({Vector3::Min(a, b), Vector3::Max(a, b)}, radius), test);
+        VisitBox(Grown({Vector3::Min(a, b), Vector3::Max(a, b)}, radius), test, 0, mask);
     } else {
         // Four lanes at once: the box around each bounding sphere holds the collider's bounds.
         const Floats o[3] = {Splat(origin.x), Splat(origin.y), Splat(origin.z)};
@@ -664,11 +673,12 @@ bool PhysicsWorld::RayClosest(Vector3 origin, Vector3 dir, float maxDistance, fl
             std::abs(static_cast<int64_t>(ex) - cx) + std::abs(static_cast<int64_t>(ez) - cz) + 1;
         for (int64_t n = 0; n < maxCells; ++n) {
             if (found && !all && enter > best) break;
-            for (const Block& k : cells_[CellIndex(cx, cz)].blocks) {
-                unsigned near = Bits(rayHits(k, all ? t1 : best));
-                for (; near; near &= near - 1)
-                    test(entries_[k.collider[std::countr_zero(near)]->proxy_]);
-            }
+            if (const Cell& cell = cells_[CellIndex(cx, cz)]; cell.layers & mask.value)
+                for (const Block& k : cell.blocks) {
+                    unsigned near = OnLayers(k, Bits(rayHits(k, all ? t1 : best)), mask);
+                    for (; near; near &= near - 1)
+                        test(entries_[k.collider[std::countr_zero(near)]->proxy_]);
+                }
             if (cx == ex && cz == ez) break;
             if (tMaxX < tMaxZ) {
                 enter = tMaxX;

@@ -218,9 +218,12 @@ private:
     // The collider as cell (cx, cz) holds it.
     Lane MakeLane(int id, int cx, int cz) const;
     // Calls visit(entry) once for every collider whose bounds touch `box`.
-    // Only the lanes with `laneFlag`, when it is not 0 (the large colliders and a walk over every collider
-    // still visit all: `visit` checks).
-    template <class Visit> void VisitBox(const Aabb& box, Visit&& visit, uint8_t laneFlag = 0);
+    // Only the lanes with `laneFlag` (when it is not 0) and on a layer of `layers`: the large colliders and a
+    // walk over every collider still visit all, so `visit` checks.
+    template <class Visit>
+    void VisitBox(const Aabb& box, Visit&& visit, uint8_t laneFlag = 0, LayerMask layers = LayerMask::All());
+    // The lanes of `block` on a layer of `layers`, among `lanes`.
+    static unsigned OnLayers(const Block& block, unsigned lanes, LayerMask layers);
     bool Passes(const Entry& e, LayerMask mask, QueryTriggers triggers) const;
     // Whether the collider, its bounds touching the query's box `q`, touches the sphere.
     bool TouchesSphere(const Entry& e, Vector3 center, float radius, const Aabb& q, bool anyLayer,

@@ -60,14 +60,19 @@ protected:
         return out;
     }
 
-    // Nearest hit by a loop over every collider; ties to the one created first.
-    Collider* ReferenceRay(Vector3 origin, Vector3 dir, float length, float& distance) const {
+    // Nearest hit of a ray (or a sphere swept along it) by a loop over every collider on the mask's
+    // layers; ties to the one created first.
+    Collider* ReferenceRay(Vector3 origin, Vector3 dir, float length, float& distance, float radius = 0,
+                           LayerMask mask = LayerMask::All()) const {
         Collider* best = nullptr;
         distance = length;
         for (Collider* c : all) {
             float t;
-            Vector3 n;
-            if (!c->registered() || !RayShape(c->shape(), origin, dir, length, t, n)) continue;
+            Vector3 n, p;
+            if (!c->registered() || !mask.Contains(c->gameObject().layer())) continue;
+            if (radius > 0 ? !SweepSphere(c->shape(), origin, dir, radius, length, t, n, p)
+                           : !RayShape(c->shape(), origin, dir, length, t, n))
+                continue;
             if (!best || t < distance || (t == distance && c->serial() < best->serial()))
                 best = c, distance = t;
         }
@@ -98,6 +103,18 @@ protected:
             if (got) {
                 EXPECT_EQ(hit.collider.Get(), nearest) << "ray " << q;
                 EXPECT_NEAR(hit.distance, expected, 1e-4f) << "ray " << q;
+            }
+            // The same ray on the query's layers, and a sphere swept along it.
+            const float sweep = q % 4 == 0 ? 0 : Uniform(0.1f, 1.5f);
+            nearest = ReferenceRay(centre, dir, length, expected, sweep, mask);
+            const bool masked = sweep > 0 ? world().SphereCast(centre, sweep, dir, hit, length, mask)
+                                          : world().Raycast(centre, dir, hit, length, mask);
+            ASSERT_EQ(masked, nearest != nullptr) << "masked cast " << q;
+            if (masked) {
+                EXPECT_EQ(hit.collider.Get(), nearest) << "masked cast " << q;
+                // A sweep's distance is solved within a bound that differs between the two: a few
+                // parts in a hundred thousand.
+                EXPECT_NEAR(hit.distance, expected, 1e-4f + 3e-5f * expected) << "masked cast " << q;
             }
         }
     }
