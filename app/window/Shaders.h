@@ -1,11 +1,16 @@
 #pragma once
 // Sources of the renderer's programs, in the GLSL shared by desktop GL 3.3 and OpenGL ES 3.0 / WebGL 2: the
-// header below goes before each of them. A phone or browser build swaps it for
-//   "#version 300 es\nprecision highp float;\nprecision highp int;\nprecision highp sampler2DShadow;\n".
+// header below goes before each of them.
 
 namespace holdout::window::shaders {
 
+inline constexpr const char* kEsHeader =
+    "#version 300 es\nprecision highp float;\nprecision highp int;\nprecision highp sampler2DShadow;\n";
+#ifdef __EMSCRIPTEN__
+inline constexpr const char* kHeader = kEsHeader; // WebGL 2
+#else
 inline constexpr const char* kHeader = "#version 330 core\n";
+#endif
 
 // Instanced lit meshes. Per instance: the world matrix (locations 3..6), colour, emission and
 // parameters (x: cut height above which nothing is drawn, y: 1 when the instance receives shadows).

@@ -16,8 +16,8 @@ namespace {
 namespace fs = std::filesystem;
 namespace shaders = holdout::window::shaders;
 
-constexpr const char* kEsHeader =
-    "#version 300 es\nprecision highp float;\nprecision highp int;\nprecision highp sampler2DShadow;\n";
+// The header the browser build compiles them under.
+constexpr const char* kEsHeader = shaders::kEsHeader;
 
 TEST(ShadersForPhones, EveryProgramCompilesAsGlslEs300) {
     ASSERT_EQ(std::system("command -v glslangValidator >/dev/null 2>&1"), 0)
