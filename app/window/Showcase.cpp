@@ -10,7 +10,12 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/UiBuilder.h"
 #include "game/Level/WorldEventsBuilder.h"
+#include "engine/physics/Collider.h"
 #include "game/Manager/GameManager.h"
+#include "game/SeeThrough/CameraSeeThrough.h"
+#include "game/SeeThrough/PlayerSeeThrough.h"
+#include "game/SeeThrough/SeeThroughParent.h"
+#include "game/Ui/TrigerTip.h"
 #include "game/TimeWeatherManager/TimeWeatherManager.h"
 
 namespace holdout::window {
@@ -105,12 +110,59 @@ void Preview(engine::Scene& scene) {
     ui.transform().Find("Preview")->gameObject().GetComponent<engine::Image>()->SetTexture(camera.targetTexture);
 }
 
+// The player on the ground floor of the map's tallest storeyed house. With the see-through the storeys
+// above the cut and the roof are not drawn and the player shows from above; "house-roof" turns the
+// see-through off, so the roof hides the player (what the picture would be without it).
+void House(engine::Scene& scene, bool seeThrough) {
+    Quarn::SeeThrough::SeeThroughParent* tallest = nullptr;
+    float top = 0;
+    for (auto* house : scene.FindObjectsOfType<Quarn::SeeThrough::SeeThroughParent>())
+        if (auto* volume = house->GetComponent<engine::BoxCollider>(); volume && volume->size().y > top)
+            tallest = house, top = volume->size().y;
+    const Quarn::Manager::GameManager* game = Quarn::Manager::GameManager::Instance;
+    engine::GameObject* player = game ? game->Player.Get() : scene.FindWithTag("Player");
+    // Moved before the landing is skipped, so that the parachute comes down where the player now is.
+    if (tallest && player) player->transform().SetPosition(tallest->transform().position() + Vector3(0, 0.05f, 0));
+    Quarn::Level::SkipArrival(scene);
+    if (seeThrough) return;
+    for (auto* house : scene.FindObjectsOfType<Quarn::SeeThrough::SeeThroughParent>()) house->SetEnabled(false);
+    for (auto* eye : scene.FindObjectsOfType<CameraSeeThrough>()) eye->SetEnabled(false);
+    if (auto* cut = player->GetComponent<Quarn::SeeThrough::PlayerSeeThrough>()) cut->SetEnabled(false);
+}
+
+// A flat, glowing blue wall in the open a few metres in front of the player, cut 2 m above its foot: the
+// cut's soft edge, seen from the game's camera, for the pixel test of its fade.
+void Cut(engine::Scene& scene) {
+    Quarn::Level::SkipArrival(scene);
+    // No hint sign in front of the wall.
+    for (auto* tip : scene.FindObjectsOfType<Quarn::Ui::TrigerTip>()) tip->gameObject().SetActive(false);
+    const Quarn::Manager::GameManager* game = Quarn::Manager::GameManager::Instance;
+    engine::GameObject* player = game ? game->Player.Get() : scene.FindWithTag("Player");
+    const Vector3 at = player ? player->transform().position() : Vector3();
+    auto blue = engine::Material::Create(Color::Hex(0x1030c0));
+    blue->EnableKeyword(engine::Material::kEmission);
+    blue->SetColor("_EmissionColor", Color::Hex(0x2050ff));
+    blue->SetFloat("_Height", 2);
+    blue->SetFloat("_HeightOrigin", at.y);
+    engine::GameObject& wall = scene.CreateObject("ShowcaseCutWall");
+    wall.transform().SetPosition(at + Vector3(0, 0, 4));
+    engine::AddPrimitivePart(wall, "Wall", engine::PrimitiveType::Cube, {0, 2, 0}, {9, 4, 0.2f}, blue,
+                             engine::Quaternion::Identity());
+}
+
 } // namespace
 
 bool AddShowcase(engine::Scene& scene, std::string_view name) {
-    if (name != "night") return false;
-    Night(scene);
-    Preview(scene);
+    if (name == "night") {
+        Night(scene);
+        Preview(scene);
+    } else if (name == "house" || name == "house-roof") {
+        House(scene, name == "house");
+    } else if (name == "cut") {
+        Cut(scene);
+    } else {
+        return false;
+    }
     return true;
 }
 

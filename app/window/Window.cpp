@@ -369,7 +369,8 @@ int RunWindowed(const Options& options, const engine::Settings& settings, const 
         Quarn::Level::SkipArrival(*engine::SceneManager::Active());
     if (const char* showcase = std::getenv("HOLDOUT_SHOWCASE"); showcase && *showcase) {
         if (!window::AddShowcase(*engine::SceneManager::Active(), showcase)) {
-            std::fprintf(stderr, "holdout: HOLDOUT_SHOWCASE knows \"night\", not \"%.40s\"\n", showcase);
+            std::fprintf(stderr, "holdout: HOLDOUT_SHOWCASE knows \"night\", \"house\", \"house-roof\" and \"cut\", not \"%.40s\"\n",
+                         showcase);
             return 2;
         }
     }

@@ -1,5 +1,8 @@
 // Runs the windowed game under Xvfb with Mesa's software renderer and checks what it drew.
 #include "app/Headless.h"
+#include "app/window/Showcase.h"
+#include "engine/render/Camera.h"
+#include "game/Manager/GameManager.h"
 #include "engine/assets/Json.h"
 #include "engine/core/Random.h"
 #include "engine/core/SceneManager.h"
@@ -15,6 +18,7 @@
 #include <stb/stb_image.h>
 
 #include <algorithm>
+#include <numeric>
 #include <array>
 #include <cstdio>
 #include <cstdlib>
@@ -475,6 +479,91 @@ TEST_F(WindowSmoke, EscapePausesBehindTheSettingsPanelAndEscapeAgainResumes) {
     ASSERT_EQ(resumed.width, kWidth);
     EXPECT_LT(panelShare(resumed), 0.2) << "escape again should take the panel away";
 
+}
+
+// Where the player stands on the smoke test's screen (pixels from the top left) in a showcase, the level
+// run without a window for as many frames of the same fixed step as the windowed game.
+std::array<int, 2> PlayerOnScreen(const char* showcase, int frames) {
+    engine::Content::SetRoot(HOLDOUT_CONTENT_DIR);
+    engine::Input::Reset();
+    engine::Input::SetScreenSize({kWidth, kHeight});
+    holdout::RegisterScenes();
+    engine::SceneManager::LoadScene(0);
+    std::array<int, 2> at{-1, -1};
+    if (engine::Scene* scene = engine::SceneManager::Active(); scene && holdout::window::AddShowcase(*scene, showcase)) {
+        for (int i = 0; i < frames; ++i)
+            engine::SceneManager::Step(1.0f / 60.0f);
+        const engine::GameObject* player = Quarn::Manager::GameManager::Instance->Player.Get();
+        const engine::Vector3 p =
+            engine::Camera::Main()->WorldToScreenPoint(player->transform().position() + engine::Vector3(0, 1, 0));
+        at = {static_cast<int>(p.x), kHeight - 1 - static_cast<int>(p.y)};
+    }
+    engine::SceneManager::Unload();
+    return at;
+}
+
+int Difference(const std::array<int, 3>& a, const std::array<int, 3>& b) {
+    return std::abs(a[0] - b[0]) + std::abs(a[1] - b[1]) + std::abs(a[2] - b[2]);
+}
+
+// The player on the ground floor of the tallest storeyed house: the storeys above the cut and the roof are
+// not drawn, so the pixels where the player stands are the player's (as the player looks standing in the
+// open), not the building's (what the same spot shows with the see-through off).
+TEST_F(WindowSmoke, InsideAStoreyedHouseTheStoreysAboveAreCutAwayAndThePlayerShows) {
+    constexpr int kFrames = 90;
+    const std::array<int, 2> spot = PlayerOnScreen("house", kFrames);
+    ASSERT_GT(spot[0], 100) << "no player on the screen";
+    auto shoot = [&](const char* env) {
+        env_ = env;
+        EXPECT_EQ(Run(kFrames, ""), 0) << err_;
+        return Load(dir_ / "shot.png");
+    };
+    const Picture open = shoot("HOLDOUT_SKIP_ARRIVAL=1"), roof = shoot("HOLDOUT_SHOWCASE=house-roof"),
+                  cut = shoot("HOLDOUT_SHOWCASE=house");
+    for (const Picture* p : {&open, &roof, &cut}) ASSERT_EQ(p->width, kWidth);
+    // Pixels of the spot that look as the player does in the open: with the see-through, and without it.
+    int player = 0, hidden = 0, all = 0;
+    for (int y = spot[1] - 35; y <= spot[1] + 35; ++y)
+        for (int x = spot[0] - 20; x <= spot[0] + 20; ++x, ++all) {
+            player += Difference(cut.At(x, y), open.At(x, y)) < 15 && Difference(cut.At(x, y), roof.At(x, y)) >= 15;
+            hidden += Difference(roof.At(x, y), open.At(x, y)) < 15;
+        }
+    const double shown = static_cast<double>(player) / all, covered = static_cast<double>(hidden) / all;
+    EXPECT_GT(shown, 0.15) << "the player should show where it stands";
+    EXPECT_GT(shown, covered + 0.1) << "with the see-through off the building covers the player";
+
+    // The roof, which fills the top of the house with the see-through off, is gone with it.
+    auto roofy = [](const std::array<int, 3>& c) { return c[0] > c[1] + 35 && c[0] > c[2] + 40 && c[0] > 120; };
+    const Area above = {spot[0] - 200, spot[1] - 200, spot[0] + 100, spot[1] - 130};
+    EXPECT_GT(Share(roof, above, roofy), 0.5) << "the roof above the player";
+    EXPECT_LT(Share(cut, above, roofy), 0.02) << "no roof left";
+}
+
+// The cut's edge is soft: over a few rows below the cut height a wall thins out in a dither, rather than
+// stopping at one row. The showcase's glowing blue wall is cut 2 m above its foot.
+TEST_F(WindowSmoke, TheCutOfASeeThroughWallFadesOverSeveralRowsRatherThanStepping) {
+    env_ = "HOLDOUT_SHOWCASE=cut";
+    ASSERT_EQ(Run(60, ""), 0) << err_;
+    const Picture shot = Load(dir_ / "shot.png");
+    ASSERT_EQ(shot.width, kWidth);
+    auto blue = [](const std::array<int, 3>& c) { return c[2] > c[0] + 60 && c[2] > c[1] + 30; };
+    std::vector<double> rows;
+    for (int y = 0; y < shot.height / 2; ++y) rows.push_back(Share(shot, {kWidth / 2 - 80, y, kWidth / 2 + 80, y + 1}, blue));
+    const auto top = std::find_if(rows.begin(), rows.end(), [](double r) { return r > 0; });
+    ASSERT_NE(top, rows.end()) << "no wall in the upper half of the picture";
+    // The first of a long run of whole rows: the wall below its soft edge.
+    auto whole = top;
+    while (whole != rows.end() && !std::all_of(whole, std::min(whole + 12, rows.end()), [](double r) { return r > 0.95; }))
+        ++whole;
+    ASSERT_NE(whole, rows.end()) << "the wall should be whole below its edge";
+    const std::vector<double> edge(top, whole);
+    const auto partial = std::count_if(edge.begin(), edge.end(), [](double r) { return r > 0.1 && r < 0.9; });
+    EXPECT_GE(partial, 4) << "rows across the cut should be partly drawn, " << edge.size() << " rows from the top";
+    ASSERT_GE(edge.size(), 4u);
+    const auto half = edge.begin() + static_cast<std::ptrdiff_t>(edge.size() / 2);
+    const double upper = std::accumulate(edge.begin(), half, 0.0) / static_cast<double>(half - edge.begin());
+    const double lower = std::accumulate(half, edge.end(), 0.0) / static_cast<double>(edge.end() - half);
+    EXPECT_LT(upper, lower) << "the wall thins out toward the cut";
 }
 
 // Hits drawn: the bloody frame reddens the edges of the screen and leaves the middle clear.
