@@ -558,14 +558,28 @@ void NavMesh::Build(const NavBuildInput& input, const NavBuildSettings& s) {
     }
 }
 
+uint64_t NavMesh::NearestPoly(const float* position, const float* extents, float* nearest) const {
+    const Impl& m = *impl_;
+    if (!m.query) return 0;
+    // Most points lie over the mesh: a polygon under the point within climbing height is the one the
+    // whole box would give (it is the first such polygon either way), and a narrow box reads a few
+    // polygons instead of every one in reach.
+    const float narrow[3] = {std::min(extents[0], 0.1f), extents[1], std::min(extents[2], 0.1f)};
+    dtPolyRef ref = 0;
+    bool over = false;
+    m.query->findNearestPoly(position, narrow, &m.filter, &ref, nearest, &over);
+    if (ref && over && std::fabs(position[1] - nearest[1]) < m.settings.maxClimb) return ref;
+    ref = 0;
+    m.query->findNearestPoly(position, extents, &m.filter, &ref, nearest);
+    return ref;
+}
+
 bool NavMesh::SamplePosition(Vector3 position, float maxDistance, NavMeshHit& hit) const {
     hit = {};
     if (!impl_->query || !(maxDistance >= 0) || !std::isfinite(maxDistance)) return false;
     const float ext[3] = {maxDistance, maxDistance, maxDistance};
-    dtPolyRef ref = 0;
     float nearest[3];
-    impl_->query->findNearestPoly(&position.x, ext, &impl_->filter, &ref, nearest);
-    if (!ref) return false;
+    if (!NearestPoly(&position.x, ext, nearest)) return false;
     Vector3 p{nearest[0], nearest[1], nearest[2]};
     float d = Vector3::Distance(p, position);
     if (d > maxDistance) return false;
@@ -577,10 +591,9 @@ bool NavMesh::CalculatePath(Vector3 from, Vector3 to, NavPath& path) const {
     path.Clear();
     const Impl& m = *impl_;
     if (!m.query) return false;
-    dtPolyRef startRef = 0, endRef = 0;
     float start[3], end[3];
-    m.query->findNearestPoly(&from.x, kStartExtents, &m.filter, &startRef, start);
-    m.query->findNearestPoly(&to.x, kEndExtents, &m.filter, &endRef, end);
+    const dtPolyRef startRef = NearestPoly(&from.x, kStartExtents, start);
+    const dtPolyRef endRef = NearestPoly(&to.x, kEndExtents, end);
     if (!startRef || !endRef) return false;
 
     dtPolyRef polys[kMaxPathPolys];

@@ -49,6 +49,10 @@ public:
     // The tiles rebuilt since the last call, each once.
     std::vector<NavArea> TakeChangedAreas();
 
+    // The polygon nearest to `position` within the box of half size `extents`, and the point on it
+    // (Detour's nearest, which favours a polygon right under the point), or 0.
+    uint64_t NearestPoly(const float* position, const float* extents, float* nearest) const;
+
     // The Detour objects, for the agents and for comparisons.
     dtNavMesh* DetourMesh() const;
     dtNavMeshQuery* DetourQuery() const;

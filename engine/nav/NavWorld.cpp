@@ -8,6 +8,7 @@
 #include <recastnavigation/DetourNavMeshQuery.h>
 
 #include <algorithm>
+#include <bit>
 #include <climits>
 #include <cmath>
 
@@ -27,7 +28,7 @@ constexpr float kSameDestinationSq = 1e-4f;
 constexpr float kEndExtents[3] = {10.0f, 5.0f, 10.0f};
 // Agents further apart in height than this are on different floors and do not push each other.
 constexpr float kSeparationHeight = 1.5f;
-constexpr size_t kMapCacheSize = 8;
+constexpr size_t kMapCacheSize = 512; // a power of two
 constexpr int kMaxCandidates = 64;
 // A map reaches this far past its farthest agent, for the agents walking on before the next one.
 constexpr float kMapMargin = 8.0f;
@@ -254,25 +255,17 @@ bool NavWorld::Place(NavAgentSlot& a, Vector3 position) {
 }
 
 bool NavWorld::MapDestination(Vector3 target, Vector3& onMesh) {
-    if (mapCacheRevision_ != mesh_.Revision()) {
-        mapCache_.clear();
-        mapCacheRevision_ = mesh_.Revision();
+    if (mapCache_.size() != kMapCacheSize) mapCache_.assign(kMapCacheSize, {});
+    const uint32_t hash = (std::bit_cast<uint32_t>(target.x) * 73856093u) ^
+                          (std::bit_cast<uint32_t>(target.y) * 19349663u) ^
+                          (std::bit_cast<uint32_t>(target.z) * 83492791u);
+    MappedPoint& m = mapCache_[(hash ^ (hash >> 15)) & (kMapCacheSize - 1)];
+    if (m.revision != mesh_.Revision() || !(m.query == target)) {
+        float nearest[3];
+        const uint64_t ref = mesh_.NearestPoly(&target.x, kEndExtents, nearest);
+        const Vector3 p{nearest[0], nearest[1], nearest[2]};
+        m = {target, {p.x, ref ? StandingHeight(p) : p.y, p.z}, mesh_.Revision(), ref != 0};
     }
-    for (const MappedPoint& m : mapCache_) {
-        if (m.query == target) {
-            onMesh = m.result;
-            return m.ok;
-        }
-    }
-    dtPolyRef ref = 0;
-    float nearest[3];
-    mesh_.DetourQuery()->findNearestPoly(&target.x, kEndExtents, &Filter(), &ref, nearest);
-    const Vector3 p{nearest[0], nearest[1], nearest[2]};
-    MappedPoint m{target, {p.x, ref ? StandingHeight(p) : p.y, p.z}, ref != 0};
-    if (mapCache_.size() < kMapCacheSize)
-        mapCache_.push_back(m);
-    else
-        mapCache_[mapCacheNext_++ % kMapCacheSize] = m;
     onMesh = m.result;
     return m.ok;
 }
@@ -727,7 +720,7 @@ void NavWorld::ConstrainOnMesh(NavAgentSlot& a, Vector3 wanted) {
     if (!ref || !mesh_.DetourMesh()->isValidPolyRef(ref)) {
         const float ext[3] = {crowd_.warpDistance, crowd_.warpDistance, crowd_.warpDistance};
         float nearest[3];
-        query.findNearestPoly(&a.position.x, ext, &Filter(), &ref, nearest);
+        ref = static_cast<dtPolyRef>(mesh_.NearestPoly(&a.position.x, ext, nearest));
         if (!ref) return;
         a.position = {nearest[0], nearest[1], nearest[2]};
     }

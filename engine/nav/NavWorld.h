@@ -124,7 +124,8 @@ private:
     };
     struct MappedPoint {
         Vector3 query, result;
-        bool ok;
+        uint64_t revision = 0; // the mesh's, when it was mapped; 0 for none
+        bool ok = false;
     };
 
     void Register(NavAgent& agent);
@@ -178,9 +179,9 @@ private:
     std::vector<NavObstacle*> owned_;
     bool obstaclesWaiting_ = false;
     std::vector<Field> fields_;
+    // Destinations mapped onto the mesh, by a hash of the point (a creature heading for a building asks
+    // for the same point every frame, and there are many buildings).
     std::vector<MappedPoint> mapCache_;
-    size_t mapCacheNext_ = 0;
-    uint64_t mapCacheRevision_ = 0;
     uint64_t meshRevision_ = 0;
     size_t pathCursor_ = 0;
     size_t fieldCursor_ = 0;
