@@ -6,7 +6,9 @@
 #include "engine/anim/Animator.h"
 #include "engine/input/Input.h"
 #include "engine/render/PostProcessVolume.h"
+#include "engine/physics/Collider.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/RectTransform.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Sprite.h"
 #include "engine/ui/Text.h"
@@ -237,6 +239,62 @@ TEST_F(ShellLevel, WalkingIntoAHouseCutsItsUpperStoreysAndLeavingRestoresThem) {
         const float h = m->GetFloat("_Height");
         EXPECT_TRUE(h == 20 || h == 0) << h;
     }
+}
+
+// Behind the tallest house, seen from the camera, the walls in the way are lowered smoothly; once the way
+// is clear they come back whole.
+TEST_F(ShellLevel, BehindATallHouseItIsLoweredSmoothlyAndComesBackWhenTheWayIsClear) {
+    Step(2);
+    Quarn::SeeThrough::SeeThroughParent* tallest = nullptr;
+    float top = 0, reach = 0;
+    for (auto* house : scene().FindObjectsOfType<Quarn::SeeThrough::SeeThroughParent>())
+        if (auto* volume = house->GetComponent<BoxCollider>(); volume && volume->size().y > top)
+            tallest = house, top = volume->size().y, reach = std::max(volume->size().x, volume->size().z) / 2;
+    ASSERT_NE(tallest, nullptr);
+    ASSERT_GE(top, 6) << "a house of several storeys";
+    auto lowest = [&] {
+        float h = 1e9f;
+        for (const auto& m : tallest->materials) h = std::min(h, m->GetFloat("_Height"));
+        return h;
+    };
+    GameObject& player = *Quarn::Manager::GameManager::Instance->Player;
+    const Vector3 start = player.transform().position();
+    // On the far side of the house from the camera, which looks from the south.
+    const Vector3 centre = tallest->transform().position();
+    player.transform().SetPosition(centre + Vector3(0, 0.05f, reach + 2));
+    // The camera follows the player over there; once it looks past the house, the walls start going down.
+    int frames = 0;
+    while (lowest() >= 0 && frames < 180) Step(), ++frames;
+    const float early = lowest();
+    EXPECT_LT(early, 0) << "the walls in the way go down";
+    EXPECT_GT(early, -1) << "smoothly, not at once";
+    RunFor(1);
+    EXPECT_LT(lowest(), early - 1) << "and keep going down";
+    player.transform().SetPosition(start);
+    RunFor(8);
+    EXPECT_GE(lowest(), 0) << "whole again";
+    EXPECT_TRUE(log.Contains("清除遮蔽物"));
+}
+
+// The shell's displays that are always on screen lie over no button of the game's screens, at a phone's
+// and a desktop window's size.
+TEST_F(ShellLevel, TheAlwaysShownDisplaysCoverNoButton) {
+    for (Vector2 size : {Vector2(1920, 1080), Vector2(1280, 720), Vector2(2400, 1080)}) {
+        Input::SetScreenSize(size);
+        Step(2);
+        for (const char* path : {"Shell/HeartRate", "Shell/SettingsButton"}) {
+            const auto mine = scene().Find(path)->GetComponent<RectTransform>()->GetWorldCorners();
+            for (Button* b : scene().FindObjectsOfType<Button>()) {
+                if (&b->gameObject() == scene().Find(path)) continue;
+                const auto other = b->GetComponent<RectTransform>()->GetWorldCorners();
+                const bool overlap = mine[0].x < other[2].x && other[0].x < mine[2].x && mine[0].y < other[2].y &&
+                                     other[0].y < mine[2].y;
+                EXPECT_FALSE(overlap) << path << " covers " << b->gameObject().name() << " at " << size.x << "x"
+                                      << size.y;
+            }
+        }
+    }
+    Input::SetScreenSize({1920, 1080});
 }
 
 // The level's hints: each is a trigger with a Chinese sign over it that turns to the camera; walking in shows
