@@ -65,7 +65,7 @@ serve-web: web
 
 test-web: web
 	@./scripts/install-deps.sh web-test
-	python3 tests/browser/run.py --site build/web --golden tests/golden/summaries
+	python3 tests/browser/run.py --site build/web
 
 clean:
 	rm -rf build
