@@ -31,6 +31,7 @@
 #include "game/Ui/EquipmentPlaneUi.h"
 #include "game/Ui/EquipmentSlot.h"
 #include "game/Ui/EquipmentUi.h"
+#include "game/Item/FoodDB.h"
 #include "game/Ui/FoodStatisticUI.h"
 #include "game/Ui/InteractivrUI.h"
 #include "game/Ui/InventoryUi.h"
@@ -386,6 +387,21 @@ Ui::DetailsUIManager& BuildDetails(GameObject& panel, const JsonNode& layout, co
     popup.showDropBtn = offers.Bool("showDropBtn", false);
     popup.showDestoryBtn = offers.Bool("showDestoryBtn", false);
     popup.showPickupBtn = offers.Bool("showPickupBtn", false);
+    // The food statistics: what a food restores, shown under its description for food only.
+    GameObject& foodObject = engine::FindUiPath(popupObject, "FoodStatistic", layout);
+    auto& food = foodObject.AddComponent<Ui::FoodStatisticUI>();
+    food.hungerText = &Need<engine::Text>(foodObject, "Hunger", layout, "a text");
+    food.waterText = &Need<engine::Text>(foodObject, "Water", layout, "a text");
+    popup.FoodStatistic = &food;
+    foodObject.SetActive(false);
+    engine::Ref<Ui::FoodStatisticUI> foodRef(food);
+    manager.ShownEvent.AddListener([foodRef](const Item::ItemEntityPtr& entity) {
+        Ui::FoodStatisticUI* panel = foodRef.Get();
+        if (!panel) return;
+        const auto* record = entity && entity->itemDB ? entity->itemDB->As<Item::FoodDB>() : nullptr;
+        panel->gameObject().SetActive(record != nullptr);
+        panel->UpdateStatistic(record);
+    });
     engine::Ref<Ui::SlotParentUi> ref(owner);
     auto button = [&](const char* name, engine::Ref<GameObject>& field, void (Ui::SlotParentUi::*action)()) {
         engine::Button& b = ButtonAt(popupObject, std::string("Buttons/") + name, layout);

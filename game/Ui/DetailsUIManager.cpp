@@ -18,6 +18,7 @@ void DetailsUIManager::OpenDetailsUi(const Item::ItemEntityPtr& itemEntity) {
     if (!popup) return;
     popup->gameObject().SetActive(true);
     popup->UpdateDetails(itemEntity);
+    ShownEvent.Invoke(itemEntity);
 }
 
 void DetailsUIManager::CloseDetailsUi() {

@@ -19,6 +19,7 @@
 #include "game/Controller/QCharacterController.h"
 #include "game/Controller/TopDownController.h"
 #include "game/Inventory/QInventory.h"
+#include "game/Item/FoodDB.h"
 #include "game/Item/Gun.h"
 #include "game/Item/ItemCatalogue.h"
 #include "game/Level/LevelBuilder.h"
@@ -29,6 +30,7 @@
 #include "game/Ui/DetailsUIManager.h"
 #include "game/Ui/EquipmentSlot.h"
 #include "game/Ui/EquipmentUi.h"
+#include "game/Ui/FoodStatisticUI.h"
 #include "game/Ui/InteractivrUI.h"
 #include "game/Ui/InventoryUi.h"
 #include "game/Ui/ProgressDetector.h"
@@ -438,6 +440,33 @@ TEST_F(InteractionLevel, ADragReleasedOutsideEverySlotPutsTheItemBack) {
     EXPECT_EQ(backpack->itemEntities[static_cast<size_t>(pistolAmmo)], before);
     EXPECT_TRUE(backpackPanel->CurSlots[static_cast<size_t>(pistolAmmo)]->_slotUi->HasItem());
     EXPECT_EQ(backpackPanel->CurSlots[static_cast<size_t>(pistolAmmo)]->_slotUi->ItemName->text(), "9mm 子弹");
+}
+
+// Tapping a food in the backpack shows what it restores under its description; other items show no such row.
+TEST_F(InteractionLevel, AFoodsPopupShowsWhatItRestores) {
+    const auto& catalogue = Quarn::Item::ItemCatalogue::Shared();
+    const auto* food = catalogue.Find("canned_food")->As<Quarn::Item::FoodDB>();
+    ASSERT_NE(food, nullptr);
+    backpack->Add(Quarn::Item::NewItemEntity(food, 1));
+    backpack->Add(Quarn::Item::NewItemEntity(catalogue.Find("medkit"), 1));
+    backpackPanel->OpenInventoryUi();
+    Frames(1);
+    Quarn::Ui::Details& popup = *backpackPanel->detailsUIManager->TemplateDetails.Get();
+    Quarn::Ui::FoodStatisticUI* statistic = popup.FoodStatistic.Get();
+    ASSERT_NE(statistic, nullptr);
+    Tap(BackpackSlot(SlotOf(food->ItemName)));
+    ASSERT_TRUE(popup.gameObject().activeSelf());
+    EXPECT_EQ(popup.ItemType->text(), "消耗品-食物");
+    ASSERT_TRUE(statistic->gameObject().activeInHierarchy());
+    EXPECT_EQ(statistic->hungerText->text(), "35");
+    EXPECT_EQ(statistic->waterText->text(), "5");
+    // Closed by a second tap on the food (the open popup hangs over the slots beside it), then the medkit.
+    Tap(BackpackSlot(SlotOf(food->ItemName)));
+    ASSERT_FALSE(popup.gameObject().activeSelf());
+    Tap(BackpackSlot(SlotOf("急救包")));
+    ASSERT_TRUE(popup.gameObject().activeSelf());
+    EXPECT_EQ(popup.ItemName->text(), "急救包");
+    EXPECT_FALSE(statistic->gameObject().activeSelf());
 }
 
 TEST_F(InteractionLevel, ADroppedStackThatOnlyPartlyFitsLeavesTheRestOnTheGround) {
