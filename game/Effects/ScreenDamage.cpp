@@ -120,6 +120,7 @@ void ScreenDamage::Update() {
         if (pulse) pulse->SetVolume(std::min(v, 1.0f));
         if (v >= 1) pulseSoundOn = false;
         if (fadeAudios) FadeOtherAudiosDown(dt);
+        if (fadeAudios) FadeBusesDown(dt);
     }
     if (pulseSoundOff) {
         const float v = pulse ? pulse->volume() - dt : 0.0f;
@@ -129,6 +130,7 @@ void ScreenDamage::Update() {
             if (pulse) pulse->Stop();
         }
         if (fadeAudios && _health > 0) FadeOtherAudiosBack(dt, !pulseSoundOff);
+        if (fadeAudios) FadeBusesBack(dt, !pulseSoundOff);
     }
 
     if (triggerBlur) {
@@ -181,4 +183,22 @@ void ScreenDamage::FadeOtherAudiosBack(float dt, bool finished) {
     // Sources that went away are forgotten with the rest.
     std::erase_if(fadedAudiosCopy, [](const auto& e) { return !e.first; });
     if (fadedAudiosCopy.empty()) currentVolumeIndex = 0;
+}
+
+void ScreenDamage::FadeBusesDown(float dt) {
+    engine::AudioManager& audio = scene().Service<engine::AudioManager>();
+    for (engine::AudioBus bus : busesToFade) {
+        auto known = std::find_if(fadedBuses.begin(), fadedBuses.end(), [bus](const auto& e) { return e.first == bus; });
+        if (known == fadedBuses.end()) known = fadedBuses.insert(fadedBuses.end(), {bus, audio.BusVolume(bus)});
+        audio.SetBusVolume(bus, engine::Mathf::MoveTowards(audio.BusVolume(bus), known->second * audiosFadeVolume, dt));
+    }
+}
+
+void ScreenDamage::FadeBusesBack(float dt, bool finished) {
+    engine::AudioManager& audio = scene().Service<engine::AudioManager>();
+    std::erase_if(fadedBuses, [&](const std::pair<engine::AudioBus, float>& e) {
+        const float back = finished ? e.second : engine::Mathf::MoveTowards(audio.BusVolume(e.first), e.second, dt);
+        audio.SetBusVolume(e.first, back);
+        return back == e.second;
+    });
 }

@@ -1,6 +1,7 @@
 #pragma once
 // A self-contained health overlay: a bloody frame that deepens as health drops, a blur flash on each
 // hit, a heartbeat below the critical level while the other sounds dip, and healing after a pause.
+#include "engine/audio/AudioManager.h"
 #include "engine/core/Component.h"
 
 #include <utility>
@@ -23,6 +24,10 @@ public:
     engine::Ref<engine::AudioSource> pulseSound;
     bool fadeAudios = true;
     std::vector<engine::Ref<engine::AudioSource>> audiosToFade;
+    // Mixer buses that dip with them, to `audiosFadeVolume` of their own volume (the level's music and
+    // ambience play as voices of the audio manager, not as audio sources); they come back when the
+    // heartbeat stops, also at death, so that the death music is heard.
+    std::vector<engine::AudioBus> busesToFade;
     float audiosFadeVolume = 0.3f;
     float healingSpeed = 20;
     bool autoHeal = true;
@@ -46,6 +51,8 @@ private:
     engine::Routine ShowRadialBlur();
     void FadeOtherAudiosDown(float dt);
     void FadeOtherAudiosBack(float dt, bool finished);
+    void FadeBusesDown(float dt);
+    void FadeBusesBack(float dt, bool finished);
     void SetFrameColorAlpha(float r, float g, float b, float a);
     float BlurAlpha() const;
     void SetBlurAlpha(float a);
@@ -60,6 +67,8 @@ private:
     // The volumes the dipped sounds had before the heartbeat.
     std::vector<std::pair<engine::Ref<engine::AudioSource>, float>> fadedAudiosCopy;
     int currentVolumeIndex = 0;
+    // The volumes the dipped buses had.
+    std::vector<std::pair<engine::AudioBus, float>> fadedBuses;
     bool showingBlur = false;
     bool triggerBlur = false;
     bool hideBlur = false;

@@ -226,6 +226,8 @@ ScreenDamage& BuildScreenDamage(engine::Scene& scene, const JsonNode& j, const J
     damage.pulseSound = &pulse;
     damage.fadeAudios = j.Bool("fadeAudios", damage.fadeAudios);
     damage.audiosFadeVolume = j.Float("audiosFadeVolume", 0, 1);
+    // The music plays as voices of the audio manager: it dips through its bus.
+    if (j.Bool("fadeMusic", true)) damage.busesToFade.push_back(engine::AudioBus::Music);
     damage.healingSpeed = j.Float("healingSpeed", 0, 10000);
     damage.autoHeal = j.Bool("autoHeal", damage.autoHeal);
     damage.autoHealTime = j.Float("autoHealTime", 0, 600);

@@ -1,10 +1,12 @@
 #include "engine/assets/Json.h"
 #include "engine/audio/AudioManager.h"
+#include "engine/audio/AudioSource.h"
 #include "engine/core/Layers.h"
 #include "engine/core/SceneManager.h"
 #include "engine/core/Template.h"
 #include "engine/anim/Animator.h"
 #include "engine/input/Input.h"
+#include "engine/render/CameraImpulse.h"
 #include "engine/render/PostProcessVolume.h"
 #include "engine/physics/Collider.h"
 #include "engine/ui/Button.h"
@@ -104,15 +106,50 @@ TEST_F(ShellLevel, CreatesTheWholeShellAndWiresItToThePlayer) {
 TEST_F(ShellLevel, AHitPulsesTheScreenAndTheHeartbeatFollowsTheBands) {
     Step(2);
     QCharacterController& vitals = Vitals();
-    const float before = PostProcessVolume::Evaluate(scene()).vignetteIntensity;
+    const PostProcessState before = PostProcessVolume::Evaluate(scene());
+    const Vector3 cameraAt = Camera::Main()->transform().position();
     vitals.BeAttack(45, vitals.transform().position(), vitals.transform().position() + Vector3(0, 0, 3));
-    Step(10);
-    EXPECT_GT(PostProcessVolume::Evaluate(scene()).vignetteIntensity, before);
+    Step(2);
+    EXPECT_GE(scene().Service<CameraImpulses>().LiveCount(), 1) << "the camera shakes";
+    EXPECT_GT((Camera::Main()->transform().position() - cameraAt).Magnitude(), 0.01f);
+    EXPECT_NE(PostProcessVolume::Evaluate(scene()).chromaticAberration, before.chromaticAberration);
+    Step(8);
+    EXPECT_GT(PostProcessVolume::Evaluate(scene()).vignetteIntensity, before.vignetteIntensity);
     ScreenDamage& damage = Find<ScreenDamage>();
     EXPECT_NEAR(damage.CurrentHealth(), vitals.CurHealth / vitals.MaxHealth * damage.maxHealth, 0.5f);
     EXPECT_TRUE(damage.bloodyFrame->enabled());
     EXPECT_GT(damage.bloodyFrame->color().a, 0.3f);
     EXPECT_EQ(Find<Quarn::Ui::HeartRate>().HelathText->text(), "状态:轻伤");
+}
+
+// Near death the heartbeat fades in and the music dips to the fade share of its volume; healed, it comes
+// back. At death it comes back too, for the death music.
+TEST_F(ShellLevel, NearDeathTheHeartbeatPlaysAndTheMusicDipsThenComesBack) {
+    Step(2);
+    ScreenDamage& damage = Find<ScreenDamage>();
+    AudioManager& audio = scene().Service<AudioManager>();
+    audio.SetBusVolume(AudioBus::Music, 0.8f); // the player's setting
+    QCharacterController& vitals = Vitals();
+    vitals.BeAttack(vitals.MaxHealth * 0.95f);
+    ASSERT_FALSE(vitals.isDead);
+    RunFor(1.2f);
+    ASSERT_TRUE(damage.pulseSound);
+    EXPECT_TRUE(damage.pulseSound->isPlaying());
+    EXPECT_GT(damage.pulseSound->volume(), 0.95f);
+    EXPECT_NEAR(audio.BusVolume(AudioBus::Music), 0.8f * damage.audiosFadeVolume, 0.01f);
+    EXPECT_NEAR(audio.BusVolume(AudioBus::Effects), 1, 1e-6f) << "the heartbeat's own bus stays";
+    vitals.ChangeHalth(vitals.MaxHealth); // healed (a medkit)
+    RunFor(2);
+    EXPECT_FALSE(damage.pulseSound->isPlaying());
+    EXPECT_FLOAT_EQ(audio.BusVolume(AudioBus::Music), 0.8f);
+
+    vitals.BeAttack(vitals.MaxHealth * 0.95f);
+    RunFor(1.2f);
+    EXPECT_LT(audio.BusVolume(AudioBus::Music), 0.5f);
+    vitals.BeAttack(vitals.MaxHealth);
+    ASSERT_TRUE(vitals.isDead);
+    RunFor(2);
+    EXPECT_FLOAT_EQ(audio.BusVolume(AudioBus::Music), 0.8f) << "the death music is heard";
 }
 
 TEST_F(ShellLevel, TheTutorialOpensAtTheStartOfTheFirstGameAndPagesThrough) {
