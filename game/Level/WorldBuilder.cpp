@@ -51,6 +51,27 @@ engine::GameObject& BuildGround(engine::Scene& scene, const engine::JsonNode& j)
     ground.transform().SetPosition(origin);
     ground.AddComponent<engine::Terrain>().SetHeights(sx, sz, cell, std::move(heights));
     ground.AddComponent<engine::TerrainCollider>().navigationStatic = true;
+    // Unseen walls along the edges, so that nothing walks, drives or is shoved off the ground and falls
+    // for ever (a player down there can no longer be reached, and a game would be won by falling).
+    const engine::Vector2 extent{static_cast<float>(sx - 1) * cell, static_cast<float>(sz - 1) * cell};
+    constexpr float kThick = 2, kTall = 120;
+    const struct {
+        const char* name;
+        engine::Vector3 centre, size;
+    } edges[] = {
+        {"EdgeWest", {-kThick / 2, 0, extent.y / 2}, {kThick, kTall, extent.y + 2 * kThick}},
+        {"EdgeEast", {extent.x + kThick / 2, 0, extent.y / 2}, {kThick, kTall, extent.y + 2 * kThick}},
+        {"EdgeSouth", {extent.x / 2, 0, -kThick / 2}, {extent.x + 2 * kThick, kTall, kThick}},
+        {"EdgeNorth", {extent.x / 2, 0, extent.y + kThick / 2}, {extent.x + 2 * kThick, kTall, kThick}},
+    };
+    for (const auto& e : edges) {
+        engine::GameObject& wall = scene.CreateObject(e.name, &ground.transform());
+        wall.SetLayer(layer);
+        wall.transform().SetLocalPosition(e.centre);
+        auto& box = wall.AddComponent<engine::BoxCollider>();
+        box.SetSize(e.size);
+        box.navigationStatic = true;
+    }
     return ground;
 }
 

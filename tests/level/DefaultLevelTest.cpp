@@ -5,9 +5,11 @@
 #include "engine/physics/Terrain.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Mesh.h"
+#include "engine/physics/CharacterController.h"
 #include "game/Level/LevelBuilder.h"
 #include "game/Manager/GameManager.h"
 #include "game/Manager/PoolManager.h"
+#include "tests/support/Arrival.h"
 #include "tests/support/SceneFixture.h"
 
 #include <cmath>
@@ -55,6 +57,42 @@ TEST_F(DefaultLevel, HasItsManagersGroundCameraAndNavigation) {
 
 // CTest runs every case in a process of its own, so this level is the first one the process builds:
 // the kinds that other content registers as it loads must already be known to the level's own templates.
+// A character shoved outward at each edge of the ground stops at the edge instead of falling off it.
+TEST_F(DefaultLevel, TheGroundsEdgesHoldACharacterPushedAgainstThem) {
+    testing_support::JumpAndLand(scene(), [this] { Step(); });
+    Step(30);
+    GameObject* player = Quarn::Manager::GameManager::Instance->Player.Get();
+    auto* body = player->GetComponent<CharacterController>();
+    ASSERT_NE(body, nullptr);
+    const GameObject* ground = Quarn::Manager::GameManager::Instance->CurTerrain.Get();
+    const auto* terrain = ground->GetComponent<Terrain>();
+    const Vector3 lo = ground->transform().position();
+    const Vector3 hi = lo + Vector3{(terrain->samplesX() - 1) * terrain->cellSize(), 0,
+                                    (terrain->samplesZ() - 1) * terrain->cellSize()};
+    const Vector3 mid = (lo + hi) * 0.5f;
+    const struct {
+        const char* name;
+        Vector3 out;
+    } edges[] = {{"east", {1, 0, 0}}, {"west", {-1, 0, 0}}, {"north", {0, 0, 1}}, {"south", {0, 0, -1}}};
+    for (const auto& [name, out] : edges) {
+        Vector3 start{mid.x + out.x * ((hi.x - lo.x) / 2 - 3), 0, mid.z + out.z * ((hi.z - lo.z) / 2 - 3)};
+        start.y = terrain->SampleHeight(start) + 0.1f;
+        body->SetEnabled(false);
+        player->transform().SetPosition(start);
+        body->SetEnabled(true);
+        for (int i = 0; i < 240; ++i) {
+            body->Move(out * (8.0f / 60) + Vector3{0, -9.8f / 60, 0});
+            Step();
+        }
+        const Vector3 at = player->transform().position();
+        EXPECT_GE(at.x, lo.x) << name;
+        EXPECT_LE(at.x, hi.x) << name;
+        EXPECT_GE(at.z, lo.z) << name;
+        EXPECT_LE(at.z, hi.z) << name;
+        EXPECT_GT(at.y, terrain->SampleHeight(at) - 1) << "still on the ground, pushed " << name;
+    }
+}
+
 TEST(LevelTemplates, NameEveryKindOnTheFirstLoadOfTheProcess) {
     Content::SetRoot(HOLDOUT_CONTENT_DIR);
     nlohmann::json level = Content::Load("level/default.json").raw();
