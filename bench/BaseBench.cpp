@@ -133,8 +133,12 @@ void BM_WaveWithBase(benchmark::State& state) {
     state.counters["taken_back_frame_ms"] = takenBackFrame;
     state.counters["per_creature"] = benchmark::Counter(
         static_cast<double>(creatures), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
-    state.counters["mean_ms"] = total / std::max(frames, 1);
+    const double mean = total / std::max(frames, 1);
+    state.counters["mean_ms"] = mean;
     state.counters["worst_frame_ms"] = worst;
+    // The goal: the frames of placing and taking back at most twice the average.
+    state.counters["placed_over_mean"] = std::max(placedFrame, takenBackFrame) / std::max(mean, 1e-9);
+    state.counters["worst_over_mean"] = worst / std::max(mean, 1e-9);
     state.counters["buildings"] = double(manager.buildings.size());
 }
 // Second argument 1: the buildings never fall, so no obstacle comes out mid-wave.

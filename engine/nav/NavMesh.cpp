@@ -162,7 +162,9 @@ struct NavMesh::Impl {
     bool upToDate = true;
     uint64_t revision = 0;
     std::vector<NavArea> pendingAreas;
+    std::vector<NavArea> pendingFootprints; // the obstacles' own bounds, as they were added or removed
     std::vector<NavArea> changedAreas;
+    std::vector<NavArea> changedFootprints;
 
     Impl() {
         filter.setIncludeFlags(0xffff);
@@ -193,7 +195,11 @@ struct NavMesh::Impl {
         if (!ob) return;
         float bmin[3], bmax[3];
         cache->getObstacleBounds(ob, bmin, bmax);
+        NotePending(bmin, bmax);
+    }
+    void NotePending(const float* bmin, const float* bmax) {
         pendingAreas.push_back(TileAligned(bmin, bmax));
+        pendingFootprints.push_back({bmin[0], bmin[2], bmax[0], bmax[2]});
         upToDate = false;
     }
     // The tile cache takes a bounded number of requests between updates; make room when it is full.
@@ -257,6 +263,11 @@ struct NavMesh::Impl {
                                    areaMin.x + static_cast<float>(t.x + 1) * tileWorld,
                                    areaMin.y + static_cast<float>(t.z + 1) * tileWorld};
                 changed = true;
+                for (const NavArea& f : pendingFootprints) {
+                    const NavArea part{std::max(f.minX, area.minX), std::max(f.minZ, area.minZ),
+                                       std::min(f.maxX, area.maxX), std::min(f.maxZ, area.maxZ)};
+                    if (part.minX <= part.maxX && part.minZ <= part.maxZ) changedFootprints.push_back(part);
+                }
                 if (std::none_of(changedAreas.begin(), changedAreas.end(), [&](const NavArea& c) {
                         return c.minX == area.minX && c.minZ == area.minZ;
                     }))
@@ -264,7 +275,10 @@ struct NavMesh::Impl {
             }
             if (changed) ++revision;
         }
-        if (done) pendingAreas.clear();
+        if (done) {
+            pendingAreas.clear();
+            pendingFootprints.clear();
+        }
         upToDate = done;
         return done;
     }
@@ -310,6 +324,12 @@ std::vector<NavArea> NavMesh::TakeChangedAreas() {
     return out;
 }
 
+std::vector<NavArea> NavMesh::TakeChangedFootprints() {
+    std::vector<NavArea> out;
+    out.swap(impl_->changedFootprints);
+    return out;
+}
+
 void NavMesh::Build(const NavBuildInput& input, const NavBuildSettings& s) {
     if (!(input.areaMax.x > input.areaMin.x) || !(input.areaMax.y > input.areaMin.y))
         throw std::invalid_argument(
@@ -351,7 +371,9 @@ void NavMesh::Build(const NavBuildInput& input, const NavBuildSettings& s) {
     m.obstacles.clear();
     m.upToDate = true;
     m.pendingAreas.clear();
+    m.pendingFootprints.clear();
     m.changedAreas.clear();
+    m.changedFootprints.clear();
     ++m.revision;
 
     auto ground = [&](float x, float z) { return input.height ? input.height(x, z) : 0.0f; };
@@ -649,8 +671,7 @@ bool NavMesh::RemoveObstacle(NavObstacleId id) {
     }
     if (dtStatusFailed(status)) return false;
     m.obstacles.erase(id);
-    m.pendingAreas.push_back(m.TileAligned(bmin, bmax));
-    m.upToDate = false;
+    m.NotePending(bmin, bmax);
     return true;
 }
 

@@ -48,6 +48,9 @@ public:
     uint64_t Revision() const;
     // The tiles rebuilt since the last call, each once.
     std::vector<NavArea> TakeChangedAreas();
+    // Where the rebuilt tiles changed for the obstacles: the parts of the added or removed obstacles'
+    // bounds (grown by the agent radius) that lie on the tiles rebuilt since the last call.
+    std::vector<NavArea> TakeChangedFootprints();
 
     // The polygon nearest to `position` within the box of half size `extents`, and the point on it
     // (Detour's nearest, which favours a polygon right under the point), or 0.

@@ -38,6 +38,8 @@ constexpr int kFirstMapShare = 2;
 constexpr float kReachSettled = 1.15f;
 // An agent this close past its stopping distance has arrived.
 constexpr float kArrived = 0.05f;
+// How far round an obstacle's bounds a path counts as running through them.
+constexpr float kFootprintMargin = 0.5f;
 
 float YawOf(Vector3 forward) {
     return std::atan2(forward.x, forward.z) * kRad2Deg;
@@ -315,11 +317,17 @@ void NavWorld::ApplyObstacleChanges() {
     for (const NavArea& area : areas)
         grid_.Rasterize(*mesh_.DetourMesh(), area,
                         [this](float x, float z, float h) { return SurfaceHeight(x, z, h); });
-    // Only the paths that run through a changed area are planned again; the others are still walkable
-    // as they are. A path that fell short is planned again too, as the change may have opened its way.
+    // Only the paths that run through an obstacle added or taken away are planned again (a path round
+    // an obstacle runs along its bounds, hence the margin); the others are still walkable as they are.
+    // A path that fell short is planned again too, as the change may have opened its way.
+    std::vector<NavArea> footprints = mesh_.TakeChangedFootprints();
+    for (NavArea& f : footprints)
+        f = {f.minX - kFootprintMargin, f.minZ - kFootprintMargin, f.maxX + kFootprintMargin,
+             f.maxZ + kFootprintMargin};
     for (NavAgentSlot& a : agents_) {
         a.polyRef = 0;
-        if (a.mode == NavAgentMode::Path && (a.status != NavPathStatus::Complete || PathCrosses(a, areas)))
+        if (a.mode == NavAgentMode::Path &&
+            (a.status != NavPathStatus::Complete || PathCrosses(a, footprints)))
             a.pending = true;
     }
     for (Field& f : fields_)

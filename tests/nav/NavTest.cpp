@@ -479,8 +479,8 @@ TEST_F(NavFixture, AHordeOnALeftMapSlotDoesNotFollowTheOldMap) {
         EXPECT_GT(a->transform().position().z, -4.5f);
 }
 
-// When an obstacle changes the mesh, agents whose way runs through it plan again; an agent whose
-// way lies elsewhere keeps walking the path it has.
+// When an obstacle changes the mesh, agents whose way runs through it plan again; agents whose way lies
+// elsewhere, even over the same rebuilt tiles, keep walking the paths they have.
 TEST_F(NavFixture, OnlyPathsThroughAChangedPlaceArePlannedAgain) {
     NavBuildInput in;
     in.areaMin = {-60, -60};
@@ -488,21 +488,26 @@ TEST_F(NavFixture, OnlyPathsThroughAChangedPlaceArePlannedAgain) {
     World().Build(in);
     NavAgent& through = SpawnAgent({-20, 0, 40});
     NavAgent& elsewhere = SpawnAgent({-20, 0, -40});
+    NavAgent& sameTiles = SpawnAgent({-20, 0, 28});
     through.SetDestination({20, 0, 40});
     elsewhere.SetDestination({20, 0, -40});
+    sameTiles.SetDestination({20, 0, 28});
     Step(3);
     ASSERT_FALSE(through.pathPending());
     ASSERT_FALSE(elsewhere.pathPending());
+    ASSERT_FALSE(sameTiles.pathPending());
     // No path is planned for now, so that those asked for stay pending.
     World().CrowdSettings().maxPathsPerStep = 0;
     World().AddBoxObstacle({0, 1, 40}, {0.5f, 2, 5});
     Step(10);
     EXPECT_TRUE(through.pathPending());
     EXPECT_FALSE(elsewhere.pathPending());
+    EXPECT_FALSE(sameTiles.pathPending());
     World().CrowdSettings().maxPathsPerStep = 32;
     Step(60 * 14);
     EXPECT_LT(Vector3::Distance(through.transform().position(), {20, 0, 40}), 1.0f);
     EXPECT_LT(Vector3::Distance(elsewhere.transform().position(), {20, 0, -40}), 1.0f);
+    EXPECT_LT(Vector3::Distance(sameTiles.transform().position(), {20, 0, 28}), 1.0f);
 }
 
 TEST_F(NavFixture, AgentMovedByTheGameCarriesOnFromThere) {
