@@ -141,10 +141,21 @@ public:
     }
 
     // Call after engine::Input::BeginFrame: the events since the last frame, in order. The wheel's press
-    // of the previous frame ends now.
+    // of the previous frame ends now. A finger or key let go in the frame it went down is let go in the
+    // next one (with what came after it), so that the scene sees the press: a quick tap between two slow
+    // frames is not lost.
     void Poll() {
         if (wheelKey_) engine::Input::KeyUp(*std::exchange(wheelKey_, std::nullopt));
-        for (const Event& e : pending_) {
+        std::set<int> fingersDown;
+        std::set<engine::Key> keysDown;
+        size_t applied = 0;
+        for (; applied < pending_.size(); ++applied) {
+            const Event& e = pending_[applied];
+            if ((e.kind == Event::Up && fingersDown.count(e.finger)) ||
+                (e.kind == Event::KeyUp && keysDown.count(e.key)))
+                break;
+            if (e.kind == Event::Down) fingersDown.insert(e.finger);
+            if (e.kind == Event::KeyDown) keysDown.insert(e.key);
             switch (e.kind) {
             case Event::Down: engine::Input::TouchDown(e.finger, e.at); break;
             case Event::Move: engine::Input::TouchMove(e.finger, e.at); break;
@@ -158,7 +169,7 @@ public:
                 break;
             }
         }
-        pending_.clear();
+        pending_.erase(pending_.begin(), pending_.begin() + static_cast<std::ptrdiff_t>(applied));
     }
 
 private:
@@ -415,9 +426,18 @@ int Start(int argc, char** argv) {
         return 2;
     }
     engine::Content::SetRoot("/content");
+    // The data folder is kept in the browser's storage by the page (IndexedDB under /data).
     engine::Application::SetDataPath("/data");
     std::error_code ec;
     std::filesystem::create_directories("/data", ec);
+    try {
+        const bool tutorial = g->settings.tutorial;
+        g->settings = engine::Settings::Load(engine::Settings::DefaultFile());
+        if (!tutorial) g->settings.tutorial = false;
+    } catch (const engine::ContentError& e) {
+        std::fprintf(stderr, "holdout: bad settings: %s\n", e.what());
+        return 1;
+    }
 
     EmscriptenWebGLContextAttributes attributes;
     emscripten_webgl_init_context_attributes(&attributes);

@@ -167,6 +167,13 @@ class Chromium:
         time.sleep(0.1)
         self.port = int(open(port_file).read().split()[0])
 
+    def command(self, method, **params):
+        """A command to the browser itself (not to a page)."""
+        if not hasattr(self, "session"):
+            with urllib.request.urlopen(f"http://127.0.0.1:{self.port}/json/version", timeout=10) as response:
+                self.session = Page(json.loads(response.read())["webSocketDebuggerUrl"])
+        return self.session.command(method, **params)
+
     def new_page(self):
         request = urllib.request.Request(f"http://127.0.0.1:{self.port}/json/new?about:blank", method="PUT")
         with urllib.request.urlopen(request, timeout=10) as response:

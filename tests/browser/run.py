@@ -9,6 +9,7 @@
   the device's pixels and the labels stand apart inside it;
 - a touch session through the DevTools protocol moves the player with the left stick, fires with the
   right one and zooms with a pinch;
+- the screenshot key hands the browser a download of the camera's view;
 - the headless game in the browser gives a summary of the same shape for every recorded seed, compared
   byte for byte with the desktop's (the report says which agree and where the others differ).
 
@@ -273,6 +274,32 @@ def test_touch_moves_fires_and_zooms(session, report):
         session.browser.close_page(page)
 
 
+def test_screenshot_key_downloads_a_picture(session, report):
+    folder = os.path.join(session.browser.profile, "downloads")
+    os.makedirs(folder, exist_ok=True)
+    page = session.open(PLAY, 1280, 720)
+    try:
+        session.browser.command("Browser.setDownloadBehavior", behavior="allow", downloadPath=folder)
+        wait_frames(page, 30)
+        for kind in ("keyDown", "keyUp"):
+            page.command("Input.dispatchKeyEvent", type=kind, key="p", code="KeyP", windowsVirtualKeyCode=80)
+        end = time.monotonic() + 30
+        files = []
+        while time.monotonic() < end and not files:
+            files = [f for f in os.listdir(folder) if f.startswith("holdout-") and f.endswith(".png")]
+            time.sleep(0.2)
+        check(files, "the screenshot key should hand the browser a holdout-*.png download; the console said: "
+              + repr(page.console[-5:]))
+        picture = png.decode(open(os.path.join(folder, files[0]), "rb").read())
+        check((picture.width, picture.height) == (1280, 720),
+              f"the screenshot should be the canvas's size, not {picture.width} x {picture.height}")
+        grass = ground_share(picture)
+        check(grass > 0.3, f"the screenshot should show the ground, not {grass:.2f} of grass")
+        check(not page.errors(), f"the console should show no error: {page.errors()}")
+    finally:
+        session.browser.close_page(page)
+
+
 def shape(value):
     if isinstance(value, dict):
         return {k: shape(v) for k, v in value.items()}
@@ -376,6 +403,7 @@ def main():
         ("the page loads and plays", lambda s, r: test_page_loads_and_plays(s, r)),
         ("16:9 and 19.5:9 screens lay out", lambda s, r: test_screens_lay_out(s, r)),
         ("touch moves, fires and zooms", lambda s, r: test_touch_moves_fires_and_zooms(s, r)),
+        ("the screenshot key downloads a picture", lambda s, r: test_screenshot_key_downloads_a_picture(s, r)),
         ("headless summaries beside the desktop's",
          lambda s, r: test_headless_summaries_beside_the_desktop(s, r, args.golden)),
         ("measured costs", lambda s, r: test_measured_costs(s, r, args.desktop)),
