@@ -364,4 +364,28 @@ TEST_F(WorldLevel, WeathersComeFollowTheCameraAndGoAgain) {
     EXPECT_GT(checked, 0);
 }
 
+// The clock lies over none of the HUD's resource entries, the heartbeat display or any button, at a phone's
+// and a desktop window's size (it once covered the population entry in a 16:9 window).
+TEST_F(WorldLevel, TheClockCoversNoResourceEntryNoDisplayAndNoButton) {
+    const auto overlap = [](const std::array<Vector3, 4>& a, const std::array<Vector3, 4>& b) {
+        return a[0].x < b[2].x && b[0].x < a[2].x && a[0].y < b[2].y && b[0].y < a[2].y;
+    };
+    for (Vector2 size : {Vector2(1920, 1080), Vector2(1280, 720), Vector2(2400, 1080), Vector2(1440, 1080)}) {
+        Input::SetScreenSize(size);
+        Step(2);
+        const auto clock = Ui("WorldUi/Clock").GetComponent<RectTransform>()->GetWorldCorners();
+        std::vector<const GameObject*> others = {scene().Find("HUD/ResourceStrip"), scene().Find("Shell/HeartRate")};
+        ASSERT_NE(others[0], nullptr);
+        ASSERT_NE(others[1], nullptr);
+        for (Button* b : scene().FindObjectsOfType<Button>()) {
+            if (b->gameObject().activeInHierarchy()) others.push_back(&b->gameObject());
+        }
+        for (const GameObject* other : others) {
+            EXPECT_FALSE(overlap(clock, other->GetComponent<RectTransform>()->GetWorldCorners()))
+                << "the clock covers " << other->name() << " at " << size.x << "x" << size.y;
+        }
+    }
+    Input::SetScreenSize({1920, 1080});
+}
+
 } // namespace
