@@ -9,10 +9,13 @@
 #include <recastnavigation/Recast.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <stdexcept>
 #include <string>
+#include <system_error>
+#include <thread>
 #include <unordered_set>
 
 namespace engine {
@@ -20,6 +23,8 @@ namespace {
 
 constexpr unsigned short kWalkFlag = 1;
 constexpr int kLayersPerTile = 4;
+// Threads that build the tiles of a level at once.
+constexpr int kBuildThreads = 4;
 constexpr int kMaxPathPolys = 2048;
 constexpr int kMaxCorners = 512;
 // How far from the agent's feet a path may start, and how far from its goal it may end.
@@ -467,107 +472,149 @@ void NavMesh::Build(const NavBuildInput& input, const NavBuildSettings& s) {
     cfg.width = s.tileSize + border * 2;
     cfg.height = s.tileSize + border * 2;
 
-    rcContext ctx(false);
-    TriangleSoup soup;
-    std::vector<unsigned char> areas;
-    for (int tz = 0; tz < m.tilesZ; ++tz) {
-        for (int tx = 0; tx < m.tilesX; ++tx) {
-            cfg.bmin[0] = orig[0] + tx * m.tileWorld - border * s.cellSize;
-            cfg.bmin[1] = minY;
-            cfg.bmin[2] = orig[2] + tz * m.tileWorld - border * s.cellSize;
-            cfg.bmax[0] = orig[0] + (tx + 1) * m.tileWorld + border * s.cellSize;
-            cfg.bmax[1] = maxY;
-            cfg.bmax[2] = orig[2] + (tz + 1) * m.tileWorld + border * s.cellSize;
-            const Bounds2 tile{cfg.bmin[0], cfg.bmin[2], cfg.bmax[0], cfg.bmax[2]};
+    // The layers of one tile, built from the geometry over it; false when Recast fails.
+    struct TileLayers {
+        std::vector<std::pair<unsigned char*, int>> layers;
+        bool ok = true;
+    };
+    auto buildTile = [&](int tx, int tz, rcContext& ctx, TriangleSoup& soup,
+                         std::vector<unsigned char>& areas, TileLayers& out) {
+        rcConfig tcfg = cfg;
+        tcfg.bmin[0] = orig[0] + tx * m.tileWorld - border * s.cellSize;
+        tcfg.bmin[1] = minY;
+        tcfg.bmin[2] = orig[2] + tz * m.tileWorld - border * s.cellSize;
+        tcfg.bmax[0] = orig[0] + (tx + 1) * m.tileWorld + border * s.cellSize;
+        tcfg.bmax[1] = maxY;
+        tcfg.bmax[2] = orig[2] + (tz + 1) * m.tileWorld + border * s.cellSize;
+        const Bounds2 tile{tcfg.bmin[0], tcfg.bmin[2], tcfg.bmax[0], tcfg.bmax[2]};
 
-            soup.verts.clear();
-            soup.tris.clear();
-            const int i0 = std::clamp(static_cast<int>(std::floor((tile.minX - input.areaMin.x) / spacing)),
-                                      0, samplesX);
-            const int i1 =
-                std::clamp(static_cast<int>(std::ceil((tile.maxX - input.areaMin.x) / spacing)), 0, samplesX);
-            const int j0 = std::clamp(static_cast<int>(std::floor((tile.minZ - input.areaMin.y) / spacing)),
-                                      0, samplesZ);
-            const int j1 =
-                std::clamp(static_cast<int>(std::ceil((tile.maxZ - input.areaMin.y) / spacing)), 0, samplesZ);
-            const int rowLength = i1 - i0 + 1;
-            for (int j = j0; j <= j1; ++j)
-                for (int i = i0; i <= i1; ++i)
-                    soup.AddVertex(
-                        {sampleX(i), heights[static_cast<size_t>(j) * (samplesX + 1) + i], sampleZ(j)});
-            for (int j = 0; j < j1 - j0; ++j) {
-                for (int i = 0; i < i1 - i0; ++i) {
-                    int a = j * rowLength + i, b = a + 1, c = a + rowLength, d = c + 1;
-                    // Wound as Recast expects an upward face: a, c, b and b, c, d.
-                    soup.tris.insert(soup.tris.end(), {a, c, b, b, c, d});
-                }
-            }
-            for (size_t k = 0; k < input.boxes.size(); ++k)
-                if (boxBounds[k].Overlaps(tile)) AddBox(soup, input.boxes[k]);
-            for (const NavCylinder& c : input.cylinders) {
-                Bounds2 cb{c.base.x - c.radius, c.base.z - c.radius, c.base.x + c.radius,
-                           c.base.z + c.radius};
-                if (cb.Overlaps(tile)) AddCylinder(soup, c);
-            }
-            if (soup.TriangleCount() == 0) continue;
-
-            const int nverts = static_cast<int>(soup.verts.size() / 3);
-            const int ntris = soup.TriangleCount();
-            areas.assign(static_cast<size_t>(ntris), 0);
-            rcHeightfield* solid = rcAllocHeightfield();
-            rcCompactHeightfield* chf = rcAllocCompactHeightfield();
-            rcHeightfieldLayerSet* layers = rcAllocHeightfieldLayerSet();
-            bool ok =
-                solid && chf && layers &&
-                rcCreateHeightfield(&ctx, *solid, cfg.width, cfg.height, cfg.bmin, cfg.bmax, cfg.cs, cfg.ch);
-            if (ok) {
-                rcMarkWalkableTriangles(&ctx, cfg.walkableSlopeAngle, soup.verts.data(), nverts,
-                                        soup.tris.data(), ntris, areas.data());
-                ok = rcRasterizeTriangles(&ctx, soup.verts.data(), nverts, soup.tris.data(), areas.data(),
-                                          ntris, *solid, cfg.walkableClimb);
-            }
-            if (ok) {
-                rcFilterLowHangingWalkableObstacles(&ctx, cfg.walkableClimb, *solid);
-                rcFilterLedgeSpans(&ctx, cfg.walkableHeight, cfg.walkableClimb, *solid);
-                rcFilterWalkableLowHeightSpans(&ctx, cfg.walkableHeight, *solid);
-                ok = rcBuildCompactHeightfield(&ctx, cfg.walkableHeight, cfg.walkableClimb, *solid, *chf) &&
-                     rcErodeWalkableArea(&ctx, cfg.walkableRadius, *chf) &&
-                     rcBuildHeightfieldLayers(&ctx, *chf, cfg.borderSize, cfg.walkableHeight, *layers);
-            }
-            for (int li = 0; ok && li < std::min(layers->nlayers, kLayersPerTile); ++li) {
-                const rcHeightfieldLayer& layer = layers->layers[li];
-                dtTileCacheLayerHeader header{};
-                header.magic = DT_TILECACHE_MAGIC;
-                header.version = DT_TILECACHE_VERSION;
-                header.tx = tx;
-                header.ty = tz;
-                header.tlayer = li;
-                dtVcopy(header.bmin, layer.bmin);
-                dtVcopy(header.bmax, layer.bmax);
-                header.width = static_cast<unsigned char>(layer.width);
-                header.height = static_cast<unsigned char>(layer.height);
-                header.minx = static_cast<unsigned char>(layer.minx);
-                header.maxx = static_cast<unsigned char>(layer.maxx);
-                header.miny = static_cast<unsigned char>(layer.miny);
-                header.maxy = static_cast<unsigned char>(layer.maxy);
-                header.hmin = static_cast<unsigned short>(layer.hmin);
-                header.hmax = static_cast<unsigned short>(layer.hmax);
-                unsigned char* data = nullptr;
-                int dataSize = 0;
-                ok = dtStatusSucceed(dtBuildTileCacheLayer(&m.compressor, &header, layer.heights, layer.areas,
-                                                           layer.cons, &data, &dataSize)) &&
-                     dtStatusSucceed(m.cache->addTile(data, dataSize, DT_COMPRESSEDTILE_FREE_DATA, nullptr));
-                if (!ok) dtFree(data);
-            }
-            rcFreeHeightField(solid);
-            rcFreeCompactHeightfield(chf);
-            rcFreeHeightfieldLayerSet(layers);
-            if (!ok) {
-                m.Free();
-                throw std::runtime_error("navigation build: tile (" + std::to_string(tx) + ", " +
-                                         std::to_string(tz) + ") could not be built");
+        soup.verts.clear();
+        soup.tris.clear();
+        const int i0 =
+            std::clamp(static_cast<int>(std::floor((tile.minX - input.areaMin.x) / spacing)), 0, samplesX);
+        const int i1 =
+            std::clamp(static_cast<int>(std::ceil((tile.maxX - input.areaMin.x) / spacing)), 0, samplesX);
+        const int j0 =
+            std::clamp(static_cast<int>(std::floor((tile.minZ - input.areaMin.y) / spacing)), 0, samplesZ);
+        const int j1 =
+            std::clamp(static_cast<int>(std::ceil((tile.maxZ - input.areaMin.y) / spacing)), 0, samplesZ);
+        const int rowLength = i1 - i0 + 1;
+        for (int j = j0; j <= j1; ++j)
+            for (int i = i0; i <= i1; ++i)
+                soup.AddVertex(
+                    {sampleX(i), heights[static_cast<size_t>(j) * (samplesX + 1) + i], sampleZ(j)});
+        for (int j = 0; j < j1 - j0; ++j) {
+            for (int i = 0; i < i1 - i0; ++i) {
+                int a = j * rowLength + i, b = a + 1, c = a + rowLength, d = c + 1;
+                // Wound as Recast expects an upward face: a, c, b and b, c, d.
+                soup.tris.insert(soup.tris.end(), {a, c, b, b, c, d});
             }
         }
+        for (size_t k = 0; k < input.boxes.size(); ++k)
+            if (boxBounds[k].Overlaps(tile)) AddBox(soup, input.boxes[k]);
+        for (const NavCylinder& c : input.cylinders) {
+            Bounds2 cb{c.base.x - c.radius, c.base.z - c.radius, c.base.x + c.radius, c.base.z + c.radius};
+            if (cb.Overlaps(tile)) AddCylinder(soup, c);
+        }
+        if (soup.TriangleCount() == 0) return;
+
+        const int nverts = static_cast<int>(soup.verts.size() / 3);
+        const int ntris = soup.TriangleCount();
+        areas.assign(static_cast<size_t>(ntris), 0);
+        rcHeightfield* solid = rcAllocHeightfield();
+        rcCompactHeightfield* chf = rcAllocCompactHeightfield();
+        rcHeightfieldLayerSet* layers = rcAllocHeightfieldLayerSet();
+        bool ok = solid && chf && layers &&
+                  rcCreateHeightfield(&ctx, *solid, tcfg.width, tcfg.height, tcfg.bmin, tcfg.bmax, tcfg.cs,
+                                      tcfg.ch);
+        if (ok) {
+            rcMarkWalkableTriangles(&ctx, tcfg.walkableSlopeAngle, soup.verts.data(), nverts,
+                                    soup.tris.data(), ntris, areas.data());
+            ok = rcRasterizeTriangles(&ctx, soup.verts.data(), nverts, soup.tris.data(), areas.data(), ntris,
+                                      *solid, tcfg.walkableClimb);
+        }
+        if (ok) {
+            rcFilterLowHangingWalkableObstacles(&ctx, tcfg.walkableClimb, *solid);
+            rcFilterLedgeSpans(&ctx, tcfg.walkableHeight, tcfg.walkableClimb, *solid);
+            rcFilterWalkableLowHeightSpans(&ctx, tcfg.walkableHeight, *solid);
+            ok = rcBuildCompactHeightfield(&ctx, tcfg.walkableHeight, tcfg.walkableClimb, *solid, *chf) &&
+                 rcErodeWalkableArea(&ctx, tcfg.walkableRadius, *chf) &&
+                 rcBuildHeightfieldLayers(&ctx, *chf, tcfg.borderSize, tcfg.walkableHeight, *layers);
+        }
+        for (int li = 0; ok && li < std::min(layers->nlayers, kLayersPerTile); ++li) {
+            const rcHeightfieldLayer& layer = layers->layers[li];
+            dtTileCacheLayerHeader header{};
+            header.magic = DT_TILECACHE_MAGIC;
+            header.version = DT_TILECACHE_VERSION;
+            header.tx = tx;
+            header.ty = tz;
+            header.tlayer = li;
+            dtVcopy(header.bmin, layer.bmin);
+            dtVcopy(header.bmax, layer.bmax);
+            header.width = static_cast<unsigned char>(layer.width);
+            header.height = static_cast<unsigned char>(layer.height);
+            header.minx = static_cast<unsigned char>(layer.minx);
+            header.maxx = static_cast<unsigned char>(layer.maxx);
+            header.miny = static_cast<unsigned char>(layer.miny);
+            header.maxy = static_cast<unsigned char>(layer.maxy);
+            header.hmin = static_cast<unsigned short>(layer.hmin);
+            header.hmax = static_cast<unsigned short>(layer.hmax);
+            unsigned char* data = nullptr;
+            int dataSize = 0;
+            ok = dtStatusSucceed(dtBuildTileCacheLayer(&m.compressor, &header, layer.heights, layer.areas,
+                                                       layer.cons, &data, &dataSize));
+            if (ok) out.layers.emplace_back(data, dataSize);
+        }
+        rcFreeHeightField(solid);
+        rcFreeCompactHeightfield(chf);
+        rcFreeHeightfieldLayerSet(layers);
+        out.ok = ok;
+    };
+    // The tiles are built on a few threads (each on its own tiles, from the shared input read only), then
+    // handed to the tile cache in order, so the mesh is the same whatever the threads.
+    const int tiles = m.tilesX * m.tilesZ;
+    std::vector<TileLayers> built(static_cast<size_t>(tiles));
+    std::atomic<int> nextTile{0};
+    auto worker = [&] {
+        rcContext ctx(false);
+        TriangleSoup soup;
+        std::vector<unsigned char> areas;
+        for (int t = nextTile++; t < tiles; t = nextTile++)
+            buildTile(t % m.tilesX, t / m.tilesX, ctx, soup, areas, built[static_cast<size_t>(t)]);
+    };
+    std::vector<std::thread> helpers;
+#if !defined(__EMSCRIPTEN__) || defined(__EMSCRIPTEN_PTHREADS__)
+    const int threads =
+        std::min({static_cast<int>(std::thread::hardware_concurrency()), kBuildThreads, tiles});
+    for (int i = 1; i < threads; ++i) {
+        try {
+            helpers.emplace_back(worker);
+        } catch (const std::system_error&) {
+            break; // no more threads to be had: the ones there are share the rest
+        }
+    }
+#endif
+    worker();
+    for (std::thread& t : helpers)
+        t.join();
+    bool ok = true;
+    int failed = -1;
+    for (int t = 0; t < tiles; ++t) {
+        TileLayers& tile = built[static_cast<size_t>(t)];
+        if (ok && !tile.ok) failed = t;
+        ok = ok && tile.ok;
+        for (auto& [data, size] : tile.layers) {
+            if (ok && dtStatusSucceed(m.cache->addTile(data, size, DT_COMPRESSEDTILE_FREE_DATA, nullptr)))
+                continue;
+            if (ok) failed = t;
+            ok = false;
+            dtFree(data);
+        }
+    }
+    if (!ok) {
+        m.Free();
+        throw std::runtime_error("navigation build: tile (" + std::to_string(failed % m.tilesX) + ", " +
+                                 std::to_string(failed / m.tilesX) + ") could not be built");
     }
     for (int tz = 0; tz < m.tilesZ; ++tz) {
         for (int tx = 0; tx < m.tilesX; ++tx) {
