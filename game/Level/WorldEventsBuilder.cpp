@@ -38,7 +38,7 @@
 #include "game/Other/Parachute.h"
 #include "game/Other/Parachuting.h"
 #include "game/TimeWeatherManager/TimeWeatherManager.h"
-#include "game/Triger/TrigerEnterVehicle.h"
+#include "game/Triger/TrigerDoor.h"
 #include "game/Ui/ADRewardButton.h"
 #include "game/Ui/EnterUi.h"
 #include "game/Ui/UiManager.h"
@@ -533,9 +533,8 @@ std::function<GameObject&(engine::Scene&)> MakeVehicle(const JsonNode& j) {
         }
         auto& trigger = go.AddComponent<engine::SphereCollider>();
         trigger.SetIsTrigger(true);
-        trigger.SetRadius(enterRadius);
         trigger.SetCenter({0, height / 2, 0});
-        go.AddComponent<Triger::TrigerEnterVehicle>();
+        go.AddComponent<Triger::TrigerDoor>().TrigerRadius = enterRadius;
         auto& armour = go.AddComponent<Vehicle::VehicleDurability>();
         armour.MaxHealth = maxHealth;
         armour.CurHealth = maxHealth;

@@ -12,7 +12,7 @@
 #include "game/Manager/GameManager.h"
 #include "game/Manager/VehicleManager.h"
 #include "game/TopDownInput/TopDownInput.h"
-#include "game/Triger/TrigerEnterVehicle.h"
+#include "game/Triger/TrigerDoor.h"
 #include "game/Ui/EnterUi.h"
 #include "game/Vehicle/DrivableVehicle.h"
 #include "game/Vehicle/VehicleDurability.h"
@@ -59,10 +59,8 @@ protected:
         vehicle->DrivingSound = "VehicleDrive";
         auto& dust = Create("Dust", &car->transform()).AddComponent<ParticleSystem>();
         vehicle->DrivableRoadEffect = &dust;
-        auto& trigger = car->AddComponent<SphereCollider>();
-        trigger.SetIsTrigger(true);
-        trigger.SetRadius(3);
-        car->AddComponent<Quarn::Triger::TrigerEnterVehicle>();
+        car->AddComponent<SphereCollider>();
+        car->AddComponent<Quarn::Triger::TrigerDoor>().TrigerRadius = 3;
         armour = &car->AddComponent<Quarn::Vehicle::VehicleDurability>();
         armour->MaxHealth = armour->CurHealth = 100;
 
@@ -112,11 +110,20 @@ protected:
 };
 
 TEST_F(Vehicles, WalkingIntoTheTriggerShowsThePanelAndWalkingOutHidesIt) {
-    EXPECT_FALSE(panel->gameObject().activeSelf());
+    const auto* sphere = car->GetComponent<SphereCollider>();
+    EXPECT_TRUE(sphere->isTrigger());
+    EXPECT_FLOAT_EQ(sphere->radius(), 3) << "the door's trigger sets its sphere";
+    GameObject& stranger = Character("Stranger", {-20, 0, 0});
+    Step();
+    stranger.transform().SetPosition({9, 0, 0});
+    Step(3);
+    EXPECT_FALSE(panel->gameObject().activeSelf()) << "only the player's tag opens the door";
+    EXPECT_EQ(log.Count("进入触发器"), 0u);
     player->transform().SetPosition({8, 0, 0});
     Step(3);
     EXPECT_TRUE(panel->gameObject().activeSelf());
     EXPECT_EQ(vehicles->CurTrigerDrivableVehicle.Get(), vehicle);
+    EXPECT_EQ(log.Count("进入触发器"), 1u);
     player->transform().SetPosition({-10, 0, 0});
     Step(3);
     EXPECT_FALSE(panel->gameObject().activeSelf());

@@ -23,6 +23,7 @@
 #include "game/Other/Parachute.h"
 #include "game/Spawn/WaveDirector.h"
 #include "game/TimeWeatherManager/TimeWeatherManager.h"
+#include "game/Triger/TrigerDoor.h"
 #include "game/Ui/ADRewardButton.h"
 #include "game/Vehicle/AutoRotateTarget.h"
 #include "game/Vehicle/DrivableVehicle.h"
@@ -162,6 +163,7 @@ TEST_F(WorldLevel, AnAdvertForACarDropsItWhichIsDrivenThroughAWaveAndLeft) {
     ASSERT_NE(car, nullptr);
     const Vector3 spot = character->transform().position();
     EXPECT_LT(Vector3::Distance(car->transform().position(), spot), 2.0f) << "on the player's spot";
+    EXPECT_NE(car->GetComponent<Quarn::Triger::TrigerDoor>(), nullptr) << "its door is the enter trigger";
     Step(3);
     ASSERT_TRUE(Ui("WorldUi/VehiclePanel").activeSelf()) << "standing by the car shows the enter button";
 
