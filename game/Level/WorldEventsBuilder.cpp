@@ -19,6 +19,7 @@
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/ParticleSystem.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/Canvas.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/UiBuilder.h"
 #include "game/Airdrop/AirdropManager.h"
@@ -32,6 +33,7 @@
 #include "game/Manager/ADManager.h"
 #include "game/Manager/GameManager.h"
 #include "game/Manager/PoolManager.h"
+#include "game/Manager/QSceneManager.h"
 #include "game/Manager/RewardManager.h"
 #include "game/Manager/VehicleManager.h"
 #include "game/Other/Flashlight.h"
@@ -41,6 +43,7 @@
 #include "game/Triger/TrigerDoor.h"
 #include "game/Ui/ADRewardButton.h"
 #include "game/Ui/EnterUi.h"
+#include "game/Ui/LoadPlane.h"
 #include "game/Ui/UiManager.h"
 #include "game/Vehicle/AutoRotateTarget.h"
 #include "game/Vehicle/DrivableVehicle.h"
@@ -622,9 +625,24 @@ void RegisterWorldKinds() {
     RegisterTemplateKind("model", MakeModel);
 }
 
+// The loading panel, over everything from the moment a scene load starts until the next scene runs. Its
+// root stays awake (so that it is marked to survive loads from the start); its `Panel` shows on a load.
+void BuildLoadPlane(engine::Scene& scene, const JsonNode& layout) {
+    GameObject& root = engine::BuildUi(scene, layout, nullptr);
+    if (!root.GetComponent<engine::Canvas>()) layout.Fail("the loading panel must be a canvas of its own");
+    root.AddComponent<Ui::LoadPlane>();
+    GameObject& panel = engine::FindUiPath(root, "Panel", layout);
+    panel.SetActive(false);
+    Manager::QSceneManager* loader = Manager::QSceneManager::instance;
+    if (!loader) layout.Fail("the loading panel needs the level's scene loader (the HUD's curtain)");
+    loader->LoadStartEvent.AddListener([ref = engine::Ref<GameObject>(panel)] {
+        if (GameObject* p = ref.Get()) p->SetActive(true);
+    });
+}
+
 void BuildWorldEvents(engine::Scene& scene, const JsonNode& world) {
-    world.Accept({"templates", "pools", "ui", "reviveUi", "adOverlay", "clock", "arrival", "airdrop", "rewards",
-                  "flashlight"});
+    world.Accept({"templates", "pools", "ui", "reviveUi", "adOverlay", "loadPlane", "clock", "arrival", "airdrop",
+                  "rewards", "flashlight"});
     Manager::GameManager* game = Manager::GameManager::Instance;
     GameObject* player = game ? game->Player.Get() : nullptr;
     if (!player) world.Fail("the world's events need the level's player");
@@ -644,6 +662,7 @@ void BuildWorldEvents(engine::Scene& scene, const JsonNode& world) {
     BuildVehiclePanel(scene, ui, layout);
     BuildFlashlight(scene, world["flashlight"], ui, layout, *player);
     if (world.Has("adOverlay")) BuildAdOverlay(scene, world["adOverlay"]);
+    if (world.Has("loadPlane")) BuildLoadPlane(scene, world["loadPlane"]);
     BuildArrival(scene, world["arrival"], ui, layout, *player);
 }
 

@@ -35,6 +35,7 @@ engine::Routine QSceneManager::FadeAndLoad(int SceneIndex) {
         if (engine::Image* curtain = Blackground.Get()) curtain->SetColor(c);
         co_await engine::Wait::Frame();
     } while (a < 1);
+    LoadStartEvent.Invoke();
     if (!engine::SceneManager::LoadSceneAsync(SceneIndex))
         engine::Log::Warning("QSceneManager: no scene with build index " + std::to_string(SceneIndex));
 }

@@ -1,5 +1,6 @@
 #pragma once
 #include "engine/core/Component.h"
+#include "engine/core/EventHook.h"
 
 namespace engine {
 class Image;
@@ -17,6 +18,8 @@ public:
 
     // Full-screen curtain; starts fully transparent.
     engine::Ref<engine::Image> Blackground;
+    // Raised when the curtain is black and the load starts (the loading panel shows itself).
+    engine::EventHook<> LoadStartEvent;
 
     // Fades the curtain to black over about two seconds of game time, then loads the scene.
     void LoadScene(int SceneIndex);
