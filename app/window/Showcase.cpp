@@ -62,6 +62,8 @@ void Night(engine::Scene& scene) {
                                                                    "showcase rain"));
     if (player) rain.follow = &player->transform();
     rain.followOffset = {0, 18, 0};
+    // The same streaks whatever else the level holds.
+    rain.SetSeed(12345);
     rain.Play();
 
     engine::BuildUi(scene, engine::ParseJson(R"({ "name": "ShowcaseUi",

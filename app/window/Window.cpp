@@ -25,6 +25,7 @@
 #include "game/Bot/AutoPlayer.h"
 #include "game/Bot/Monkey.h"
 #include "game/Level/WorldEventsBuilder.h"
+#include "game/TimeWeatherManager/TimeWeatherManager.h"
 #include "game/Level/Summary.h"
 #include "game/Ui/ScreenshotHandler.h"
 
@@ -367,6 +368,18 @@ int RunWindowed(const Options& options, const engine::Settings& settings, const 
     // Tools and tests that look at the ground start there, without the fall from the helicopter.
     if (const char* skip = std::getenv("HOLDOUT_SKIP_ARRIVAL"); skip && *skip == '1')
         Quarn::Level::SkipArrival(*engine::SceneManager::Active());
+    // Tools and tests that look at a time of day start the level's clock at that hour.
+    if (const char* hour = std::getenv("HOLDOUT_CLOCK_HOUR"); hour && *hour) {
+        char* end = nullptr;
+        const long h = std::strtol(hour, &end, 10);
+        auto* clock = engine::SceneManager::Active()->FindObjectOfType<Quarn::TimeWeatherManager::TimeWeatherManager>(true);
+        if (*end != '\0' || h < 0 || h > 23 || !clock) {
+            std::fprintf(stderr, "holdout: HOLDOUT_CLOCK_HOUR must be an hour 0-23 for a level with a clock, not \"%.40s\"\n", hour);
+            return 2;
+        }
+        clock->CurTime1 = {clock->CurTime1.x, static_cast<float>(h), 0, 0};
+        clock->SetTime();
+    }
     if (const char* showcase = std::getenv("HOLDOUT_SHOWCASE"); showcase && *showcase) {
         if (!window::AddShowcase(*engine::SceneManager::Active(), showcase)) {
             std::fprintf(stderr, "holdout: HOLDOUT_SHOWCASE knows \"night\", \"house\", \"house-roof\" and \"cut\", not \"%.40s\"\n",

@@ -115,6 +115,9 @@ public:
     void Stop();
     // Stops emitting and drops every live particle.
     void Clear();
+    // Fixes the random stream of the next emissions (by default each system seeds its own from its
+    // object's id), for pictures that must not change with what else the scene holds.
+    void SetSeed(uint32_t seed) { rng_ = seed ? seed : 1; }
     bool isPlaying() const { return playing_; }
     float time() const { return time_; }
     int playCount() const { return playCount_; }

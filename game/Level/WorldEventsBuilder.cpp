@@ -168,7 +168,8 @@ T& UiPart(GameObject& root, const std::string& path, const JsonNode& where) {
 
 void BuildClock(engine::Scene& scene, const JsonNode& j, GameObject& ui, const JsonNode& layout) {
     j.Accept({"CurTime1", "DayRealTimeMinute", "DirectionIntensityCurve", "ambientIntensityCurve", "DaySound",
-             "DayVolume", "NightSound", "NightVolume", "OPneShowTimeText", "weathers"});
+             "DayVolume", "NightSound", "NightVolume", "OPneShowTimeText", "NightSkyColor", "NightFogColor",
+             "weathers"});
     GameObject& go = scene.CreateObject("TimeWeatherManager");
     auto& clock = go.AddComponent<TimeWeatherManager::TimeWeatherManager>();
     clock.CurTime1 = ReadClockValue(j["CurTime1"]);
@@ -181,6 +182,13 @@ void BuildClock(engine::Scene& scene, const JsonNode& j, GameObject& ui, const J
     clock.NightSound = SoundNamed(scene, j["NightSound"]);
     clock.NightVolume = j.FloatOr("NightVolume", 1, 0, 4);
     clock.OPneShowTimeText = j.Bool("OPneShowTimeText", false);
+    if (j.Has("NightSkyColor") != j.Has("NightFogColor"))
+        j.Fail("the night's sky needs both \"NightSkyColor\" and \"NightFogColor\"");
+    clock.TintSky = j.Has("NightSkyColor");
+    if (clock.TintSky) {
+        clock.NightSkyColor = j.ColorOr("NightSkyColor", engine::Color::Black());
+        clock.NightFogColor = j.ColorOr("NightFogColor", engine::Color::Black());
+    }
     if (GameObject* sun = scene.Find("Sun")) clock._light = sun->GetComponent<engine::Light>();
 
     // The weather follows what the camera follows: the parachute, the player or the vehicle.
@@ -625,17 +633,17 @@ void RegisterWorldKinds() {
     RegisterTemplateKind("model", MakeModel);
 }
 
-// The loading panel, over everything from the moment a scene load starts until the next scene runs. Its
-// root stays awake (so that it is marked to survive loads from the start); its `Panel` shows on a load.
+// The loading panel, shown over the black curtain when a scene load starts and carried into the next
+// scene while it comes up. It wakes when shown, so only a load through the scene loader carries it.
 void BuildLoadPlane(engine::Scene& scene, const JsonNode& layout) {
     GameObject& root = engine::BuildUi(scene, layout, nullptr);
-    if (!root.GetComponent<engine::Canvas>()) layout.Fail("the loading panel must be a canvas of its own");
     root.AddComponent<Ui::LoadPlane>();
     GameObject& panel = engine::FindUiPath(root, "Panel", layout);
-    panel.SetActive(false);
+    if (!panel.GetComponent<engine::Canvas>()) layout.Fail("the loading panel's \"Panel\" must be a canvas of its own");
+    root.SetActive(false);
     Manager::QSceneManager* loader = Manager::QSceneManager::instance;
     if (!loader) layout.Fail("the loading panel needs the level's scene loader (the HUD's curtain)");
-    loader->LoadStartEvent.AddListener([ref = engine::Ref<GameObject>(panel)] {
+    loader->LoadStartEvent.AddListener([ref = engine::Ref<GameObject>(root)] {
         if (GameObject* p = ref.Get()) p->SetActive(true);
     });
 }

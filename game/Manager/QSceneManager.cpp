@@ -35,7 +35,11 @@ engine::Routine QSceneManager::FadeAndLoad(int SceneIndex) {
         if (engine::Image* curtain = Blackground.Get()) curtain->SetColor(c);
         co_await engine::Wait::Frame();
     } while (a < 1);
-    LoadStartEvent.Invoke();
+    // A loading panel shows over the black for a frame before the next scene is built.
+    if (LoadStartEvent.ListenerCount() > 0) {
+        LoadStartEvent.Invoke();
+        co_await engine::Wait::Frame();
+    }
     if (!engine::SceneManager::LoadSceneAsync(SceneIndex))
         engine::Log::Warning("QSceneManager: no scene with build index " + std::to_string(SceneIndex));
 }

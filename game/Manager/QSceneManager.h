@@ -18,7 +18,7 @@ public:
 
     // Full-screen curtain; starts fully transparent.
     engine::Ref<engine::Image> Blackground;
-    // Raised when the curtain is black and the load starts (the loading panel shows itself).
+    // Raised when the curtain is black, a frame before the load starts (the loading panel shows itself).
     engine::EventHook<> LoadStartEvent;
 
     // Fades the curtain to black over about two seconds of game time, then loads the scene.

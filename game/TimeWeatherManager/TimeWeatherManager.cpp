@@ -10,6 +10,7 @@
 #include "engine/render/ParticleSystem.h"
 #include "engine/ui/Text.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace Quarn::TimeWeatherManager {
@@ -36,6 +37,15 @@ void TimeWeatherManager::Awake() {
 void TimeWeatherManager::Start() {
     engine::RenderSettings::SetAmbientIntensity(0);
     SetTime();
+    daySky_ = engine::RenderSettings::skyColor();
+    dayFog_ = engine::RenderSettings::fogColor();
+    const auto& keys = ambientIntensityCurve.Keys();
+    if (!keys.empty()) {
+        const auto [lo, hi] = std::minmax_element(keys.begin(), keys.end(),
+                                                  [](const auto& a, const auto& b) { return a.value < b.value; });
+        darkest_ = lo->value;
+        brightest_ = hi->value;
+    }
     for (Weather& w : weathers) {
         AllWeathersPercentage += w.WeatherPercentage;
         if (w.BaseWeather || !w.WeatherVFXPrefab) continue;
@@ -67,7 +77,8 @@ void TimeWeatherManager::WorkingFrame() {
         sun->transform().SetEulerAngles({SunAngles, 0, 0});
         sun->intensity = DirectionIntensityCurve.Evaluate(static_cast<float>(hours));
     }
-    engine::RenderSettings::SetAmbientIntensity(ambientIntensityCurve.Evaluate(static_cast<float>(hours)));
+    const float ambient = ambientIntensityCurve.Evaluate(static_cast<float>(hours));
+    engine::RenderSettings::SetAmbientIntensity(ambient);
 
     UpdateAmbientSound();
     if (!CurWeather) GenerateWeather();
@@ -82,6 +93,28 @@ void TimeWeatherManager::WorkingFrame() {
     } else if (StartCloseWeather) {
         StartOpenWeather = true;
         StartCloseWeather = false;
+    }
+    // Last, over what a weather's fog set or gave back.
+    if (TintSky) TintTheSky(ambient);
+}
+
+void TimeWeatherManager::TintTheSky(float ambient) {
+    const float range = brightest_ - darkest_;
+    float daylight = range > 0 ? (ambient - darkest_) / range : 1;
+    daylight = daylight < 0 ? 0 : (daylight > 1 ? 1 : daylight);
+    const bool weatherFog = CurWeather && CurWeather->OpenFog && savedFog_;
+    const engine::Color fog = weatherFog ? CurWeather->FogColor : dayFog_;
+    engine::RenderSettings::SetSkyColor(engine::Color::Lerp(NightSkyColor, daySky_, daylight));
+    tinted_ = true;
+    engine::RenderSettings::SetFogColor(engine::Color::Lerp(NightFogColor, fog, daylight));
+}
+
+void TimeWeatherManager::OnDestroy() {
+    ClearFog();
+    // The render settings outlive the scene: the next one starts in the scene's own colours.
+    if (tinted_) {
+        engine::RenderSettings::SetSkyColor(daySky_);
+        engine::RenderSettings::SetFogColor(dayFog_);
     }
 }
 

@@ -4,6 +4,7 @@
 // turns, the clock labels are written and now and then a weather starts: a particle effect that follows
 // the player with a looping sound, for a random time. All of it on one frame in five.
 #include "engine/core/Component.h"
+#include "engine/math/Color.h"
 #include "engine/math/Curve.h"
 #include "engine/math/Vector.h"
 #include "game/TimeWeatherManager/TimeSlot.h"
@@ -44,6 +45,11 @@ public:
     bool OPneShowTimeText = false;
     engine::Ref<engine::Text> day, hour, min, sen;
     bool IsDay = true;
+    // The colour behind everything and the scene's fog colour follow day and night with the ambient
+    // curve: the scene's own colours where it is highest, these where it is lowest, blended between.
+    bool TintSky = false;
+    engine::Color NightSkyColor = engine::Color::Black();
+    engine::Color NightFogColor = engine::Color::Black();
 
     // How many times each weather started, by name (for the game's summary).
     std::map<std::string, int> weathersSeen;
@@ -62,7 +68,7 @@ protected:
     void Awake() override;
     void Start() override;
     void Update() override;
-    void OnDestroy() override { ClearFog(); }
+    void OnDestroy() override;
 
 private:
     void WorkingFrame();
@@ -71,6 +77,8 @@ private:
     // A weather with fog thickens the view while it runs; the scene's own fog comes back after it.
     void ThickenFog(const Weather& w);
     void ClearFog();
+    // Sky and fog colours for the light of the hour `ambient` (the ambient curve's value).
+    void TintTheSky(float ambient);
 
     struct SavedFog {
         bool on;
@@ -78,6 +86,10 @@ private:
         float start, end, density;
     };
     std::optional<SavedFog> savedFog_;
+    // The scene's own (daylight) sky and fog colours, and the ambient curve's range.
+    engine::Color daySky_, dayFog_;
+    float darkest_ = 0, brightest_ = 0;
+    bool tinted_ = false;
 
     int GameConvertSecond = 0;
     float CurSecond = 0;

@@ -1,7 +1,7 @@
 #pragma once
-// The loading panel: marked to survive scene loads when it starts, so that, shown when a load starts, it
-// covers the next scene as it comes up. That scene builds a panel of its own, so the carried one takes
-// itself away on the new scene's first frame.
+// The loading panel: shown when a scene load starts, it marks itself to survive loads when it starts, so
+// that it covers the next scene as it comes up. That scene builds a panel of its own, so the carried one
+// takes itself away on the new scene's first frame.
 #include "engine/core/Component.h"
 
 namespace Quarn::Ui {

@@ -11,7 +11,6 @@
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/pointer/WorldRaycaster.h"
 #include "engine/render/Camera.h"
-#include "engine/ui/Canvas.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/Image.h"
 #include "game/Ai/QAIBase.h"
@@ -23,7 +22,6 @@
 #include "game/Manager/QSceneManager.h"
 #include "game/TopDownInput/MoveMobile.h"
 #include "game/TopDownInput/TopDownInput.h"
-#include "game/Ui/LoadPlane.h"
 #include "tests/support/Arrival.h"
 #include "tests/support/SceneFixture.h"
 
@@ -110,11 +108,7 @@ TEST_F(LevelFrame, TheCurtainIsATransparentTopmostImageTheSticksWorkThrough) {
     Image* curtain = loader->Blackground.Get();
     ASSERT_NE(curtain, nullptr);
     EXPECT_EQ(curtain->color(), Color::Black().WithAlpha(0));
-    // Only the loading screen lies over it, and that shows once the curtain is black and the load starts.
-    std::vector<Canvas*> canvases = EventSystem::Of(level()).Canvases();
-    std::erase_if(canvases, [](const Canvas* c) { return c->GetComponent<Quarn::Ui::LoadPlane>() != nullptr; });
-    ASSERT_FALSE(canvases.empty());
-    EXPECT_EQ(canvases.front(), curtain->rectTransform()->canvas());
+    EXPECT_EQ(EventSystem::Of(level()).Canvases().front(), curtain->rectTransform()->canvas());
     auto corners = curtain->rectTransform()->GetWorldCorners();
     EXPECT_NEAR(corners[0].x, 0, 0.01f);
     EXPECT_NEAR(corners[0].y, 0, 0.01f);

@@ -222,6 +222,29 @@ TEST_F(WindowSmoke, NightRainSpotLightAndUiMaterialsAreDrawn) {
     EXPECT_LT(Roughness(shot, {34, 220, 334, 370}), Roughness(shot, open) * 0.5);
 }
 
+// From the helicopter the ground lies far below in the haze: by day a pale sky, at night the clock turns
+// the sky and the haze a deep blue-black.
+TEST_F(WindowSmoke, TheSkyAndTheHazeFollowDayAndNight) {
+    const Area haze{880, 170, 1130, 240}; // right of the aircraft, clear of the HUD
+    std::array<int, 2> luma{};
+    std::array<double, 2> blue{};
+    const char* hours[] = {"12", "23"};
+    for (int i = 0; i < 2; ++i) {
+        env_ = std::string("HOLDOUT_CLOCK_HOUR=") + hours[i];
+        ASSERT_EQ(Run(60, ""), 0) << err_;
+        Picture shot = Load(dir_ / "shot.png");
+        ASSERT_EQ(shot.width, kWidth);
+        luma[i] = MedianLuma(shot, haze);
+        blue[i] = Share(shot, haze, [](const std::array<int, 3>& c) { return c[2] > c[0] + 6; });
+    }
+    EXPECT_GT(luma[0], 120) << "a pale haze at noon";
+    EXPECT_LT(luma[1], 35) << "a dark one at 23:00";
+    EXPECT_GT(blue[1], 0.8) << "and blue-black, the night's own colour";
+    env_ = "HOLDOUT_CLOCK_HOUR=25";
+    EXPECT_EQ(Run(5, ""), 2);
+    EXPECT_NE(err_.find("HOLDOUT_CLOCK_HOUR must be an hour 0-23"), std::string::npos) << err_;
+}
+
 TEST_F(WindowSmoke, BadInputScriptIsOneClearError) {
     EXPECT_EQ(Run(5, "3 wiggle 1 0.5 0.5\n"), 2);
     EXPECT_NE(err_.find("input.txt line 1: expected down, move, up or key"), std::string::npos) << err_;

@@ -1,6 +1,7 @@
 #include "engine/assets/Json.h"
 #include "engine/core/SceneManager.h"
 #include "engine/input/Input.h"
+#include "engine/ui/Canvas.h"
 #include "engine/ui/Text.h"
 #include "game/Level/LevelBuilder.h"
 #include "game/Manager/QSceneManager.h"
@@ -40,7 +41,7 @@ protected:
     }
     static bool Shown(const Quarn::Ui::LoadPlane* screen) {
         const Transform* panel = screen->transform().Find("Panel");
-        return panel && panel->gameObject().activeInHierarchy();
+        return panel && panel->gameObject().activeInHierarchy() && panel->gameObject().GetComponent<Canvas>();
     }
     testing_support::LogCapture log;
 };
@@ -59,6 +60,9 @@ TEST_F(LoadingPanel, ShowsWhenTheLoadStartsComesAlongAndLeavesTheNextSceneItsOwn
     Step(60);
     EXPECT_FALSE(Shown(screen)) << "not while the curtain is still falling";
     int frames = 0;
+    while (old && !Shown(screen) && frames++ < 400) Step();
+    ASSERT_TRUE(old) << "the scene loaded before the panel showed";
+    EXPECT_TRUE(Shown(screen)) << "over the black curtain, a frame before the load";
     while (old && frames++ < 400) Step();
     ASSERT_FALSE(old) << "the scene never loaded";
     // The new scene has just been built: the old screen came along, shown over it, beside the new one.

@@ -319,6 +319,7 @@ TEST_F(WorldLevel, NightFallsDarkWithItsSoundAndTheFlashlightLightsTheWay) {
     clock->SetTime();
     Step(5);
     const float daySun = sun->intensity, dayAmbient = RenderSettings::ambientIntensity();
+    const Color daySky = RenderSettings::skyColor(), dayFog = RenderSettings::fogColor();
     EXPECT_EQ(Ui("WorldUi/Clock/Hour").GetComponent<Text>()->text(), "12");
     clock->CurTime1 = {1, 18, 40, 0};
     clock->SetTime();
@@ -326,6 +327,9 @@ TEST_F(WorldLevel, NightFallsDarkWithItsSoundAndTheFlashlightLightsTheWay) {
     EXPECT_EQ(clock->_timeSlot, Quarn::TimeWeatherManager::TimeSlot::night);
     EXPECT_LT(sun->intensity, daySun * 0.2f);
     EXPECT_LT(RenderSettings::ambientIntensity(), dayAmbient * 0.5f);
+    auto luma = [](Color c) { return 0.3f * c.r + 0.59f * c.g + 0.11f * c.b; };
+    EXPECT_LT(luma(RenderSettings::skyColor()), luma(daySky) * 0.2f) << "the sky darkens";
+    EXPECT_LT(luma(RenderSettings::fogColor()), luma(dayFog) * 0.2f) << "and the haze with it";
     EXPECT_EQ(Ui("WorldUi/Clock/Hour").GetComponent<Text>()->text(), "20");
     Step(5);
     EXPECT_TRUE(scene().Service<AudioManager>().IsPlaying("AmbienceNight"));
