@@ -26,6 +26,7 @@
 #include "game/Manager/PoolManager.h"
 #include "game/VFX/AutoCleanVFX.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -36,7 +37,17 @@ QAIBase::QAIBase() {
         LevelManager::LevelManager::FindActiveAgents = FindActiveAgents;
 }
 
-QAIBase::~QAIBase() = default;
+QAIBase::~QAIBase() { Unlist(); }
+
+void QAIBase::OnEnable() { live_.push_back(this); }
+void QAIBase::OnDisable() { Unlist(); }
+
+void QAIBase::Unlist() {
+    auto it = std::find(live_.begin(), live_.end(), this);
+    if (it == live_.end()) return;
+    *it = live_.back();
+    live_.pop_back();
+}
 
 std::vector<engine::GameObject*> QAIBase::FindActiveAgents(const engine::Scene& scene) {
     std::vector<engine::GameObject*> out;
@@ -322,7 +333,8 @@ void QAIBase::Retarget(const engine::GameObject& from, engine::GameObject& to) {
 }
 
 void QAIBase::RetargetAll(const engine::Scene& scene, const engine::GameObject& from, engine::GameObject& to) {
-    for (QAIBase* agent : scene.FindObjectsOfType<QAIBase>(false)) agent->Retarget(from, to);
+    for (QAIBase* agent : live_)
+        if (&agent->scene() == &scene) agent->Retarget(from, to);
 }
 
 float QAIBase::BodyRadius(const engine::GameObject& go) {
@@ -333,7 +345,9 @@ float QAIBase::BodyRadius(const engine::GameObject& go) {
 }
 
 float QAIBase::ExtraReach(const engine::GameObject& target) const {
-    const float wider = BodyRadius(target) - BodyRadius(gameObject());
+    // The agent's own body does not change; the seek asks on every tick.
+    if (ownRadius_ < 0) ownRadius_ = BodyRadius(gameObject());
+    const float wider = BodyRadius(target) - ownRadius_;
     return wider > 0 ? wider : 0;
 }
 

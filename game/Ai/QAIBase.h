@@ -156,6 +156,8 @@ public:
 
 protected:
     void Awake() override;
+    void OnEnable() override;
+    void OnDisable() override;
     void Start() override;
     void Update() override;
 
@@ -176,6 +178,11 @@ private:
     bool BehaveTreeInited = false;
     bool InitAiUied = false;
     engine::NavPath path;
+    // Every agent whose object is active, over all scenes: a change of whom the creatures chase walks
+    // these rather than the scene.
+    static inline std::vector<QAIBase*> live_;
+    void Unlist();
+    mutable float ownRadius_ = -1;
 };
 
 } // namespace Quarn::Ai
