@@ -4,6 +4,11 @@
 #include "engine/bt/StockTasks.h"
 #include "engine/core/Log.h"
 
+#include <algorithm>
+#include <cstddef>
+#include <functional>
+#include <new>
+
 namespace engine::bt {
 
 TaskRegistry& TaskRegistry::Global() {
@@ -123,7 +128,26 @@ std::shared_ptr<const BehaviorTreeAsset> BehaviorTreeAsset::Load(const JsonNode&
         std::string type = typeNode.AsString();
         const TaskRegistry::Factory* factory = registry.Find(type);
         if (!factory) typeNode.Fail("no task type \"" + type + "\"");
-        std::unique_ptr<Task> prototype = (*factory)();
+        // A throw-away instance checks the node's fields and number of children.
+        struct Prototype {
+            explicit Prototype(const TaskRegistry::Factory& f)
+                : memory(::operator new(f.size, std::align_val_t(f.align))), align(f.align) {
+                try {
+                    task = f.construct(memory);
+                } catch (...) {
+                    ::operator delete(memory, std::align_val_t(align));
+                    throw;
+                }
+            }
+            ~Prototype() {
+                task->~Task();
+                ::operator delete(memory, std::align_val_t(align));
+            }
+            Task* operator->() const { return task; }
+            void* memory;
+            size_t align;
+            Task* task = nullptr;
+        } prototype(*factory);
         TaskBinder binder(node, scratch);
         prototype->Bind(binder);
         binder.RejectUnclaimed();
@@ -159,50 +183,75 @@ std::shared_ptr<const BehaviorTreeAsset> BehaviorTreeAsset::LoadContent(const st
     return Load(Content::Load(relative), registry);
 }
 
-BehaviorTree::~BehaviorTree() = default;
+BehaviorTree::~BehaviorTree() {
+    ReleaseTasks();
+}
+
+void BehaviorTree::ReleaseTasks() {
+    for (Task* task : tasks_)
+        task->~Task();
+    tasks_.clear();
+    root_ = nullptr;
+    if (block_) ::operator delete(block_, std::align_val_t(blockAlign_));
+    block_ = nullptr;
+    blockAlign_ = 0;
+}
 
 void BehaviorTree::SetAsset(std::shared_ptr<const BehaviorTreeAsset> asset) {
     if (!tasks_.empty() && tasks_[0]->status_ == TaskStatus::Running) Abort(*tasks_[0]);
+    ReleaseTasks();
     asset_ = std::move(asset);
-    tasks_.clear();
     variables_.clear();
     awake_ = complete_ = false;
     lastStatus_ = TaskStatus::Inactive;
     if (!asset_) return;
     variables_.assign(asset_->variables_.begin(), asset_->variables_.end());
-    tasks_.reserve(asset_->nodes_.size());
-    for (const BehaviorTreeAsset::Node& node : asset_->nodes_) {
-        std::unique_ptr<Task> task = node.factory();
-        TaskBinder binder(node.json, variables_);
+
+    // Lay the block out in the asset's (depth-first) order: each task, then its children list.
+    const auto& nodes = asset_->nodes_;
+    auto alignUp = [](size_t at, size_t align) { return (at + align - 1) / align * align; };
+    std::vector<size_t> taskAt(nodes.size()), childrenAt(nodes.size());
+    size_t size = 0, align = alignof(Task*);
+    for (size_t i = 0; i < nodes.size(); ++i) {
+        const TaskRegistry::Factory& f = nodes[i].factory;
+        align = std::max(align, f.align);
+        size = taskAt[i] = alignUp(size, f.align);
+        size += f.size;
+        size = childrenAt[i] = alignUp(size, alignof(Task*));
+        size += nodes[i].children.size() * sizeof(Task*);
+    }
+    block_ = ::operator new(std::max<size_t>(size, 1), std::align_val_t(align));
+    blockAlign_ = align;
+    auto* bytes = static_cast<std::byte*>(block_);
+    tasks_.reserve(nodes.size());
+    for (size_t i = 0; i < nodes.size(); ++i) {
+        Task* task = nodes[i].factory.construct(bytes + taskAt[i]);
+        tasks_.push_back(task);
+        TaskBinder binder(nodes[i].json, variables_);
         task->Bind(binder);
         task->tree_ = this;
-        task->name_ = node.name;
-        tasks_.push_back(std::move(task));
+        task->name_ = &nodes[i].name;
     }
-    for (size_t i = 0; i < tasks_.size(); ++i)
-        for (size_t c : asset_->nodes_[i].children)
-            tasks_[i]->children_.push_back(tasks_[c].get());
+    for (size_t i = 0; i < nodes.size(); ++i) {
+        auto* children = reinterpret_cast<Task**>(bytes + childrenAt[i]);
+        for (size_t c = 0; c < nodes[i].children.size(); ++c)
+            children[c] = tasks_[nodes[i].children[c]];
+        tasks_[i]->children_ = children;
+        tasks_[i]->childCount_ = uint32_t(nodes[i].children.size());
+    }
+    if (!tasks_.empty()) root_ = tasks_[0];
 }
 
 TaskStatus BehaviorTree::Run(Task& task) {
-    if (task.status_ != TaskStatus::Running) task.OnStart();
-    TaskStatus s = task.OnUpdate();
-    if (s == TaskStatus::Inactive) s = TaskStatus::Failure;
-    if (s != TaskStatus::Running) task.OnEnd();
-    task.status_ = s;
-    return s;
+    return Task::Step(task);
 }
 
 void BehaviorTree::Abort(Task& task) {
-    if (task.status_ != TaskStatus::Running) return;
-    for (Task* child : task.children_)
-        Abort(*child);
-    task.OnEnd();
-    task.status_ = TaskStatus::Inactive;
+    Task::Stop(task);
 }
 
 void BehaviorTree::Tick() {
-    if (tasks_.empty()) return;
+    if (!root_) return;
     if (!awake_) {
         awake_ = true;
         for (auto& t : tasks_)
@@ -212,7 +261,7 @@ void BehaviorTree::Tick() {
         if (!restartWhenComplete) return;
         complete_ = false;
     }
-    lastStatus_ = Run(*tasks_[0]);
+    lastStatus_ = Task::Step(*root_);
     complete_ = lastStatus_ != TaskStatus::Running;
 }
 

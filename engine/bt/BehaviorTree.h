@@ -13,7 +13,7 @@
 #include "engine/bt/Task.h"
 #include "engine/core/Component.h"
 
-#include <functional>
+#include <new>
 #include <map>
 #include <memory>
 #include <string>
@@ -23,7 +23,13 @@ namespace engine::bt {
 
 class TaskRegistry {
 public:
-    using Factory = std::function<std::unique_ptr<Task>()>;
+    // How to make a task of one type in place: each tree keeps its tasks in one block of memory, so
+    // that a tick reads a few neighbouring cache lines rather than one allocation per task.
+    struct Factory {
+        size_t size = 0;
+        size_t align = 0;
+        Task* (*construct)(void* where) = nullptr;
+    };
 
     // Holds the stock tasks; game code adds its task classes at start-up.
     static TaskRegistry& Global();
@@ -31,7 +37,7 @@ public:
 
     void Register(std::string name, Factory factory);
     template <class T> void Register(std::string name) {
-        Register(std::move(name), [] { return std::make_unique<T>(); });
+        Register(std::move(name), Factory{sizeof(T), alignof(T), [](void* where) -> Task* { return new (where) T(); }});
     }
     const Factory* Find(std::string_view name) const;
 
@@ -108,7 +114,8 @@ public:
     }
     const Variable* GetVariable(std::string_view name) const;
 
-    const std::vector<std::unique_ptr<Task>>& tasks() const { return tasks_; }
+    // The tasks, depth first, the root first.
+    const std::vector<Task*>& tasks() const { return tasks_; }
 
     // Runs one task for this tick (used by composites through Task::RunChild).
     TaskStatus Run(Task& task);
@@ -120,10 +127,17 @@ protected:
 
 private:
     bool Set(std::string_view name, VariableValue value);
+    // Destroys the tasks and frees their block.
+    void ReleaseTasks();
 
     std::shared_ptr<const BehaviorTreeAsset> asset_;
     std::deque<Variable> variables_;
-    std::vector<std::unique_ptr<Task>> tasks_;
+    // The tasks live in block_ (laid out in SetAsset: each task, then its list of children); tasks_ points
+    // at them in the asset's order.
+    std::vector<Task*> tasks_;
+    void* block_ = nullptr;
+    Task* root_ = nullptr; // tasks_[0], read without touching tasks_'s own memory; null until wired
+    size_t blockAlign_ = 0;
     bool awake_ = false;
     bool complete_ = false;
     TaskStatus lastStatus_ = TaskStatus::Inactive;

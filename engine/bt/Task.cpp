@@ -64,11 +64,12 @@ Transform& Task::transform() const {
     return tree_->transform();
 }
 
-TaskStatus Task::RunChild(size_t index) {
-    return tree_->Run(*children_[index]);
-}
-void Task::AbortChild(size_t index) {
-    tree_->Abort(*children_[index]);
+void Task::Stop(Task& task) {
+    if (task.status_ != TaskStatus::Running) return;
+    for (uint32_t i = 0; i < task.childCount_; ++i)
+        Stop(*task.children_[i]);
+    task.OnEnd();
+    task.status_ = TaskStatus::Inactive;
 }
 
 } // namespace engine::bt

@@ -137,25 +137,39 @@ public:
     virtual int MinChildren() const { return 0; }
     virtual int MaxChildren() const { return 0; }
 
-    const std::string& name() const { return name_; }
+    const std::string& name() const { return *name_; }
     TaskStatus status() const { return status_; }
     BehaviorTree& tree() const { return *tree_; }
     GameObject& gameObject() const;
     Transform& transform() const;
 
 protected:
-    size_t ChildCount() const { return children_.size(); }
+    size_t ChildCount() const { return childCount_; }
     // Runs a child for this tick: starts it if it is not running, updates it, ends it when it finishes.
-    TaskStatus RunChild(size_t index);
+    TaskStatus RunChild(size_t index) { return Step(*children_[index]); }
     // Ends a running child (and its running descendants) without finishing it.
-    void AbortChild(size_t index);
+    void AbortChild(size_t index) { Stop(*children_[index]); }
 
 private:
     friend class BehaviorTree;
+    static TaskStatus Step(Task& task) {
+        if (task.status_ != TaskStatus::Running) task.OnStart();
+        TaskStatus s = task.OnUpdate();
+        if (s == TaskStatus::Inactive) s = TaskStatus::Failure;
+        if (s != TaskStatus::Running) task.OnEnd();
+        task.status_ = s;
+        return s;
+    }
+    static void Stop(Task& task);
+
+    // What a tick reads first, together; the children list lives in the tree's block beside the tasks.
     BehaviorTree* tree_ = nullptr;
-    std::vector<Task*> children_;
-    std::string name_;
+    Task* const* children_ = nullptr;
+    uint32_t childCount_ = 0;
     TaskStatus status_ = TaskStatus::Inactive;
+    // The tree file's label, kept by the asset, so that a task's own fields share its first cache line.
+    const std::string* name_ = &kNoName;
+    static inline const std::string kNoName;
 };
 
 // Composites: one or more children.

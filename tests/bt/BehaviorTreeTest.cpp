@@ -91,10 +91,39 @@ public:
     void SetStopped(bool s) override { stopped = s; }
 };
 
+// Tasks laid out unlike the others in a tree's block: one whose fields want 64-byte alignment, and a
+// composite whose Task part is its second base (not at the object's start). Both count their lives.
+int g_tasksAlive = 0;
+struct alignas(64) Aligned final : public Task {
+    Aligned() { ++g_tasksAlive; }
+    ~Aligned() override { --g_tasksAlive; }
+    TaskStatus OnUpdate() override {
+        Note(std::string("aligned ") + (reinterpret_cast<uintptr_t>(this) % 64 == 0 ? "ok" : "off"));
+        return TaskStatus::Success;
+    }
+    double wide[3] = {};
+};
+struct Padding {
+    virtual ~Padding() = default;
+    char bytes[24] = {};
+};
+struct SecondBase final : public Padding, public Composite {
+    SecondBase() { ++g_tasksAlive; }
+    ~SecondBase() override { --g_tasksAlive; }
+    TaskStatus OnUpdate() override {
+        for (size_t i = 0; i < ChildCount(); ++i)
+            if (RunChild(i) == TaskStatus::Failure) return TaskStatus::Failure;
+        Note(name() + " done");
+        return TaskStatus::Success;
+    }
+};
+
 TaskRegistry TestRegistry() {
     TaskRegistry r;
     r.Register<Scripted>("Scripted");
     r.Register<Writer>("Writer");
+    r.Register<Aligned>("Aligned");
+    r.Register<SecondBase>("SecondBase");
     return r;
 }
 
@@ -236,6 +265,29 @@ TEST_F(TreeTest, DisablingAbortsAndEnablingStartsFromTheRoot) {
     EXPECT_EQ(Take(), (J{"a start", "a s", "a end", "b start", "b r"}));
 }
 
+TEST_F(TreeTest, TasksOfAnyLayoutShareTheTreesBlock) {
+    const std::string root = R"({ "type": "SecondBase", "name": "outer", "children": [ )" + Leaf("a", "s") +
+                             R"(, { "type": "Aligned" }, { "type": "SecondBase", "name": "inner", "children": [
+                                   { "type": "Aligned" }, )" +
+                             Leaf("b", "s") + " ] } ] }";
+    BehaviorTree& tree = Make(root);
+    EXPECT_EQ(g_tasksAlive, 4);
+    tree.Tick();
+    EXPECT_EQ(tree.ExecutionStatus(), TaskStatus::Success);
+    EXPECT_EQ(Take(), (J{"a awake", "b awake", "a start", "a s", "a end", "aligned ok", "aligned ok", "b start",
+                         "b s", "b end", "inner done", "outer done"}));
+    EXPECT_EQ(tree.tasks()[0]->name(), "outer");
+
+    // A new asset replaces the tasks; removing the tree ends them all.
+    tree.SetAsset(BehaviorTreeAsset::Load(Doc(R"({ "root": { "type": "Aligned" } })"), registry));
+    EXPECT_EQ(g_tasksAlive, 1);
+    tree.Tick();
+    EXPECT_EQ(Take(), (J{"aligned ok"}));
+    scene().Destroy(tree);
+    Step();
+    EXPECT_EQ(g_tasksAlive, 0);
+}
+
 TEST_F(TreeTest, ResetTasksAbortsThenResetsEveryTask) {
     BehaviorTree& tree = Make(Node("Sequence", {Leaf("a", "r")}));
     tree.Tick();
@@ -250,8 +302,8 @@ TEST_F(TreeTest, SharedVariablesAreReadWrittenAndTypeChecked) {
                                R"({ "type": "Scripted", "seen": { "var": "Speed" } })",
                                R"({ "type": "Scripted", "seen": 9 })"}),
              R"({ "Speed": { "type": "float", "value": 1 }, "Self": "gameobject" })");
-    auto* reader = static_cast<Scripted*>(tree.tasks()[2].get());
-    auto* literal = static_cast<Scripted*>(tree.tasks()[3].get());
+    auto* reader = static_cast<Scripted*>(tree.tasks()[2]);
+    auto* literal = static_cast<Scripted*>(tree.tasks()[3]);
     EXPECT_FLOAT_EQ(reader->seen.Value(), 1.0f);
     EXPECT_TRUE(tree.SetVariableValue("Speed", 2.5f));
     EXPECT_FLOAT_EQ(reader->seen.Value(), 2.5f);
@@ -270,7 +322,7 @@ TEST_F(TreeTest, SharedVariablesAreReadWrittenAndTypeChecked) {
     // Each tree has its own variables.
     BehaviorTree& other =
         Make(R"({ "type": "Scripted", "seen": { "var": "Speed" } })", R"({ "Speed": "float" })");
-    EXPECT_FLOAT_EQ(static_cast<Scripted*>(other.tasks()[0].get())->seen.Value(), 0.0f);
+    EXPECT_FLOAT_EQ(static_cast<Scripted*>(other.tasks()[0])->seen.Value(), 0.0f);
 }
 
 TEST_F(TreeTest, SeekMovesTheAgentUntilItArrives) {

@@ -211,7 +211,7 @@ TEST_F(Tasks, SeekWalksToTheTargetAndResetDropsIt) {
     EXPECT_EQ(status, TaskStatus::Success);
     EXPECT_LT(Vector3::Distance(ai.transform().position(), goal.transform().position()), 1.5f);
 
-    auto* seek = dynamic_cast<QSeek*>(tree.tasks().front().get());
+    auto* seek = dynamic_cast<QSeek*>(tree.tasks().front());
     ASSERT_TRUE(seek);
     EXPECT_TRUE(seek->CanReachTarget({-10, 0, -10}));
     EXPECT_FALSE(seek->CanReachTarget({0, 40, 0}));
