@@ -71,8 +71,11 @@ void WaveDirector::Update() {
     if (const auto* vitals = player ? player->GetComponent<Controller::QCharacterController>() : nullptr) {
         if (vitals->isDead && !deadNow_) {
             playerDied = true;
-            if (!endedAt) endedAt = engine::Time::GameTime();
+            // A revived player may die again: the game is ended by the last death, not the first.
+            if (!won) endedAt = engine::Time::GameTime();
             deaths.push_back({engine::Time::GameTime(), vitals->LastStruckBy.empty() ? "unknown" : vitals->LastStruckBy});
+        } else if (!vitals->isDead && deadNow_ && !won) {
+            endedAt.reset(); // revived: that death did not end the game
         }
         deadNow_ = vitals->isDead;
     }

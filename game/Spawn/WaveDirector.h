@@ -72,7 +72,8 @@ public:
     int wavesStarted = 0;
     bool won = false;
     bool playerDied = false;
-    // The game second at which the level was won or the player died.
+    // The game second at which the level was won or the player died for the last time (unset while a revived
+    // player lives on without a rescue).
     std::optional<double> endedAt;
     // Every death of the player (a revived player may die again) and what struck last; the second of the win.
     struct Death {

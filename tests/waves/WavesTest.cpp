@@ -322,11 +322,15 @@ TEST_F(WaveWiringTest, EveryDeathOfARevivedPlayerIsCountedWithWhatStruckLast) {
     vitals.LastStruckBy = "迅猛龙";
     vitals.BeAttack(10000);
     RunFor(1);
+    ASSERT_TRUE(director.endedAt);
     vitals.Revive();
     RunFor(12); // past the invincibility after a revival
+    EXPECT_FALSE(director.endedAt) << "the revived player plays on: that death did not end the game";
     vitals.LastStruckBy = "霸王龙";
     vitals.BeAttack(10000);
     RunFor(1);
+    ASSERT_TRUE(director.endedAt);
+    EXPECT_NEAR(*director.endedAt, 15, 0.1) << "the game ended with the last death";
     ASSERT_EQ(director.deaths.size(), 2u);
     EXPECT_EQ(director.deaths[0].cause, "迅猛龙");
     EXPECT_NEAR(director.deaths[0].at, 2, 0.1);
