@@ -21,6 +21,7 @@
 #include "game/Manager/VehicleManager.h"
 #include "game/Other/Flashlight.h"
 #include "game/Other/Parachute.h"
+#include "game/Spawn/SpawnManager.h"
 #include "game/Spawn/WaveDirector.h"
 #include "game/TimeWeatherManager/TimeWeatherManager.h"
 #include "game/Triger/TrigerDoor.h"
@@ -81,6 +82,8 @@ protected:
         Input::TouchDown(7, at);
         Input::TouchUp(7, at);
         Step();
+        // The touch is over: later frames must not see its release again.
+        Input::BeginFrame();
     }
     std::string Caption(const std::string& button) {
         return Ui(button + "/Caption").GetComponent<Text>()->text();
@@ -173,8 +176,12 @@ TEST_F(WorldLevel, AnAdvertForACarDropsItWhichIsDrivenThroughAWaveAndLeft) {
     EXPECT_EQ(Quarn::Controller::TopDownCamaraController::instance->Target.Get(), &car->gameObject());
 
     // A wave comes for the car, and it fights from it.
-    for (int i = 0; i < 2; ++i) Creature("Raptor", car->transform().position() + Vector3{8.0f + i, 0, 3.0f * i});
+    std::vector<Quarn::Ai::QAIBase*> raptors;
+    for (int i = 0; i < 2; ++i)
+        raptors.push_back(&Creature("Raptor", car->transform().position() + Vector3{8.0f + i, 0, 3.0f * i}));
     Step(10 * 60);
+    for (const Quarn::Ai::QAIBase* raptor : raptors)
+        EXPECT_LT(raptor->CurHealth, raptor->MaxHealth) << "the car's gun hit it";
     EXPECT_GT(scene().Service<AudioManager>().PlayingCount("VehicleIdle") +
                   scene().Service<AudioManager>().PlayingCount("VehicleRoad"),
               0);
@@ -236,8 +243,25 @@ TEST_F(WorldLevel, AWaveClosesInOnADrivenCarWrecksItAndTheDriverStandsBesideIt) 
         EXPECT_EQ(raptor->CurTarget.Get(), &car->gameObject());
         EXPECT_EQ(raptor->FinalTarget.Get(), &car->gameObject());
     }
-    for (int i = 0; i < 3; ++i)
-        wave.push_back(&Creature("Raptor", car->transform().position() + Vector3{-9.0f, 0, 3.0f * i - 3}));
+    // The spawner draws the rest of the wave about the car, even far from where the driver got in.
+    Vector3 away = character->transform().position() + Vector3{-35, 0, 0};
+    away.y = GroundAt(away);
+    car->transform().SetPosition(away);
+    Step(2);
+    auto* spawner = scene().FindObjectOfType<Quarn::Spawn::SpawnManager>();
+    ASSERT_NE(spawner, nullptr);
+    ASSERT_GT(Vector3::Distance(car->transform().position(), character->transform().position()), 30.0f);
+    spawner->SpawnRadius = {3, 6};
+    spawner->SpawnedEvent.AddListener([&](GameObject& go, const std::string&) {
+        if (auto* ai = go.GetComponent<Quarn::Ai::QAIBase>()) wave.push_back(ai);
+    });
+    spawner->Spawn(0);
+    for (int i = 0; i < 600 && wave.size() < 4; ++i) Step();
+    ASSERT_GE(wave.size(), 4u) << "the spawner put nobody down";
+    for (size_t i = 3; i < wave.size(); ++i) {
+        EXPECT_EQ(wave[i]->FinalTarget.Get(), &car->gameObject());
+        EXPECT_LT(Vector3::Distance(wave[i]->transform().position(), car->transform().position()), 9.0f);
+    }
     // Unarmed, so that the wave lives to wreck it.
     car->GetComponent<Quarn::Controller::TDCharacterShooter>()->CurGun = nullptr;
     auto* armour = car->GetComponent<Quarn::Vehicle::VehicleDurability>();
