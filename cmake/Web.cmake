@@ -14,6 +14,7 @@ endforeach()
 include_directories(SYSTEM ${PROJECT_SOURCE_DIR}/app/web/compat ${HOLDOUT_WEB_SYSTEM_INCLUDE})
 add_library(nlohmann_json::nlohmann_json INTERFACE IMPORTED)
 
-# Exceptions are how content and settings errors are reported; WebAssembly needs them switched on.
-add_compile_options(-fexceptions)
+# Exceptions are how content and settings errors are reported; WebAssembly needs them switched on. Clang's
+# warning of a class declared as a struct elsewhere is about the Microsoft ABI only.
+add_compile_options(-fexceptions -Wno-mismatched-tags)
 add_link_options(-fexceptions)
