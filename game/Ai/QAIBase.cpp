@@ -323,13 +323,15 @@ void QAIBase::CheckClearTarget() {
 }
 
 void QAIBase::Retarget(const engine::GameObject& from, engine::GameObject& to) {
-    bool changed = false;
-    for (engine::Ref<engine::GameObject>* held : {&CurTarget, &FinalTarget, &FollowTarget}) {
-        if (held->Get() != &from) continue;
-        *held = &to;
-        changed = true;
+    engine::bt::BehaviorTree* tree = behaviorTree.Get();
+    // Only what changed goes to the tree: a whole horde turns on one frame.
+    const std::pair<engine::Ref<engine::GameObject>*, const char*> held[] = {
+        {&CurTarget, "Target"}, {&FinalTarget, "FinalTarget"}, {&FollowTarget, "FollowTarget"}};
+    for (const auto& [ref, variable] : held) {
+        if (ref->Get() != &from) continue;
+        *ref = &to;
+        if (tree) tree->SetVariableValue(variable, *ref);
     }
-    if (changed) WriteTreeVariables();
 }
 
 void QAIBase::RetargetAll(const engine::Scene& scene, const engine::GameObject& from, engine::GameObject& to) {
