@@ -13,9 +13,9 @@
 #include "engine/bt/Task.h"
 #include "engine/core/Component.h"
 
-#include <new>
 #include <map>
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -37,7 +37,8 @@ public:
 
     void Register(std::string name, Factory factory);
     template <class T> void Register(std::string name) {
-        Register(std::move(name), Factory{sizeof(T), alignof(T), [](void* where) -> Task* { return new (where) T(); }});
+        Register(std::move(name),
+                 Factory{sizeof(T), alignof(T), [](void* where) -> Task* { return new (where) T(); }});
     }
     const Factory* Find(std::string_view name) const;
 

@@ -266,16 +266,17 @@ TEST_F(TreeTest, DisablingAbortsAndEnablingStartsFromTheRoot) {
 }
 
 TEST_F(TreeTest, TasksOfAnyLayoutShareTheTreesBlock) {
-    const std::string root = R"({ "type": "SecondBase", "name": "outer", "children": [ )" + Leaf("a", "s") +
-                             R"(, { "type": "Aligned" }, { "type": "SecondBase", "name": "inner", "children": [
+    const std::string root =
+        R"({ "type": "SecondBase", "name": "outer", "children": [ )" + Leaf("a", "s") +
+        R"(, { "type": "Aligned" }, { "type": "SecondBase", "name": "inner", "children": [
                                    { "type": "Aligned" }, )" +
-                             Leaf("b", "s") + " ] } ] }";
+        Leaf("b", "s") + " ] } ] }";
     BehaviorTree& tree = Make(root);
     EXPECT_EQ(g_tasksAlive, 4);
     tree.Tick();
     EXPECT_EQ(tree.ExecutionStatus(), TaskStatus::Success);
-    EXPECT_EQ(Take(), (J{"a awake", "b awake", "a start", "a s", "a end", "aligned ok", "aligned ok", "b start",
-                         "b s", "b end", "inner done", "outer done"}));
+    EXPECT_EQ(Take(), (J{"a awake", "b awake", "a start", "a s", "a end", "aligned ok", "aligned ok",
+                         "b start", "b s", "b end", "inner done", "outer done"}));
     EXPECT_EQ(tree.tasks()[0]->name(), "outer");
 
     // A new asset replaces the tasks; removing the tree ends them all.
