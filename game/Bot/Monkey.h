@@ -3,7 +3,7 @@
 // its edges and off it), dragged, and lifted after very short or very long holds; fast taps on every
 // button shown; keys pressed and let go. It draws from a generator of its own, seeded like the game, so
 // the same seed gives the same session while the game's own draws stay the game's.
-// Escape and the screenshot key are left alone: one ends the game, the other writes files.
+// Escape and the screenshot key are left alone: on the death screen Escape quits, and the other key writes files.
 #include "engine/core/Object.h"
 #include "engine/math/Vector.h"
 
