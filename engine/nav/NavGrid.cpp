@@ -121,6 +121,42 @@ void NavGrid::Rasterize(const dtNavMesh& mesh, const NavArea& area, const Surfac
     ++revision_;
 }
 
+void NavGrid::Block(Vector2 center, Vector2 half, float yawRadians, bool round) {
+    const float reach = round ? half.x : std::sqrt(half.x * half.x + half.y * half.y);
+    const int x0 = std::max(0, static_cast<int>(std::floor((center.x - reach - origin_.x) * inverseCell_)));
+    const int z0 = std::max(0, static_cast<int>(std::floor((center.y - reach - origin_.y) * inverseCell_)));
+    const int x1 =
+        std::min(width_ - 1, static_cast<int>(std::floor((center.x + reach - origin_.x) * inverseCell_)));
+    const int z1 =
+        std::min(depth_ - 1, static_cast<int>(std::floor((center.y + reach - origin_.y) * inverseCell_)));
+    if (x0 > x1 || z0 > z1) return;
+    const float c = std::cos(yawRadians), s = std::sin(yawRadians);
+    bool changed = false;
+    for (int z = z0; z <= z1; ++z) {
+        const float dz = origin_.y + (static_cast<float>(z) + 0.5f) * cellSize_ - center.y;
+        for (int x = x0; x <= x1; ++x) {
+            const float dx = origin_.x + (static_cast<float>(x) + 0.5f) * cellSize_ - center.x;
+            const bool inside =
+                round ? dx * dx + dz * dz <= half.x * half.x
+                      : std::fabs(c * dx - s * dz) <= half.x && std::fabs(s * dx + c * dz) <= half.y;
+            float& h = height_[static_cast<size_t>(z) * width_ + x];
+            if (!inside || std::isnan(h)) continue;
+            h = std::numeric_limits<float>::quiet_NaN();
+            changed = true;
+            int32_t& part = part_[static_cast<size_t>(z) * width_ + x];
+            if (part < 0) continue;
+            if (--partSize_[static_cast<size_t>(part)] == 0 && !partFree_[static_cast<size_t>(part)]) {
+                partFree_[static_cast<size_t>(part)] = 1;
+                freeParts_.push_back(part);
+            }
+            part = -1;
+        }
+    }
+    if (!changed) return;
+    UpdateLinks(x0 - 1, z0 - 1, x1 + 1, z1 + 1);
+    ++revision_;
+}
+
 int32_t NavGrid::NewPart() {
     if (!freeParts_.empty()) {
         const int32_t part = freeParts_.back();

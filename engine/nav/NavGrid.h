@@ -20,6 +20,13 @@ public:
     // Re-reads the cells inside `area` from the mesh.
     void Rasterize(const dtNavMesh& mesh, const NavArea& area, const Surface& surface = {});
 
+    // Makes the cells whose centres lie inside a footprint not walkable at once, ahead of the mesh's
+    // carving being read: a box of half size `half` turned by `yawRadians` as the tile cache turns it,
+    // or, when `round`, a circle of radius half.x. Part numbers are only taken off the closed cells: a
+    // part the footprint cuts in two keeps one number until the cells are read again (a split may need
+    // a search over much of the grid, which that read makes).
+    void Block(Vector2 center, Vector2 half, float yawRadians, bool round);
+
     int Width() const { return width_; }
     int Depth() const { return depth_; }
     int CellCount() const { return width_ * depth_; }

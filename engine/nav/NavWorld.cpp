@@ -116,6 +116,8 @@ void NavWorld::Build(const NavBuildInput& input, const NavBuildSettings& setting
     grid_.Rasterize(*mesh_.DetourMesh(), {input.areaMin.x, input.areaMin.y, input.areaMax.x, input.areaMax.y},
                     [this](float x, float z, float h) { return SurfaceHeight(x, z, h); });
     meshRevision_ = mesh_.Revision();
+    gridBands_.clear();
+    freshFootprints_.clear();
     // The shared maps are made ready for the grid now rather than when the first hordes gather.
     fields_.clear();
     fields_.resize(static_cast<size_t>(std::max(crowd_.maxFields, 0)));
@@ -143,8 +145,7 @@ void NavWorld::CarveWaitingObstacles() {
 
 void NavWorld::FlushObstacles() {
     if (obstaclesWaiting_) CarveWaitingObstacles();
-    mesh_.UpdateObstacles();
-    ApplyObstacleChanges();
+    ApplyObstacleChanges(true);
 }
 
 NavAgentSlot& NavWorld::SlotOf(const NavAgent& agent) {
@@ -308,30 +309,93 @@ void NavWorld::ResetPath(NavAgentSlot& a) {
     a.remaining = 0;
 }
 
-void NavWorld::ApplyObstacleChanges() {
+void NavWorld::ApplyObstacleChanges(bool all) {
     if (obstaclesWaiting_) CarveWaitingObstacles();
-    mesh_.UpdateObstacles(crowd_.maxTileRebuildsPerStep);
-    if (mesh_.Revision() == meshRevision_) return;
-    meshRevision_ = mesh_.Revision();
-    const std::vector<NavArea> areas = mesh_.TakeChangedAreas();
-    for (const NavArea& area : areas)
-        grid_.Rasterize(*mesh_.DetourMesh(), area,
-                        [this](float x, float z, float h) { return SurfaceHeight(x, z, h); });
-    // Only the paths that run through an obstacle added or taken away are planned again (a path round
-    // an obstacle runs along its bounds, hence the margin); the others are still walkable as they are.
-    // A path that fell short is planned again too, as the change may have opened its way.
-    std::vector<NavArea> footprints = mesh_.TakeChangedFootprints();
-    for (NavArea& f : footprints)
-        f = {f.minX - kFootprintMargin, f.minZ - kFootprintMargin, f.maxX + kFootprintMargin,
-             f.maxZ + kFootprintMargin};
-    for (NavAgentSlot& a : agents_) {
-        a.polyRef = 0;
-        if (a.mode == NavAgentMode::Path &&
-            (a.status != NavPathStatus::Complete || PathCrosses(a, footprints)))
-            a.pending = true;
+    // A frame either rebuilds a tile or reads one band of a rebuilt tile into the grid, never both, so
+    // that a building placed mid-wave spreads its cost over a few frames; while both wait they take
+    // turns, so that the mesh, which paths follow, is carved soon. The grid lags the mesh meanwhile, but
+    // an added obstacle's footprint was closed on it when the obstacle came (BlockFootprint).
+    if (!all && !gridBands_.empty() && (rebuiltLastStep_ || mesh_.ObstaclesUpToDate())) {
+        rebuiltLastStep_ = false;
+        ReadGridBand();
+        return;
     }
-    for (Field& f : fields_)
-        f.sinceRefresh = crowd_.fieldRefreshInterval;
+    mesh_.UpdateObstacles(all ? 1 << 30 : crowd_.maxTileRebuildsPerStep);
+    rebuiltLastStep_ = mesh_.Revision() != meshRevision_;
+    if (mesh_.Revision() != meshRevision_) {
+        meshRevision_ = mesh_.Revision();
+        const int bands = std::max(all ? 1 : crowd_.gridBandsPerTile, 1);
+        for (const NavArea& area : mesh_.TakeChangedAreas()) {
+            const float step = (area.maxZ - area.minZ) / static_cast<float>(bands);
+            for (int b = 0; b < bands; ++b)
+                gridBands_.push_back(
+                    {area.minX, area.minZ + step * static_cast<float>(b), area.maxX,
+                     b + 1 == bands ? area.maxZ : area.minZ + step * static_cast<float>(b + 1)});
+        }
+        // Only the paths that run through an obstacle added or taken away are planned again (a path
+        // round an obstacle runs along its bounds, hence the margin); the others are still walkable as
+        // they are. A path that fell short is planned again too, as the change may have opened its way.
+        // Paths follow the mesh, so they are planned on the new one at once.
+        std::vector<NavArea> footprints = mesh_.TakeChangedFootprints();
+        for (NavArea& f : footprints)
+            f = {f.minX - kFootprintMargin, f.minZ - kFootprintMargin, f.maxX + kFootprintMargin,
+                 f.maxZ + kFootprintMargin};
+        for (NavAgentSlot& a : agents_) {
+            a.polyRef = 0;
+            if (a.mode == NavAgentMode::Path &&
+                (a.status != NavPathStatus::Complete || PathCrosses(a, footprints)))
+                a.pending = true;
+        }
+    }
+    if (all)
+        while (!gridBands_.empty())
+            ReadGridBand();
+    if (gridBands_.empty() && mesh_.ObstaclesUpToDate()) freshFootprints_.clear();
+}
+
+void NavWorld::BlockFootprint(NavObstacleId id, Vector2 center, Vector2 half, float yaw, bool round) {
+    if (id == 0) return;
+    const float reach = round ? half.x : std::sqrt(half.x * half.x + half.y * half.y);
+    freshFootprints_.push_back({id,
+                                center,
+                                half,
+                                yaw,
+                                round,
+                                {center.x - reach, center.y - reach, center.x + reach, center.y + reach}});
+    grid_.Block(center, half, yaw, round);
+}
+NavObstacleId NavWorld::AddBoxObstacle(Vector3 center, Vector3 halfExtents, float yawDegrees) {
+    const NavObstacleId id = mesh_.AddBoxObstacle(center, halfExtents, yawDegrees);
+    const float r = mesh_.IsBuilt() ? mesh_.Settings().agentRadius : 0;
+    BlockFootprint(id, {center.x, center.z}, {halfExtents.x + r, halfExtents.z + r}, yawDegrees * kDeg2Rad,
+                   false);
+    return id;
+}
+NavObstacleId NavWorld::AddCylinderObstacle(Vector3 base, float radius, float height) {
+    const NavObstacleId id = mesh_.AddCylinderObstacle(base, radius, height);
+    const float r = mesh_.IsBuilt() ? mesh_.Settings().agentRadius : 0;
+    BlockFootprint(id, {base.x, base.z}, {radius + r, radius + r}, 0, true);
+    return id;
+}
+bool NavWorld::RemoveObstacle(NavObstacleId id) {
+    freshFootprints_.erase(std::remove_if(freshFootprints_.begin(), freshFootprints_.end(),
+                                          [id](const Footprint& f) { return f.id == id; }),
+                           freshFootprints_.end());
+    return mesh_.RemoveObstacle(id);
+}
+void NavWorld::ReadGridBand() {
+    const NavArea band = gridBands_.front();
+    gridBands_.erase(gridBands_.begin());
+    grid_.Rasterize(*mesh_.DetourMesh(), band,
+                    [this](float x, float z, float h) { return SurfaceHeight(x, z, h); });
+    for (const Footprint& f : freshFootprints_)
+        if (f.bounds.minX <= band.maxX && f.bounds.maxX >= band.minX && f.bounds.minZ <= band.maxZ &&
+            f.bounds.maxZ >= band.minZ)
+            grid_.Block(f.center, f.half, f.yaw, f.round);
+    // The shared maps are made again once the grid has caught up with the mesh.
+    if (gridBands_.empty())
+        for (Field& f : fields_)
+            f.sinceRefresh = crowd_.fieldRefreshInterval;
 }
 
 bool NavWorld::PathCrosses(const NavAgentSlot& a, const std::vector<NavArea>& areas) {
@@ -499,19 +563,36 @@ void NavWorld::RefreshFields(float dt) {
             budget -= f.map.Advance(grid_, budget);
     }
     budget = std::min(budget, crowd_.fieldBudget);
+    // Maps made again only because the grid changed under them draw on a smaller share, so that a
+    // building placed mid-wave does not load the frames after it: the old maps serve meanwhile.
+    int remakeBudget = std::min(budget, crowd_.fieldRemakeBudget);
     for (size_t k = 0; k < n && budget > 0; ++k) {
         Field& f = fields_[(first + k) % n];
-        if (f.active && f.members > 0 && f.map.Computing() && f.map.Ready())
+        if (!f.active || f.members <= 0 || !f.map.Computing() || !f.map.Ready()) continue;
+        if (!f.remake) {
             budget -= f.map.Advance(grid_, budget);
+        } else if (remakeBudget > 0) {
+            const int ran = f.map.Advance(grid_, std::min(budget, remakeBudget));
+            budget -= ran;
+            remakeBudget -= ran;
+        }
     }
     for (size_t k = 0; k < n && budget > 0; ++k) {
         const size_t index = (first + k) % n;
         Field& f = fields_[index];
-        if (!f.active || f.members <= 0 || f.map.Computing() || f.sinceRefresh < crowd_.fieldRefreshInterval)
-            continue;
+        if (!f.active || f.members <= 0 || f.sinceRefresh < crowd_.fieldRefreshInterval) continue;
         const bool moved = Vector2::Distance(f.map.Target(), f.wanted) > grid_.CellSize() * 0.5f;
+        // A slow remake gives way at once to a map its members need for a new target.
+        if (f.map.Computing() && !(f.remake && (moved || f.stale))) continue;
         if (!moved && !f.stale && f.map.GridRevision() == grid_.Revision()) continue;
-        budget -= BeginMap(f, static_cast<int>(index), budget);
+        f.remake = !moved && !f.stale && f.map.Ready();
+        if (!f.remake) {
+            budget -= BeginMap(f, static_cast<int>(index), budget);
+        } else if (remakeBudget > 0) {
+            const int ran = BeginMap(f, static_cast<int>(index), std::min(budget, remakeBudget));
+            budget -= ran;
+            remakeBudget -= ran;
+        }
     }
 }
 
@@ -807,7 +888,7 @@ void NavWorld::MoveAgent(size_t i, float dt, float maxStride) {
 
 void NavWorld::Simulate(float dt) {
     if (!IsBuilt()) return;
-    ApplyObstacleChanges();
+    ApplyObstacleChanges(false);
     SyncMovedTransforms();
     demandTimer_ += dt;
     const bool withPaths = demandTimer_ >= crowd_.fieldRefreshInterval;

@@ -31,11 +31,16 @@ struct NavCrowdSettings {
     // Cell expansions per frame over all the shared maps being computed (twice as many while a map
     // its agents wait for is being made).
     int fieldBudget = 6000;
+    // Of that, what maps made again only because obstacles changed the grid may take.
+    int fieldRemakeBudget = 4000;
     // Detour path searches per frame; the rest stay pending.
     int maxPathsPerStep = 32;
     // Tile layers rebuilt per frame for obstacle changes: a building's tiles are carved one a frame,
-    // each followed at once by the horde grid and the paths through it.
+    // each re-planning at once the paths through it.
     int maxTileRebuildsPerStep = 1;
+    // Frames over which a rebuilt tile is read into the horde grid, one band of it each; no frame both
+    // rebuilds a tile and reads a band.
+    int gridBandsPerTile = 3;
     // How far from the mesh Warp and enabling an agent may look for it.
     float warpDistance = 2.0f;
 };
@@ -85,13 +90,11 @@ public:
         return mesh_.CalculatePath(from, to, path);
     }
 
-    NavObstacleId AddBoxObstacle(Vector3 center, Vector3 halfExtents, float yawDegrees = 0) {
-        return mesh_.AddBoxObstacle(center, halfExtents, yawDegrees);
-    }
-    NavObstacleId AddCylinderObstacle(Vector3 base, float radius, float height) {
-        return mesh_.AddCylinderObstacle(base, radius, height);
-    }
-    bool RemoveObstacle(NavObstacleId id) { return mesh_.RemoveObstacle(id); }
+    // An added obstacle's footprint (grown by the agent radius, as the mesh carves it) is closed on
+    // the horde grid at once; the mesh is carved and read into the grid over the next frames.
+    NavObstacleId AddBoxObstacle(Vector3 center, Vector3 halfExtents, float yawDegrees = 0);
+    NavObstacleId AddCylinderObstacle(Vector3 base, float radius, float height);
+    bool RemoveObstacle(NavObstacleId id);
     // Carves every pending obstacle change into the mesh now, instead of over the next frames.
     void FlushObstacles();
 
@@ -112,7 +115,8 @@ private:
         float idleTime = 0;
         int members = 0;
         bool active = false;
-        bool stale = false; // a member stands beyond the map's reach
+        bool stale = false;  // a member stands beyond the map's reach
+        bool remake = false; // the map being made is the same target's, on a changed grid
     };
     // The top of a static solid agents may stand on, over its footprint.
     struct SolidTop {
@@ -141,7 +145,9 @@ private:
     void LeaveField(NavAgentSlot& a);
     void WriteTransform(NavAgentSlot& a, bool moved, float dt);
 
-    void ApplyObstacleChanges();
+    // Carves waiting obstacles and spends this frame's share of the work they bring; `all` does all of it.
+    void ApplyObstacleChanges(bool all);
+    void ReadGridBand();
     void CarveWaitingObstacles();
     void SyncMovedTransforms();
     void AssignPending(bool withPaths);
@@ -179,6 +185,20 @@ private:
     std::vector<NavObstacle*> owned_;
     bool obstaclesWaiting_ = false;
     std::vector<Field> fields_;
+    // Bands of rebuilt tiles still to be read into the grid, in order.
+    std::vector<NavArea> gridBands_;
+    bool rebuiltLastStep_ = false;
+    // Footprints of obstacles added since the grid last caught up with the mesh, closed again after
+    // each band read from a mesh not yet carved for them.
+    struct Footprint {
+        NavObstacleId id;
+        Vector2 center, half;
+        float yaw; // radians
+        bool round;
+        NavArea bounds;
+    };
+    std::vector<Footprint> freshFootprints_;
+    void BlockFootprint(NavObstacleId id, Vector2 center, Vector2 half, float yaw, bool round);
     // Destinations mapped onto the mesh, by a hash of the point (a creature heading for a building asks
     // for the same point every frame, and there are many buildings).
     std::vector<MappedPoint> mapCache_;

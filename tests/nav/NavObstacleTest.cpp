@@ -1,9 +1,12 @@
-#include "engine/nav/NavAgent.h"
 #include "engine/nav/NavObstacle.h"
+#include "engine/nav/NavAgent.h"
 #include "engine/nav/NavWorld.h"
 #include "tests/support/SceneFixture.h"
 
 #include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
 
 using namespace engine;
 
@@ -133,6 +136,78 @@ TEST_F(NavObstacleFixture, AnAgentWalksAroundABuildingPlacedOnItsWay) {
     }
     EXPECT_FALSE(crossedWall);
     EXPECT_NEAR(walker.transform().position().x, 10, 0.5f);
+}
+
+// The horde grid closes an added obstacle's footprint at once, turned as the mesh carving turns it,
+// before any of its tiles has been rebuilt and read.
+TEST_F(NavObstacleFixture, AFreshObstacleIsClosedOnTheGridAtOnce) {
+    for (float yaw : {0.0f, 30.0f, 90.0f, 135.0f}) {
+        World().Build(OpenField());
+        const NavGrid& grid = World().Grid();
+        std::vector<bool> before(static_cast<size_t>(grid.CellCount()));
+        for (int c = 0; c < grid.CellCount(); ++c)
+            before[static_cast<size_t>(c)] = grid.Walkable(c);
+        ASSERT_NE(World().AddBoxObstacle({3, 1, 2}, {0.5f, 1, 3}, yaw), 0u);
+        ASSERT_FALSE(World().Mesh().ObstaclesUpToDate());
+        std::vector<int> closedAtOnce;
+        for (int c = 0; c < grid.CellCount(); ++c)
+            if (before[static_cast<size_t>(c)] && !grid.Walkable(c)) closedAtOnce.push_back(c);
+        World().FlushObstacles();
+        int closedByCarving = 0, agreed = 0;
+        for (int c = 0; c < grid.CellCount(); ++c)
+            closedByCarving += before[static_cast<size_t>(c)] && !grid.Walkable(c);
+        for (int c : closedAtOnce)
+            agreed += !grid.Walkable(c);
+        // The carving closes about (1 + 2 × 0.5) × (6 + 2 × 0.5) m of half-metre cells.
+        EXPECT_GT(closedByCarving, 40) << yaw;
+        // Closed at once only where the carving closes too (a bar turned the other way would not be),
+        // and most of what it closes (the carving's voxels round outward).
+        EXPECT_GE(agreed, static_cast<int>(closedAtOnce.size()) * 9 / 10) << yaw;
+        EXPECT_GE(agreed, closedByCarving * 7 / 10) << yaw;
+    }
+}
+
+// A horde running at the spot where a building appears never steps into it, though the building's
+// tiles are carved and read over the frames after it came.
+TEST_F(NavObstacleFixture, AHordeNeverEntersABuildingPlacedInFrontOfIt) {
+    World().Build(OpenField());
+    std::vector<NavAgent*> agents;
+    for (int i = 0; i < 24; ++i) {
+        GameObject& go = Create("creature");
+        go.transform().SetPosition({-9.0f + static_cast<float>(i % 4), 0, -3.0f + static_cast<float>(i / 4)});
+        agents.push_back(&go.AddComponent<NavAgent>());
+        agents.back()->SetSpeed(6);
+    }
+    const Vector3 target{10, 0, 0};
+    auto front = [&] {
+        float x = -1e9f;
+        for (NavAgent* a : agents)
+            x = std::max(x, a->transform().position().x);
+        return x;
+    };
+    // The front rank is half a metre from the building's side when it comes, within the body's width
+    // the carving keeps clear.
+    for (int i = 0; i < 600 && front() < -1.5f; ++i) {
+        for (NavAgent* a : agents)
+            a->SetDestination(target);
+        Step();
+    }
+    ASSERT_TRUE(agents[0]->usesSharedField());
+    ASSERT_LT(front(), -1.3f);
+    Wall(Create("building"));
+    int inside = 0;
+    for (int i = 0; i < 60 * 10; ++i) {
+        for (NavAgent* a : agents)
+            a->SetDestination(target);
+        Step();
+        for (NavAgent* a : agents) {
+            const Vector3 p = a->transform().position();
+            inside += std::fabs(p.x) < 1.0f && std::fabs(p.z) < 6.0f;
+        }
+    }
+    EXPECT_EQ(inside, 0) << "agent frames inside the building";
+    for (NavAgent* a : agents)
+        EXPECT_GT(a->transform().position().x, 3.0f) << "round the building to the target";
 }
 
 } // namespace
