@@ -350,18 +350,24 @@ void NavWorld::ApplyObstacleChanges(bool all) {
     if (all)
         while (!gridBands_.empty())
             ReadGridBand();
-    if (gridBands_.empty() && mesh_.ObstaclesUpToDate()) freshFootprints_.clear();
+    // Once the mesh and the grid have caught up, each footprint closed by hand is read once more from
+    // the mesh: a long obstacle's carving can stop short of its bounds, and an obstacle taken away
+    // before it was carved leaves its footprint to reopen.
+    if (gridBands_.empty() && mesh_.ObstaclesUpToDate() && !freshFootprints_.empty()) {
+        for (const Footprint& f : freshFootprints_)
+            gridBands_.push_back(f.bounds);
+        freshFootprints_.clear();
+        if (all)
+            while (!gridBands_.empty())
+                ReadGridBand();
+    }
 }
 
 void NavWorld::BlockFootprint(NavObstacleId id, Vector2 center, Vector2 half, float yaw, bool round) {
     if (id == 0) return;
     const float reach = round ? half.x : std::sqrt(half.x * half.x + half.y * half.y);
-    freshFootprints_.push_back({id,
-                                center,
-                                half,
-                                yaw,
-                                round,
-                                {center.x - reach, center.y - reach, center.x + reach, center.y + reach}});
+    const NavArea bounds{center.x - reach, center.y - reach, center.x + reach, center.y + reach};
+    freshFootprints_.push_back({id, center, half, yaw, round, false, bounds});
     grid_.Block(center, half, yaw, round);
 }
 NavObstacleId NavWorld::AddBoxObstacle(Vector3 center, Vector3 halfExtents, float yawDegrees) {
@@ -378,9 +384,8 @@ NavObstacleId NavWorld::AddCylinderObstacle(Vector3 base, float radius, float he
     return id;
 }
 bool NavWorld::RemoveObstacle(NavObstacleId id) {
-    freshFootprints_.erase(std::remove_if(freshFootprints_.begin(), freshFootprints_.end(),
-                                          [id](const Footprint& f) { return f.id == id; }),
-                           freshFootprints_.end());
+    for (Footprint& f : freshFootprints_)
+        if (f.id == id) f.removed = true;
     return mesh_.RemoveObstacle(id);
 }
 void NavWorld::ReadGridBand() {
@@ -389,8 +394,8 @@ void NavWorld::ReadGridBand() {
     grid_.Rasterize(*mesh_.DetourMesh(), band,
                     [this](float x, float z, float h) { return SurfaceHeight(x, z, h); });
     for (const Footprint& f : freshFootprints_)
-        if (f.bounds.minX <= band.maxX && f.bounds.maxX >= band.minX && f.bounds.minZ <= band.maxZ &&
-            f.bounds.maxZ >= band.minZ)
+        if (!f.removed && f.bounds.minX <= band.maxX && f.bounds.maxX >= band.minX &&
+            f.bounds.minZ <= band.maxZ && f.bounds.maxZ >= band.minZ)
             grid_.Block(f.center, f.half, f.yaw, f.round);
     // The shared maps are made again once the grid has caught up with the mesh.
     if (gridBands_.empty())

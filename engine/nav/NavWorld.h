@@ -189,12 +189,13 @@ private:
     std::vector<NavArea> gridBands_;
     bool rebuiltLastStep_ = false;
     // Footprints of obstacles added since the grid last caught up with the mesh, closed again after
-    // each band read from a mesh not yet carved for them.
+    // each band read from a mesh not yet carved for them (unless taken away since).
     struct Footprint {
         NavObstacleId id;
         Vector2 center, half;
         float yaw; // radians
         bool round;
+        bool removed;
         NavArea bounds;
     };
     std::vector<Footprint> freshFootprints_;
