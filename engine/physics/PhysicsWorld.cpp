@@ -164,7 +164,10 @@ bool PhysicsWorld::Dynamic(const Collider& c) const {
 }
 
 void PhysicsWorld::RefreshDynamic(GameObject& root) {
-    for (Collider* c : root.GetComponentsInChildren<Collider>(true)) {
+    // Only colliders of active objects are registered. A hierarchy being switched off or on is walked
+    // no further than its root: its children's colliders are about to leave, or have not joined yet,
+    // and a collider that joins works out its own state.
+    for (Collider* c : root.GetComponentsInChildren<Collider>(false)) {
         if (c->proxy_ < 0 || c->world_ != this) continue;
         const bool dynamic = Dynamic(*c);
         if (proxies_[c->proxy_].dynamic == dynamic) continue;
