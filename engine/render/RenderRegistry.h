@@ -18,59 +18,73 @@ class RenderRegistry : public SceneService {
 public:
     explicit RenderRegistry(Scene&) {}
 
-    const std::vector<MeshRenderer*>& meshRenderers() const { return meshes_; }
-    const std::vector<LineRenderer*>& lineRenderers() const { return lines_; }
-    const std::vector<Light*>& lights() const { return lights_; }
-    const std::vector<PostProcessVolume*>& volumes() const { return volumes_; }
-    const std::vector<ParticleSystem*>& particleSystems() const { return particles_; }
-    const std::vector<Terrain*>& terrains() const { return terrains_; }
+    // In registration order: lights and volumes are picked "first registered wins".
+    const std::vector<MeshRenderer*>& meshRenderers() const { return meshes_.Items(); }
+    const std::vector<LineRenderer*>& lineRenderers() const { return lines_.Items(); }
+    const std::vector<Light*>& lights() const { return lights_.Items(); }
+    const std::vector<PostProcessVolume*>& volumes() const { return volumes_.Items(); }
+    const std::vector<ParticleSystem*>& particleSystems() const { return particles_.Items(); }
+    const std::vector<Terrain*>& terrains() const { return terrains_.Items(); }
 
     // Changes whenever a renderer, light, volume, particle system or terrain is added or removed.
     uint64_t version() const { return version_; }
 
     template <class T> void Add(T& item) {
-        List<T>().push_back(&item);
+        List<T>().items.push_back(&item);
         ++version_;
     }
     template <class T> void Remove(T& item) {
         auto& list = List<T>();
-        for (size_t i = 0; i < list.size(); ++i)
-            if (list[i] == &item) {
-                // Keep registration order: lights and volumes are picked "first registered wins".
-                list.erase(list.begin() + static_cast<std::ptrdiff_t>(i));
+        for (T*& slot : list.items)
+            if (slot == &item) {
+                // The gap closes when the list is next read, in one pass: a character hidden with
+                // dozens of parts would otherwise shift the whole list once for each.
+                slot = nullptr;
+                ++list.gaps;
                 ++version_;
                 return;
             }
     }
 
 private:
-    template <class T> std::vector<T*>& List();
+    template <class T> struct Slots {
+        const std::vector<T*>& Items() const {
+            if (gaps) {
+                std::erase(items, nullptr);
+                gaps = 0;
+            }
+            return items;
+        }
+        mutable std::vector<T*> items;
+        mutable size_t gaps = 0;
+    };
+    template <class T> Slots<T>& List();
 
-    std::vector<MeshRenderer*> meshes_;
-    std::vector<LineRenderer*> lines_;
-    std::vector<Light*> lights_;
-    std::vector<PostProcessVolume*> volumes_;
-    std::vector<ParticleSystem*> particles_;
-    std::vector<Terrain*> terrains_;
+    Slots<MeshRenderer> meshes_;
+    Slots<LineRenderer> lines_;
+    Slots<Light> lights_;
+    Slots<PostProcessVolume> volumes_;
+    Slots<ParticleSystem> particles_;
+    Slots<Terrain> terrains_;
     uint64_t version_ = 1;
 };
 
-template <> inline std::vector<MeshRenderer*>& RenderRegistry::List<MeshRenderer>() {
+template <> inline RenderRegistry::Slots<MeshRenderer>& RenderRegistry::List<MeshRenderer>() {
     return meshes_;
 }
-template <> inline std::vector<LineRenderer*>& RenderRegistry::List<LineRenderer>() {
+template <> inline RenderRegistry::Slots<LineRenderer>& RenderRegistry::List<LineRenderer>() {
     return lines_;
 }
-template <> inline std::vector<Light*>& RenderRegistry::List<Light>() {
+template <> inline RenderRegistry::Slots<Light>& RenderRegistry::List<Light>() {
     return lights_;
 }
-template <> inline std::vector<PostProcessVolume*>& RenderRegistry::List<PostProcessVolume>() {
+template <> inline RenderRegistry::Slots<PostProcessVolume>& RenderRegistry::List<PostProcessVolume>() {
     return volumes_;
 }
-template <> inline std::vector<ParticleSystem*>& RenderRegistry::List<ParticleSystem>() {
+template <> inline RenderRegistry::Slots<ParticleSystem>& RenderRegistry::List<ParticleSystem>() {
     return particles_;
 }
-template <> inline std::vector<Terrain*>& RenderRegistry::List<Terrain>() {
+template <> inline RenderRegistry::Slots<Terrain>& RenderRegistry::List<Terrain>() {
     return terrains_;
 }
 

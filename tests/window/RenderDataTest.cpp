@@ -2,6 +2,7 @@
 #include "engine/core/SceneManager.h"
 #include "engine/input/Input.h"
 #include "engine/render/Graphics.h"
+#include "engine/render/Light.h"
 #include "engine/render/LineRenderer.h"
 #include "engine/render/Material.h"
 #include "engine/render/Mesh.h"
@@ -136,6 +137,25 @@ TEST(Mesh, GroundPaletteIsGrassWithDirtPatchesAndRockOnSlopes) {
 }
 
 class RenderRegistryTest : public testing_support::SceneFixture {};
+
+TEST_F(RenderRegistryTest, RemovalsKeepTheOthersInTheOrderTheyJoined) {
+    auto& registry = scene().Service<engine::RenderRegistry>();
+    std::vector<engine::Light*> lights;
+    for (const char* name : {"A", "B", "C", "D", "E"}) lights.push_back(&Create(name).AddComponent<engine::Light>());
+    const uint64_t before = registry.version();
+    lights[1]->SetEnabled(false);
+    lights[3]->gameObject().SetActive(false);
+    EXPECT_NE(registry.version(), before) << "a removal is a change";
+    EXPECT_EQ(registry.lights(), (std::vector<engine::Light*>{lights[0], lights[2], lights[4]}));
+    // Removed twice over and back again: it joins at the end, the rest keep their order.
+    lights[0]->SetEnabled(false);
+    lights[4]->SetEnabled(false);
+    lights[1]->SetEnabled(true);
+    EXPECT_EQ(registry.lights(), (std::vector<engine::Light*>{lights[2], lights[1]}));
+    lights[2]->gameObject().SetActive(false);
+    lights[1]->SetEnabled(false);
+    EXPECT_TRUE(registry.lights().empty());
+}
 
 TEST_F(RenderRegistryTest, RenderersJoinWhileActiveAndEnabledAndLeaveOtherwise) {
     engine::GameObject& model = Create("Model");
