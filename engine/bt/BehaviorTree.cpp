@@ -286,18 +286,28 @@ const Variable* BehaviorTree::GetVariable(std::string_view name) const {
     return nullptr;
 }
 
-bool BehaviorTree::Set(std::string_view name, VariableValue value) {
-    for (Variable& v : variables_) {
-        if (v.name != name) continue;
-        if (v.value.index() != value.index()) {
-            Log::Warning("Behaviour tree on \"" + gameObject().name() + "\": variable \"" + v.name +
-                         "\" is a " + std::string(VariableTypeName(v.type())) + ", not a " +
-                         std::string(VariableTypeName(VariableType(value.index()))));
-            return false;
-        }
-        v.value = std::move(value);
-        return true;
+bool BehaviorTree::Assign(Variable& v, VariableValue value) {
+    if (v.value.index() != value.index()) {
+        Log::Warning("Behaviour tree on \"" + gameObject().name() + "\": variable \"" + v.name + "\" is a " +
+                     std::string(VariableTypeName(v.type())) + ", not a " +
+                     std::string(VariableTypeName(VariableType(value.index()))));
+        return false;
     }
+    v.value = std::move(value);
+    return true;
+}
+
+bool BehaviorTree::Set(std::string_view name, VariableValue value, int* place) {
+    // Places stay put: the variables only grow at the back until the asset changes.
+    if (place && *place >= 0 && static_cast<size_t>(*place) < variables_.size() &&
+        variables_[static_cast<size_t>(*place)].name == name)
+        return Assign(variables_[static_cast<size_t>(*place)], std::move(value));
+    for (size_t i = 0; i < variables_.size(); ++i) {
+        if (variables_[i].name != name) continue;
+        if (place) *place = static_cast<int>(i);
+        return Assign(variables_[i], std::move(value));
+    }
+    if (place) *place = static_cast<int>(variables_.size());
     variables_.push_back({std::string(name), std::move(value)});
     return true;
 }

@@ -110,6 +110,12 @@ public:
     bool SetVariableValue(std::string_view name, const Ref<GameObject>& value) {
         return Set(name, VariableValue(value));
     }
+    // The same, for a caller that writes one variable often: `place` remembers where the name was found
+    // (start it at -1) and is checked against the name before it is used, so a stale one only costs a
+    // search.
+    bool SetVariableValue(std::string_view name, const Ref<GameObject>& value, int& place) {
+        return Set(name, VariableValue(value), &place);
+    }
     bool SetVariableValue(std::string_view name, std::string value) {
         return Set(name, VariableValue(std::move(value)));
     }
@@ -127,7 +133,8 @@ protected:
     void OnDisable() override;
 
 private:
-    bool Set(std::string_view name, VariableValue value);
+    bool Set(std::string_view name, VariableValue value, int* place = nullptr);
+    bool Assign(Variable& v, VariableValue value);
     // Destroys the tasks and frees their block.
     void ReleaseTasks();
 

@@ -26,6 +26,7 @@
 #include "game/Manager/PoolManager.h"
 #include "game/VFX/AutoCleanVFX.h"
 
+#include <tuple>
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -325,12 +326,14 @@ void QAIBase::CheckClearTarget() {
 void QAIBase::Retarget(const engine::GameObject& from, engine::GameObject& to) {
     engine::bt::BehaviorTree* tree = behaviorTree.Get();
     // Only what changed goes to the tree: a whole horde turns on one frame.
-    const std::pair<engine::Ref<engine::GameObject>*, const char*> held[] = {
-        {&CurTarget, "Target"}, {&FinalTarget, "FinalTarget"}, {&FollowTarget, "FollowTarget"}};
-    for (const auto& [ref, variable] : held) {
+    const std::tuple<engine::Ref<engine::GameObject>*, const char*, int*> held[] = {
+        {&CurTarget, "Target", &targetPlaces_[0]},
+        {&FinalTarget, "FinalTarget", &targetPlaces_[1]},
+        {&FollowTarget, "FollowTarget", &targetPlaces_[2]}};
+    for (const auto& [ref, variable, place] : held) {
         if (ref->Get() != &from) continue;
         *ref = &to;
-        if (tree) tree->SetVariableValue(variable, *ref);
+        if (tree) tree->SetVariableValue(variable, *ref, *place);
     }
 }
 

@@ -183,6 +183,8 @@ private:
     static inline std::vector<QAIBase*> live_;
     void Unlist();
     mutable float ownRadius_ = -1;
+    // Where the tree keeps "Target", "FinalTarget" and "FollowTarget", for Retarget.
+    int targetPlaces_[3] = {-1, -1, -1};
 };
 
 } // namespace Quarn::Ai

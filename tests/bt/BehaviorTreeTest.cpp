@@ -326,6 +326,40 @@ TEST_F(TreeTest, SharedVariablesAreReadWrittenAndTypeChecked) {
     EXPECT_FLOAT_EQ(static_cast<Scripted*>(other.tasks()[0])->seen.Value(), 0.0f);
 }
 
+TEST_F(TreeTest, ARememberedPlaceWritesTheNamedVariableEvenWhenStale) {
+    BehaviorTree& tree = Make(R"({ "type": "Scripted", "seen": { "var": "Speed" } })",
+                              R"({ "Speed": "float", "Target": "gameobject", "Other": "gameobject" })");
+    GameObject& first = Create("First");
+    GameObject& second = Create("Second");
+    struct Case {
+        const char* what;
+        int place;
+    };
+    // Unset, out of range either way, and pointing at another variable of the same type.
+    const Case cases[] = {{"unset", -1}, {"past the end", 99}, {"negative", -7}, {"another name", 2}};
+    for (const Case& c : cases) {
+        int place = c.place;
+        EXPECT_TRUE(tree.SetVariableValue("Target", Ref<GameObject>(&first), place)) << c.what;
+        EXPECT_EQ(std::get<Ref<GameObject>>(tree.GetVariable("Target")->value).Get(), &first) << c.what;
+        EXPECT_EQ(std::get<Ref<GameObject>>(tree.GetVariable("Other")->value).Get(), nullptr) << c.what;
+        // Once found, the place is used again.
+        EXPECT_TRUE(tree.SetVariableValue("Target", Ref<GameObject>(&second), place)) << c.what;
+        EXPECT_EQ(std::get<Ref<GameObject>>(tree.GetVariable("Target")->value).Get(), &second) << c.what;
+        EXPECT_EQ(std::get<Ref<GameObject>>(tree.GetVariable("Other")->value).Get(), nullptr) << c.what;
+    }
+    // A place to a variable of another type is still refused by type, and names the variable.
+    int place = 0;
+    EXPECT_FALSE(tree.SetVariableValue("Speed", Ref<GameObject>(&first), place));
+    EXPECT_EQ(log.Count("Behaviour tree on \"Agent\": variable \"Speed\" is a float, not a gameobject"), 1u);
+    // A new name is added and its place remembered; the tree's other variables keep theirs.
+    place = -1;
+    EXPECT_TRUE(tree.SetVariableValue("Added", Ref<GameObject>(&first), place));
+    EXPECT_EQ(std::get<Ref<GameObject>>(tree.GetVariable("Added")->value).Get(), &first);
+    EXPECT_TRUE(tree.SetVariableValue("Added", Ref<GameObject>(&second), place));
+    EXPECT_EQ(std::get<Ref<GameObject>>(tree.GetVariable("Added")->value).Get(), &second);
+    EXPECT_EQ(std::get<Ref<GameObject>>(tree.GetVariable("Target")->value).Get(), &second);
+}
+
 TEST_F(TreeTest, SeekMovesTheAgentUntilItArrives) {
     BehaviorTree& tree =
         Make(R"({ "type": "Seek", "targetPosition": [4, 0, 0], "speed": 3, "angularSpeed": 90,
