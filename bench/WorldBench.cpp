@@ -109,7 +109,8 @@ BENCHMARK(BM_RainOverTheView)->Arg(0)->Arg(1)->Iterations(1200)->Unit(benchmark:
 
 // Whole frames of the level with 200 creatures about a parked car: each iteration runs 30 plain frames,
 // then one in which the player gets in, 30 driving, one in which they get out. The counters give the
-// enter and leave frames as multiples of a plain frame: median to median, and the worst to the average.
+// enter and leave frames as multiples of a plain frame: median to median, and the worst to the average;
+// and the presses' own medians in microseconds.
 void BM_EnterAndLeaveACar(benchmark::State& state) {
     bench_support::LevelHorde level("VehicleBench", static_cast<int>(state.range(0)), 12, 2);
     Quarn::Airdrop::AirdropManager::Instance->AirdropFall(Quarn::Airdrop::AirdropType::Vehicle);
@@ -126,23 +127,30 @@ void BM_EnterAndLeaveACar(benchmark::State& state) {
     auto* vehicles = Quarn::Manager::VehicleManager::Instance;
     using Clock = std::chrono::steady_clock;
     // The button's press lands inside the frame, as the panel's click does.
-    auto timed = [&](auto&& press) {
+    auto micros = [](Clock::time_point from, Clock::time_point to) {
+        return std::chrono::duration<double, std::micro>(to - from).count();
+    };
+    // The press's own share of the frame goes to `pressed`.
+    std::vector<double> plain, enter, leave, enterPress, leavePress, scratch;
+    auto timed = [&](auto&& press, std::vector<double>& pressed) {
         const auto t0 = Clock::now();
         press();
+        const auto t1 = Clock::now();
         level.scene.Step(1.0f / 60.0f);
-        return std::chrono::duration<double, std::micro>(Clock::now() - t0).count();
+        pressed.push_back(micros(t0, t1));
+        return micros(t0, Clock::now());
     };
     auto none = [] {};
-    std::vector<double> plain, enter, leave;
     auto plainRun = [&] {
-        for (int i = 0; i < 30; ++i) plain.push_back(timed(none));
+        for (int i = 0; i < 30; ++i) plain.push_back(timed(none, scratch));
+        scratch.clear();
     };
     for (auto _ : state) {
         plainRun();
         vehicles->CurTrigerDrivableVehicle = car;
-        enter.push_back(timed([&] { vehicles->EnterVehicle(); }));
+        enter.push_back(timed([&] { vehicles->EnterVehicle(); }, enterPress));
         plainRun();
-        leave.push_back(timed([&] { vehicles->ExitVehicle(); }));
+        leave.push_back(timed([&] { vehicles->ExitVehicle(); }, leavePress));
     }
     // The machine is shared: medians say what a frame costs, the worst what the noise allowed.
     auto median = [](std::vector<double> v) {
@@ -159,6 +167,9 @@ void BM_EnterAndLeaveACar(benchmark::State& state) {
     state.counters["leave_median_x"] = median(leave) / typical;
     state.counters["enter_worst_x"] = *std::max_element(enter.begin(), enter.end()) / average;
     state.counters["leave_worst_x"] = *std::max_element(leave.begin(), leave.end()) / average;
+    // How much of each is the press itself, the rest being the frame that follows it.
+    state.counters["enter_press_us"] = median(enterPress);
+    state.counters["leave_press_us"] = median(leavePress);
     state.counters["plain_worst_x"] = *std::max_element(plain.begin(), plain.end()) / average;
 }
 BENCHMARK(BM_EnterAndLeaveACar)->Arg(200)->Unit(benchmark::kMillisecond)->Iterations(20);
