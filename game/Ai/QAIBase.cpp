@@ -331,7 +331,8 @@ void QAIBase::Retarget(const engine::GameObject& from, engine::GameObject& to) {
         {&FinalTarget, "FinalTarget", &targetPlaces_[1]},
         {&FollowTarget, "FollowTarget", &targetPlaces_[2]}};
     for (const auto& [ref, variable, place] : held) {
-        if (ref->Get() != &from) continue;
+        // The driver is alive: its id says what a look-up of the reference would.
+        if (ref->Id() != from.Id()) continue;
         *ref = &to;
         if (tree) tree->SetVariableValue(variable, *ref, *place);
     }
