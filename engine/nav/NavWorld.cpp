@@ -326,6 +326,12 @@ void NavWorld::ApplyObstacleChanges(bool all) {
         meshRevision_ = mesh_.Revision();
         const int bands = std::max(all ? 1 : crowd_.gridBandsPerTile, 1);
         for (const NavArea& area : mesh_.TakeChangedAreas()) {
+            for (Footprint& f : freshFootprints_)
+                f.tiles.erase(std::remove_if(f.tiles.begin(), f.tiles.end(),
+                                             [&](const NavArea& t) {
+                                                 return t.minX == area.minX && t.minZ == area.minZ;
+                                             }),
+                              f.tiles.end());
             const float step = (area.maxZ - area.minZ) / static_cast<float>(bands);
             for (int b = 0; b < bands; ++b)
                 gridBands_.push_back(
@@ -350,12 +356,13 @@ void NavWorld::ApplyObstacleChanges(bool all) {
     if (all)
         while (!gridBands_.empty())
             ReadGridBand();
-    // Once the mesh and the grid have caught up, each footprint closed by hand is read once more from
-    // the mesh: a long obstacle's carving can stop short of its bounds, and an obstacle taken away
-    // before it was carved leaves its footprint to reopen.
+    // Once the mesh and the grid have caught up, a footprint closed by hand is read once more from the
+    // mesh unless its own tiles' reads were the last word on it: a long obstacle's carving can stop
+    // short of its bounds, a footprint closed again after a read may close a little more than the
+    // carving, and an obstacle taken away before it was carved leaves its footprint to reopen.
     if (gridBands_.empty() && mesh_.ObstaclesUpToDate() && !freshFootprints_.empty()) {
         for (const Footprint& f : freshFootprints_)
-            gridBands_.push_back(f.bounds);
+            if (f.removed || f.reblocked || !f.tiles.empty()) gridBands_.push_back(f.bounds);
         freshFootprints_.clear();
         if (all)
             while (!gridBands_.empty())
@@ -367,7 +374,17 @@ void NavWorld::BlockFootprint(NavObstacleId id, Vector2 center, Vector2 half, fl
     if (id == 0) return;
     const float reach = round ? half.x : std::sqrt(half.x * half.x + half.y * half.y);
     const NavArea bounds{center.x - reach, center.y - reach, center.x + reach, center.y + reach};
-    freshFootprints_.push_back({id, center, half, yaw, round, false, bounds});
+    Footprint f{id, center, half, yaw, round, false, false, bounds, {}};
+    // The tiles under it, each crossed off once rebuilt (and so read from the mesh).
+    const float tile = static_cast<float>(mesh_.Settings().tileSize) * mesh_.Settings().cellSize;
+    const Vector2 origin = mesh_.AreaMin();
+    for (float z = std::floor((bounds.minZ - origin.y) / tile);
+         z <= std::floor((bounds.maxZ - origin.y) / tile); ++z)
+        for (float x = std::floor((bounds.minX - origin.x) / tile);
+             x <= std::floor((bounds.maxX - origin.x) / tile); ++x)
+            f.tiles.push_back({origin.x + x * tile, origin.y + z * tile, origin.x + (x + 1) * tile,
+                               origin.y + (z + 1) * tile});
+    freshFootprints_.push_back(std::move(f));
     grid_.Block(center, half, yaw, round);
 }
 NavObstacleId NavWorld::AddBoxObstacle(Vector3 center, Vector3 halfExtents, float yawDegrees) {
@@ -393,10 +410,14 @@ void NavWorld::ReadGridBand() {
     gridBands_.erase(gridBands_.begin());
     grid_.Rasterize(*mesh_.DetourMesh(), band,
                     [this](float x, float z, float h) { return SurfaceHeight(x, z, h); });
-    for (const Footprint& f : freshFootprints_)
-        if (!f.removed && f.bounds.minX <= band.maxX && f.bounds.maxX >= band.minX &&
-            f.bounds.minZ <= band.maxZ && f.bounds.maxZ >= band.minZ)
-            grid_.Block(f.center, f.half, f.yaw, f.round);
+    // Closed again while a tile under it is not yet carved for it: the band may have read cells from it.
+    for (Footprint& f : freshFootprints_) {
+        if (f.removed || f.tiles.empty() || f.bounds.minX > band.maxX || f.bounds.maxX < band.minX ||
+            f.bounds.minZ > band.maxZ || f.bounds.maxZ < band.minZ)
+            continue;
+        grid_.Block(f.center, f.half, f.yaw, f.round);
+        f.reblocked = true;
+    }
     // The shared maps are made again once the grid has caught up with the mesh.
     if (gridBands_.empty())
         for (Field& f : fields_)

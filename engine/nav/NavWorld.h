@@ -196,7 +196,9 @@ private:
         float yaw; // radians
         bool round;
         bool removed;
+        bool reblocked; // closed again after a band read
         NavArea bounds;
+        std::vector<NavArea> tiles; // the tiles under it not rebuilt since it came
     };
     std::vector<Footprint> freshFootprints_;
     void BlockFootprint(NavObstacleId id, Vector2 center, Vector2 half, float yaw, bool round);
