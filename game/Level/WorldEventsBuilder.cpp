@@ -43,6 +43,7 @@
 #include "game/Triger/TrigerDoor.h"
 #include "game/Ui/ADRewardButton.h"
 #include "game/Ui/EnterUi.h"
+#include "game/Ui/AnimatorTextPro.h"
 #include "game/Ui/LoadPlane.h"
 #include "game/Ui/UiManager.h"
 #include "game/Vehicle/AutoRotateTarget.h"
@@ -640,6 +641,10 @@ void BuildLoadPlane(engine::Scene& scene, const JsonNode& layout) {
     root.AddComponent<Ui::LoadPlane>();
     GameObject& panel = engine::FindUiPath(root, "Panel", layout);
     if (!panel.GetComponent<engine::Canvas>()) layout.Fail("the loading panel's \"Panel\" must be a canvas of its own");
+    // Its caption blinks while the next scene comes up.
+    auto& blink = panel.AddComponent<Ui::AnimatorTextPro>();
+    blink.Source = &UiPart<engine::Text>(root, "Panel/Text", layout);
+    blink.FadeTime = 0.8f;
     root.SetActive(false);
     Manager::QSceneManager* loader = Manager::QSceneManager::instance;
     if (!loader) layout.Fail("the loading panel needs the level's scene loader (the HUD's curtain)");

@@ -5,6 +5,7 @@
 #include "engine/ui/Text.h"
 #include "game/Level/LevelBuilder.h"
 #include "game/Manager/QSceneManager.h"
+#include "game/Ui/AnimatorTextPro.h"
 #include "game/Ui/LoadPlane.h"
 #include "tests/support/SceneFixture.h"
 
@@ -63,6 +64,7 @@ TEST_F(LoadingPanel, ShowsWhenTheLoadStartsComesAlongAndLeavesTheNextSceneItsOwn
     while (old && !Shown(screen) && frames++ < 400) Step();
     ASSERT_TRUE(old) << "the scene loaded before the panel showed";
     EXPECT_TRUE(Shown(screen)) << "over the black curtain, a frame before the load";
+    EXPECT_EQ(screen->gameObject().GetComponentInChildren<Quarn::Ui::AnimatorTextPro>()->Source.Get(), caption);
     while (old && frames++ < 400) Step();
     ASSERT_FALSE(old) << "the scene never loaded";
     // The new scene has just been built: the old screen came along, shown over it, beside the new one.
