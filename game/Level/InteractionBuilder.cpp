@@ -472,28 +472,27 @@ Panels BuildPanels(Context& c, const JsonNode& j, Ui::InteractivrUI& screen) {
     const JsonNode grids = j["grids"];
     const JsonNode popups = j["popups"];
 
+    // A panel of slots in a grid (the backpack, the crate): its slots, title, template, drag ghost and popup.
+    auto wireGrid = [&](GameObject& object, Ui::SlotParentUi& panel, const std::string& kind) {
+        AddPlayerParts(c, panel, screen);
+        panel.SlotUiParent = &engine::FindUiPath(object, "Slots", layout);
+        panel.ContainerkName = &Need<engine::Text>(object, "Title", layout, "a text");
+        panel.SlotUiPrefab = &slotTemplate;
+        panel.SlotDragShowUi = &ghost;
+        ReadGrid(panel, grids[kind]);
+        BuildDetails(object, layout, "Details", popups[kind], panel);
+    };
+
     GameObject& backpackObject = engine::FindUiPath(root, "BackpackPlane/BackpackPanel", layout);
     auto& backpack = backpackObject.AddComponent<Ui::InventoryUi>();
     p.backpack = &backpack;
-    AddPlayerParts(c, backpack, screen);
-    backpack.SlotUiParent = &engine::FindUiPath(backpackObject, "Slots", layout);
-    backpack.ContainerkName = &Need<engine::Text>(backpackObject, "Title", layout, "a text");
-    backpack.SlotUiPrefab = &slotTemplate;
-    backpack.SlotDragShowUi = &ghost;
-    ReadGrid(backpack, grids["backpack"]);
-    BuildDetails(backpackObject, layout, "Details", popups["backpack"], backpack);
+    wireGrid(backpackObject, backpack, "backpack");
     engine::FindUiPath(root, "BackpackPlane", layout).AddComponent<Ui::BackpackPlaneUi>().inventoryUi = &backpack;
 
     GameObject& crateObject = engine::FindUiPath(root, "CratePanel", layout);
     auto& crate = crateObject.AddComponent<Ui::BoxUi>();
     p.crate = &crate;
-    AddPlayerParts(c, crate, screen);
-    crate.SlotUiParent = &engine::FindUiPath(crateObject, "Slots", layout);
-    crate.ContainerkName = &Need<engine::Text>(crateObject, "Title", layout, "a text");
-    crate.SlotUiPrefab = &slotTemplate;
-    crate.SlotDragShowUi = &ghost;
-    ReadGrid(crate, grids["crate"]);
-    BuildDetails(crateObject, layout, "Details", popups["crate"], crate);
+    wireGrid(crateObject, crate, "crate");
 
     GameObject& planeObject = engine::FindUiPath(root, "EquipmentPlane", layout);
     auto& plane = planeObject.AddComponent<Ui::EquipmentPlaneUi>();
