@@ -41,6 +41,7 @@
 #include "game/Other/Parachuting.h"
 #include "game/TimeWeatherManager/TimeWeatherManager.h"
 #include "game/Triger/TrigerDoor.h"
+#include "game/Triger/TrigerEnterVehicle.h"
 #include "game/Ui/ADRewardButton.h"
 #include "game/Ui/EnterUi.h"
 #include "game/Ui/AnimatorTextPro.h"
@@ -406,7 +407,8 @@ void BuildAdOverlay(engine::Scene& scene, const JsonNode& layout) {
 std::function<GameObject&(engine::Scene&)> MakeVehicle(const JsonNode& j) {
     j.Accept({"kind", "parts", "turret", "layer", "tag", "capsule", "controller", "gun", "enemyLayers", "firePoint",
              "FlameUpdate", "FireEffectPool", "MaxHealth", "UsePlayerWeapon", "VehicleCanPickupWeapon", "exitAt",
-             "enterRadius", "sounds", "VehicleDeadEffectPool", "EffectOffest", "EffectScale", "roadEffect"});
+             "enterRadius", "enterTrigger", "sounds", "VehicleDeadEffectPool", "EffectOffest", "EffectScale",
+             "roadEffect"});
     // Everything is read now, so that a wrong value fails the load and not the first airdrop.
     const std::vector<PartSpec> parts = ReadParts(j["parts"]);
     const bool hasTurret = j.Has("turret");
@@ -443,6 +445,8 @@ std::function<GameObject&(engine::Scene&)> MakeVehicle(const JsonNode& j) {
     const bool pickup = j.Bool("VehicleCanPickupWeapon", false);
     const Vector3 exitAt = j.Vec3("exitAt");
     const float enterRadius = j.Float("enterRadius", 0.5f, 20);
+    // "vehicle" (the default): a plain enter trigger; "door": the door's trigger, which logs its entry.
+    const bool doorTrigger = j.Has("enterTrigger") && j["enterTrigger"].AsChoice({"vehicle", "door"}) == 1;
     const JsonNode s = j["sounds"];
     s.Accept({"EnterSound", "IdleSound", "RoadSound", "DrivingSound", "ExitSound", "DestorySound"});
     struct Sound {
@@ -546,7 +550,10 @@ std::function<GameObject&(engine::Scene&)> MakeVehicle(const JsonNode& j) {
         auto& trigger = go.AddComponent<engine::SphereCollider>();
         trigger.SetIsTrigger(true);
         trigger.SetCenter({0, height / 2, 0});
-        go.AddComponent<Triger::TrigerDoor>().TrigerRadius = enterRadius;
+        if (doorTrigger)
+            go.AddComponent<Triger::TrigerDoor>().TrigerRadius = enterRadius;
+        else
+            go.AddComponent<Triger::TrigerEnterVehicle>().TrigerRadius = enterRadius;
         auto& armour = go.AddComponent<Vehicle::VehicleDurability>();
         armour.MaxHealth = maxHealth;
         armour.CurHealth = maxHealth;

@@ -13,6 +13,7 @@
 #include "game/Manager/VehicleManager.h"
 #include "game/TopDownInput/TopDownInput.h"
 #include "game/Triger/TrigerDoor.h"
+#include "game/Triger/TrigerEnterVehicle.h"
 #include "game/Ui/EnterUi.h"
 #include "game/Vehicle/DrivableVehicle.h"
 #include "game/Vehicle/VehicleDurability.h"
@@ -124,6 +125,35 @@ TEST_F(Vehicles, WalkingIntoTheTriggerShowsThePanelAndWalkingOutHidesIt) {
     EXPECT_TRUE(panel->gameObject().activeSelf());
     EXPECT_EQ(vehicles->CurTrigerDrivableVehicle.Get(), vehicle);
     EXPECT_EQ(log.Count("进入触发器"), 1u);
+    player->transform().SetPosition({-10, 0, 0});
+    Step(3);
+    EXPECT_FALSE(panel->gameObject().activeSelf());
+    EXPECT_EQ(vehicles->CurTrigerDrivableVehicle.Get(), nullptr);
+}
+
+TEST_F(Vehicles, APlainEnterTriggerWorksLikeTheDoorWithoutItsLogLine) {
+    GameObject& mechObject = Character("Mech", {-30, 0, 0});
+    auto& mech = mechObject.AddComponent<DrivableVehicle>();
+    mechObject.AddComponent<SphereCollider>();
+    mechObject.AddComponent<Quarn::Triger::TrigerEnterVehicle>().TrigerRadius = 2.5f;
+    Step();
+    EXPECT_FLOAT_EQ(mechObject.GetComponent<SphereCollider>()->radius(), 2.5f);
+    GameObject& stranger = Character("Stranger", {-20, 0, 0});
+    Step();
+    stranger.transform().SetPosition({-29, 0, 0});
+    Step(3);
+    EXPECT_FALSE(panel->gameObject().activeSelf()) << "only the player's tag counts";
+    player->transform().SetPosition({-28, 0, 0});
+    Step(3);
+    EXPECT_TRUE(panel->gameObject().activeSelf());
+    EXPECT_EQ(vehicles->CurTrigerDrivableVehicle.Get(), &mech);
+    EXPECT_EQ(log.Count("进入触发器"), 0u) << "only the door writes its entry";
+    panel->Enter();
+    Step(3);
+    EXPECT_EQ(game->Player.Get(), &mechObject);
+    EXPECT_EQ(vehicles->CurTrigerDrivableVehicle.Get(), &mech) << "the hidden driver left the sphere, still driving";
+    panel->Exit();
+    EXPECT_EQ(game->Player.Get(), player);
     player->transform().SetPosition({-10, 0, 0});
     Step(3);
     EXPECT_FALSE(panel->gameObject().activeSelf());

@@ -81,6 +81,8 @@ TEST_F(WorldContent, EachFaultStopsTheLoadNamingTheFileAndThePlace) {
         {"a clock curve with no keys", [](auto& w) { w["clock"]["ambientIntensityCurve"] = nlohmann::json::array(); },
          "$.clock.ambientIntensityCurve"},
         {"a night sky without its fog", [](auto& w) { w["clock"].erase("NightFogColor"); }, "$.clock"},
+        {"a vehicle's enter trigger of no known kind", [](auto& w) { w["templates"]["Mech"]["enterTrigger"] = "hatch"; },
+         "$.templates.Mech.enterTrigger"},
         {"a loading panel that is no screen of its own", [](auto& w) { w["loadPlane"]["children"][0].erase("canvas"); }, "$.loadPlane"},
     };
     ASSERT_FALSE(Build([](auto&) {})) << "the default world loads";

@@ -25,6 +25,7 @@
 #include "game/Spawn/WaveDirector.h"
 #include "game/TimeWeatherManager/TimeWeatherManager.h"
 #include "game/Triger/TrigerDoor.h"
+#include "game/Triger/TrigerEnterVehicle.h"
 #include "game/Ui/ADRewardButton.h"
 #include "game/Vehicle/AutoRotateTarget.h"
 #include "game/Vehicle/DrivableVehicle.h"
@@ -293,8 +294,13 @@ TEST_F(WorldLevel, TheMechsTurretTurnsToItsShootersTarget) {
     AwaitLanding();
     Quarn::Vehicle::DrivableVehicle* mech = VehicleNamed("Mech");
     ASSERT_NE(mech, nullptr);
+    EXPECT_NE(mech->GetComponent<Quarn::Triger::TrigerEnterVehicle>(), nullptr) << "its hatch is a plain enter trigger";
+    EXPECT_EQ(mech->GetComponent<Quarn::Triger::TrigerDoor>(), nullptr);
     Step(3);
+    ASSERT_TRUE(Ui("WorldUi/VehiclePanel").activeSelf()) << "standing by the mech shows the enter button";
+    ASSERT_EQ(Quarn::Manager::VehicleManager::Instance->CurTrigerDrivableVehicle.Get(), mech);
     Tap("WorldUi/VehiclePanel/EnterButton");
+    ASSERT_EQ(GameManager::Instance->Player.Get(), &mech->gameObject());
     auto* shooter = mech->GetComponent<Quarn::Controller::TDCharacterShooter>();
     auto* turret = mech->gameObject().GetComponentInChildren<Quarn::Vehicle::AutoRotateTarget>();
     ASSERT_TRUE(shooter && turret);
