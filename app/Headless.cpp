@@ -14,6 +14,7 @@
 #include "game/Spawn/WaveDirector.h"
 #include "game/Level/LevelBuilder.h"
 #include "game/Level/Summary.h"
+#include "game/Manager/MediationLocalConfig.h"
 
 #include <cmath>
 #include <fstream>
@@ -111,6 +112,10 @@ engine::ads::AdConfig AdConfigFrom(const engine::Settings& settings, bool window
     ads.provider = settings.adProvider;
     ads.appKey = settings.adAppKey;
     ads.seconds = settings.adSeconds;
+    ads.mediation = false;
+    ads.debug = true;
+    ads.mediationConfig =
+        settings.adMediationConfig.empty() ? MediationLocalConfig::CONFIG_JSON_STR : settings.adMediationConfig;
     ads.showOverlay = windowed;
     // Headless games replay frame for frame: each reward report lands on a fixed frame.
     ads.waitForReports = !windowed;

@@ -56,6 +56,27 @@ AdProvider* Ads::Provider() {
 
 const AdConfig& Ads::Config() { return Current().config; }
 
+AdProvider* AdFront::provider() const { return Ads::Provider(); }
+
+bool AdFront::LoadRewardedVideo() const {
+    AdProvider* ads = provider();
+    if (!ads) return false;
+    ads->LoadRewardedVideo();
+    return true;
+}
+
+bool AdFront::ShowRewardedVideo(RewardListener listener) const {
+    AdProvider* ads = provider();
+    return ads && ads->ShowRewardedVideo(std::move(listener));
+}
+
+bool AdFront::ShowBanner() const {
+    AdProvider* ads = provider();
+    if (!ads) return false;
+    ads->ShowBanner();
+    return true;
+}
+
 void Ads::Reset() {
     State& s = Current();
     s.provider.reset();

@@ -14,6 +14,11 @@ struct AdConfig {
     std::string provider = "simulated"; // "simulated": the built-in provider; "none": no adverts
     std::string appKey;                 // the application id with the advert network
     std::string appName = "坚守待援";
+    // The network's mediation stays off and the SDK runs in its debug mode; the local mediation
+    // configuration (JSON text) is handed to the SDK unchanged.
+    bool mediation = false;
+    bool debug = true;
+    std::string mediationConfig;
     float seconds = 3;                  // length of the built-in provider's advert
     bool showOverlay = false;           // draw the built-in advert over the game (the window)
     // Take each reward report on the frame after the advert ends, so that a run replays frame for frame
@@ -49,6 +54,18 @@ public:
     virtual bool CanClose() const { return false; }
     // Closes the advert on screen; closed before its end it grants nothing.
     virtual void Close() {}
+};
+
+// The game's handle on the advert service: every call goes to the provider in use at that moment, so a
+// provider replaced or dropped since is never called.
+class AdFront {
+public:
+    AdProvider* provider() const;
+    bool Available() const { return provider() != nullptr; }
+    // Each returns what the provider did; with no provider nothing happens (false).
+    bool LoadRewardedVideo() const;
+    bool ShowRewardedVideo(RewardListener listener) const;
+    bool ShowBanner() const;
 };
 
 class Ads {

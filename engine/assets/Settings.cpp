@@ -4,6 +4,7 @@
 #include "engine/core/SceneManager.h"
 
 #include <fstream>
+#include <nlohmann/json.hpp>
 
 namespace engine {
 
@@ -11,12 +12,16 @@ std::filesystem::path Settings::DefaultFile() { return std::filesystem::path(App
 
 namespace {
 
+// The network's enciphered configuration is longer than a plain text setting.
+constexpr size_t kMaxMediationConfig = 16384;
+
 Settings FromJson(const JsonNode& j) {
     Settings s;
     if (!j.IsObject()) j.Fail("expected an object of settings");
     static const std::vector<std::string_view> known = {"windowWidth", "windowHeight", "fullscreen", "frameLimit",
                                                          "musicVolume", "soundVolume", "fontPath",  "adProvider",
-                                                         "adAppKey",    "adSeconds",     "difficulty", "tutorial"};
+                                                         "adAppKey",    "adSeconds",     "difficulty", "tutorial",
+                                                         "adMediationConfig"};
     for (const auto& [key, value] : j.Members())
         if (std::find(known.begin(), known.end(), key) == known.end()) value.Fail("unknown setting");
     s.windowWidth = j.IntOr("windowWidth", s.windowWidth, 320, 16384);
@@ -29,6 +34,14 @@ Settings FromJson(const JsonNode& j) {
     s.adProvider = j.String("adProvider", s.adProvider);
     s.adAppKey = j.String("adAppKey", s.adAppKey);
     s.adSeconds = j.FloatOr("adSeconds", s.adSeconds, 0, 120);
+    if (j.Has("adMediationConfig")) {
+        const JsonNode node = j["adMediationConfig"];
+        s.adMediationConfig = node.AsString(kMaxMediationConfig);
+        const nlohmann::json config = nlohmann::json::parse(s.adMediationConfig, nullptr, false);
+        if (!config.is_object() || !config.contains("cypher") || !config["cypher"].is_number() ||
+            !config.contains("message") || !config["message"].is_string())
+            node.Fail("expected the JSON text of an object with a number \"cypher\" and a text \"message\"");
+    }
     s.tutorial = j.Bool("tutorial", s.tutorial);
     if (j.Has("difficulty")) s.difficulty = j["difficulty"].AsChoice({"normal", "harsh"}) == 0 ? "normal" : "harsh";
     return s;
@@ -57,7 +70,10 @@ nlohmann::json Settings::ToJson(bool withSecrets) const {
                         {"frameLimit", frameLimit},     {"musicVolume", musicVolume},   {"soundVolume", soundVolume},
                         {"fontPath", fontPath},         {"adProvider", adProvider},     {"adSeconds", adSeconds},
                         {"difficulty", difficulty},     {"tutorial", tutorial}};
-    if (withSecrets) j["adAppKey"] = adAppKey;
+    if (withSecrets) {
+        j["adAppKey"] = adAppKey;
+        if (!adMediationConfig.empty()) j["adMediationConfig"] = adMediationConfig;
+    }
     return j;
 }
 

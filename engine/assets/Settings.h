@@ -20,6 +20,9 @@ struct Settings {
     std::string adProvider = "simulated";
     std::string adAppKey;
     float adSeconds = 3.0f;
+    // The advert network's mediation configuration (a JSON object with a number "cypher" and a text
+    // "message"); empty: the game's own.
+    std::string adMediationConfig;
     // How hard the waves come: "normal" or "harsh".
     std::string difficulty = "normal";
     // Whether the first game of a run opens with the tutorial.

@@ -4,12 +4,11 @@
 #include "engine/core/Time.h"
 
 void ADManager::Start() {
-    if (!OpenBanner) return;
-    if (engine::ads::AdProvider* ads = engine::ads::Ads::Provider()) ads->ShowBanner();
+    if (OpenBanner) example.ShowBanner();
 }
 
 void ADManager::Update() {
-    engine::ads::AdProvider* ads = engine::ads::Ads::Provider();
+    engine::ads::AdProvider* ads = example.provider();
     if (!ads) return;
     ads->Advance(engine::Time::UnscaledDeltaTime());
     // A run that replays frame for frame takes the report on the next frame, whatever the threads do.

@@ -15,12 +15,11 @@ void RewardManager::ShowRewardAd(Ui::ADRewardButton* aDRewardButton, Airdrop::Ai
     CurAirdropType = airdropType;
     CurADRewardButton = aDRewardButton;
     StartCoroutine(StartRewardCd(engine::Ref<Ui::ADRewardButton>(aDRewardButton)), "StartRewardCd");
-    engine::ads::AdProvider* ads = engine::ads::Ads::Provider();
-    if (!ads) return;
+    if (!example.Available()) return;
     const uint64_t video = ++nextVideo_;
     // The listener may run on the provider's thread: it only hands the report over.
     const engine::Ref<RewardManager> self(this);
-    const bool shown = ads->ShowRewardedVideo([self, video](bool valid) {
+    const bool shown = example.ShowRewardedVideo([self, video](bool valid) {
         engine::MainThreadQueue::Post([self, video, valid] {
             if (RewardManager* manager = self.Get()) manager->ApplyRewardReport(video, valid);
         });
@@ -44,7 +43,7 @@ void RewardManager::CompleteRewardAd() {
 }
 
 void RewardManager::LoadRewardAd() {
-    if (engine::ads::AdProvider* ads = engine::ads::Ads::Provider()) ads->LoadRewardedVideo();
+    example.LoadRewardedVideo();
 }
 
 engine::Routine RewardManager::StartRewardCd(engine::Ref<Ui::ADRewardButton> button) {

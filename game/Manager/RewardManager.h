@@ -2,6 +2,7 @@
 // Rewarded adverts for airdrops. A ready reward button asks the advert provider to show a video and
 // starts its own cool-down; a valid reward report, handed over to the frame loop, drops that button's
 // airdrop on the player and counts the reward on the button.
+#include "engine/ads/AdProvider.h"
 #include "engine/core/Component.h"
 #include "game/Airdrop/AirdropType.h"
 
@@ -21,6 +22,8 @@ public:
     ~RewardManager() override;
 
     Airdrop::AirdropType CurAirdropType = Airdrop::AirdropType::Vehicle;
+    // The advert front through which the game talks to the provider.
+    engine::ads::AdFront example;
 
     // Adverts shown and rewards applied in this game (for the summary).
     int advertsShown = 0;

@@ -3,6 +3,7 @@
 #include "engine/assets/Json.h"
 #include "engine/core/Random.h"
 #include "engine/core/SceneManager.h"
+#include "game/Manager/MediationLocalConfig.h"
 #include "tests/support/RunProgram.h"
 
 #include <gtest/gtest.h>
@@ -150,6 +151,18 @@ TEST(HeadlessRunner, BadContentExitsWithStatusOneNamingTheFileAndPath) {
               std::string::npos)
         << r.err;
     EXPECT_TRUE(r.out.empty());
+}
+
+TEST(HeadlessRunner, AdvertsStartWithMediationOffTheSdksDebugOnAndTheLocalMediationConfiguration) {
+    engine::Settings settings;
+    engine::ads::AdConfig ads = holdout::AdConfigFrom(settings, false);
+    EXPECT_FALSE(ads.mediation);
+    EXPECT_TRUE(ads.debug);
+    EXPECT_STREQ(ads.mediationConfig.c_str(), MediationLocalConfig::CONFIG_JSON_STR);
+    settings.adMediationConfig = R"({"cypher": 3, "message": "Zm9v"})";
+    ads = holdout::AdConfigFrom(settings, true);
+    EXPECT_EQ(ads.mediationConfig, settings.adMediationConfig) << "the player's own replaces the game's";
+    EXPECT_FALSE(ads.mediation);
 }
 
 TEST(Options, ParsesTheDocumentedFlags) {

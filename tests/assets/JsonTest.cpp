@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <fstream>
+#include <nlohmann/json.hpp>
 
 using namespace engine;
 
@@ -95,6 +96,22 @@ TEST(SettingsFile, DifficultyAndTheRecordedCopyWithoutTheSecret) {
     std::ofstream(path, std::ios::trunc) << R"({"difficulty": "easy"})";
     EXPECT_NE(ErrorOf([&] { Settings::Load(path); }).find("$.difficulty"), std::string::npos);
     EXPECT_NE(ErrorOf([] { Settings::Parse("{oops", "rec"); }).find("rec"), std::string::npos);
+}
+
+TEST(SettingsFile, TheAdvertMediationConfigurationIsAnObjectOfCypherAndMessageKeptOutOfTheRecordedCopy) {
+    const std::string config = R"({"cypher": 2, "message": "q8Zx0"})";
+    const Settings s = Settings::Parse(nlohmann::json{{"adMediationConfig", config}}.dump(), "settings");
+    EXPECT_EQ(s.adMediationConfig, config) << "kept as given, to be handed over unchanged";
+    EXPECT_EQ(s.ToJson(false).dump().find("q8Zx0"), std::string::npos) << "not in a recording";
+    EXPECT_EQ(Settings::Parse(s.ToJson(true).dump(), "full").adMediationConfig, config);
+    EXPECT_TRUE(Settings::Parse("{}", "settings").adMediationConfig.empty()) << "absent: the game's own";
+    for (const char* bad : {"not json", R"([1, 2])", R"({"message": "m"})", R"({"cypher": "2", "message": "m"})",
+                            R"({"cypher": 2})", R"({"cypher": 2, "message": 7})"}) {
+        const std::string error =
+            ErrorOf([&] { Settings::Parse(nlohmann::json{{"adMediationConfig", bad}}.dump(), "settings"); });
+        EXPECT_NE(error.find("settings: $.adMediationConfig: expected the JSON text of an object"), std::string::npos)
+            << bad << ": " << error;
+    }
 }
 
 } // namespace
