@@ -2,7 +2,7 @@
 
 #include "engine/audio/AudioManager.h"
 #include "engine/core/GameObject.h"
-#include "engine/core/Log.h"
+#include "engine/render/LineRenderer.h"
 #include "engine/core/Time.h"
 #include "game/Controller/TopDownCamaraController.h"
 
@@ -21,10 +21,27 @@ void Parachute::StartParachuting() {
 bool Parachute::CheckGround() {
     const engine::Transform* pointer = GroundCheckPointer.Get();
     const engine::Vector3 origin = (pointer ? pointer->position() : transform().position()) + GroundCheckOffest;
-    if (OpenShowRay) engine::Log::Debug("地面射线");
-    return scene().Service<engine::PhysicsWorld>().Raycast(origin, engine::Vector3::Down(), GroundRaycastHit,
-                                                          GroundCheckDistance, GroundLayer,
-                                                          engine::QueryTriggers::Ignore);
+    const bool hit = scene().Service<engine::PhysicsWorld>().Raycast(
+        origin, engine::Vector3::Down(), GroundRaycastHit, GroundCheckDistance, GroundLayer,
+        engine::QueryTriggers::Ignore);
+    ShowGroundRay(origin, hit);
+    return hit;
+}
+
+void Parachute::ShowGroundRay(engine::Vector3 origin, bool hit) {
+    engine::LineRenderer* line = groundRay_.Get();
+    if (!OpenShowRay) {
+        if (line) line->gameObject().SetActive(false);
+        return;
+    }
+    if (!line) {
+        line = &scene().CreateObject("GroundRay", &transform()).AddComponent<engine::LineRenderer>();
+        line->startWidth = line->endWidth = 0.03f;
+        groundRay_ = line;
+    }
+    line->gameObject().SetActive(true);
+    line->startColor = line->endColor = hit ? engine::Color{0.2f, 1, 0.2f, 1} : engine::Color{1, 0.2f, 0.2f, 1};
+    line->SetPositions({origin, origin + engine::Vector3::Down() * GroundCheckDistance});
 }
 
 void Parachute::Update() {

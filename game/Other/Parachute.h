@@ -11,6 +11,10 @@
 
 #include <string>
 
+namespace engine {
+class LineRenderer;
+}
+
 namespace Quarn::Other {
 
 class Parachute : public engine::Component {
@@ -42,8 +46,12 @@ private:
     void Land();
     engine::Routine HideParachute();
 
+    // The ground ray as a debug line while OpenShowRay is on: green once it finds the ground.
+    void ShowGroundRay(engine::Vector3 origin, bool hit);
+
     bool IsGround = false;
     engine::RaycastHit GroundRaycastHit;
+    engine::Ref<engine::LineRenderer> groundRay_;
 };
 
 } // namespace Quarn::Other

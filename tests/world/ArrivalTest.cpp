@@ -4,6 +4,7 @@
 #include "engine/core/Layers.h"
 #include "engine/physics/Collider.h"
 #include "engine/render/Light.h"
+#include "engine/render/LineRenderer.h"
 #include "engine/render/Material.h"
 #include "game/Controller/TopDownCamaraController.h"
 #include "game/Other/Flashlight.h"
@@ -119,6 +120,31 @@ TEST_F(Arrival, WithoutGroundBelowTheParachuteFallsOnAndNobodyLands) {
     Step(300);
     EXPECT_FALSE(parachute->Landed());
     EXPECT_FALSE(player->activeSelf());
+}
+
+TEST_F(Arrival, TheGroundRayIsDrawnOnlyWhileAskedForAndTurnsGreenOnTheGround) {
+    const auto ray = [&]() -> LineRenderer* {
+        return parachute->gameObject().GetComponentInChildren<LineRenderer>(true);
+    };
+    jump->JumpFly();
+    Step(3);
+    EXPECT_EQ(ray(), nullptr) << "no debug line unless asked for";
+    parachute->OpenShowRay = true;
+    Step();
+    LineRenderer* line = ray();
+    ASSERT_NE(line, nullptr);
+    EXPECT_TRUE(line->gameObject().activeInHierarchy());
+    const Vector3 origin = parachute->transform().position();
+    const std::vector<Vector3> points = line->WorldPositions();
+    ASSERT_EQ(points.size(), 2u);
+    EXPECT_NEAR(Vector3::Distance(points[0], origin), 0, 1e-4f) << "from the check point";
+    EXPECT_NEAR(Vector3::Distance(points[1], origin + Vector3{0, -0.5f, 0}), 0, 1e-4f) << "down, the ray's length";
+    EXPECT_GT(line->startColor.r, line->startColor.g) << "red while no ground is found";
+    while (!parachute->Landed()) Step();
+    EXPECT_GT(line->startColor.g, line->startColor.r) << "green on the ground";
+    parachute->OpenShowRay = false;
+    parachute->CheckGround();
+    EXPECT_FALSE(line->gameObject().activeSelf());
 }
 
 TEST_F(Arrival, APlayerWhoDoesNotJumpIsDroppedAfterTheWait) {
