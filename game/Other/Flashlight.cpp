@@ -19,9 +19,9 @@ void Flashlight::ShowLights(bool on) {
 
 void Flashlight::Start() { ShowLights(IsOpen); }
 
+// The keyword alone switches the glow: with it off the lens gives no light, and back on it glows in its
+// own colour again.
 void Flashlight::SwitchLight() {
-    if (IsOpen && FlashlightMat) FlashlightMat->SetColor("_EmissionColor", engine::Color::Black());
-    if (!IsOpen && FlashlightMat) FlashlightMat->SetColor("_EmissionColor", engine::Color::White());
     ShowLights(!IsOpen);
     IsOpen = !IsOpen;
 }

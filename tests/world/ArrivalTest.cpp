@@ -158,7 +158,8 @@ TEST_F(Arrival, APlayerWhoDoesNotJumpIsDroppedAfterTheWait) {
 TEST_F(Arrival, TheFlashlightSwitchesItsLightsAndItsGlowTogether) {
     GameObject& lamp = Create("Flashlight");
     auto& flashlight = lamp.AddComponent<Quarn::Other::Flashlight>();
-    flashlight.FlashlightMat = Material::Create(Color::White());
+    const Color lens = Color::Hex(0xfff4c0);
+    flashlight.FlashlightMat = Material::Create(lens);
     auto& beam = Create("Beam", &lamp.transform()).AddComponent<Light>();
     beam.type = LightType::Spot;
     auto& top = Create("Top", &lamp.transform()).AddComponent<Light>();
@@ -169,14 +170,18 @@ TEST_F(Arrival, TheFlashlightSwitchesItsLightsAndItsGlowTogether) {
     EXPECT_TRUE(beam.gameObject().activeSelf());
     EXPECT_TRUE(top.gameObject().activeSelf());
     EXPECT_TRUE(flashlight.FlashlightMat->IsKeywordEnabled(Material::kEmission));
+    EXPECT_EQ(flashlight.FlashlightMat->appearance().emission, lens) << "the lens glows in its own colour";
     flashlight.SwitchLight();
     EXPECT_FALSE(beam.gameObject().activeSelf());
     EXPECT_FALSE(top.gameObject().activeSelf());
     EXPECT_FALSE(flashlight.FlashlightMat->IsKeywordEnabled(Material::kEmission));
     EXPECT_FALSE(flashlight.IsOpen);
+    EXPECT_EQ(flashlight.FlashlightMat->appearance().emission, Color::Black());
     flashlight.SwitchLight();
     EXPECT_TRUE(beam.gameObject().activeSelf());
+    EXPECT_TRUE(top.gameObject().activeSelf());
     EXPECT_TRUE(flashlight.IsOpen);
+    EXPECT_EQ(flashlight.FlashlightMat->appearance().emission, lens) << "switched back on, in its own colour again";
 }
 
 } // namespace
