@@ -6,6 +6,7 @@
 #include "engine/core/Random.h"
 #include "engine/core/Template.h"
 #include "engine/core/Time.h"
+#include "engine/render/Camera.h"
 #include "engine/render/Light.h"
 #include "engine/render/ParticleSystem.h"
 #include "engine/ui/Text.h"
@@ -156,8 +157,14 @@ void TimeWeatherManager::ThickenFog(const Weather& w) {
                              RenderSettings::fogEnd(), RenderSettings::fogDensity()};
     RenderSettings::SetFog(true);
     RenderSettings::SetFogColor(w.FogColor);
-    // From a light haze far off at strength 0 to a wall of fog a few metres past the player at 1.
-    RenderSettings::SetFogDistances(2, 15 + 70 * (1 - w.FogStrength));
+    // The camera looks down on the player from some way off: the fog begins a little short of what it
+    // follows, so the player and the creatures beside it stay clear, and closes in past them: from a light
+    // haze at the view's edges at strength 0 to a wall of fog a few metres past the player at 1.
+    float focus = 20;
+    const engine::Camera* camera = engine::Camera::Main();
+    if (const engine::GameObject* follow = Play.Get(); camera && follow)
+        focus = (camera->transform().position() - follow->transform().position()).Magnitude();
+    RenderSettings::SetFogDistances(std::max(1.0f, focus - 3), focus + 4 + 50 * (1 - w.FogStrength));
     RenderSettings::SetFogDensity(0.55f + 0.45f * w.FogStrength);
 }
 
