@@ -3,6 +3,7 @@
 #include "engine/core/MainThreadQueue.h"
 #include "engine/input/Input.h"
 #include "engine/physics/Terrain.h"
+#include "engine/render/Camera.h"
 #include "engine/render/Light.h"
 #include "engine/render/ParticleSystem.h"
 #include "engine/ui/Button.h"
@@ -33,6 +34,7 @@
 #include "tests/support/Arrival.h"
 #include "tests/support/SceneFixture.h"
 
+#include <algorithm>
 #include <set>
 
 using namespace engine;
@@ -378,6 +380,7 @@ TEST_F(WorldLevel, WeathersComeFollowTheCameraAndGoAgain) {
     auto* clock = Quarn::TimeWeatherManager::TimeWeatherManager::_Instance;
     std::set<std::string> seen;
     int checked = 0;
+    bool foggy = false;
     for (int i = 0; i < 60 * 90; ++i) {
         Step();
         const Quarn::TimeWeatherManager::Weather* w = clock->CurrentWeather();
@@ -395,7 +398,19 @@ TEST_F(WorldLevel, WeathersComeFollowTheCameraAndGoAgain) {
             }
         }
         if (w && w->WeatherVFXInstance) seen.insert(w->WeatherName);
+        if (w && w->OpenFog) {
+            // The camera looks down from some way off: the fog must close in past the player, not over it.
+            const float toPlayer = Vector3::Distance(Camera::Main()->transform().position(),
+                                                     clock->Play->transform().position());
+            const float start = RenderSettings::fogStart(), end = RenderSettings::fogEnd();
+            const float atPlayer = std::clamp((toPlayer - start) / (end - start), 0.0f, 1.0f) *
+                                   RenderSettings::fogDensity();
+            EXPECT_LT(atPlayer, 0.15f) << w->WeatherName << " buries the player";
+            EXPECT_LT(end, toPlayer + 60) << w->WeatherName << " thickens nothing in view";
+            foggy = true;
+        }
     }
+    EXPECT_TRUE(foggy) << "a fog weather runs in ninety seconds";
     EXPECT_GE(seen.size(), 2u) << "ninety seconds are over three game hours";
     EXPECT_GT(checked, 0);
 }
