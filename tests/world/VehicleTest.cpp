@@ -154,6 +154,8 @@ TEST_F(Vehicles, APlainEnterTriggerWorksLikeTheDoorWithoutItsLogLine) {
     EXPECT_EQ(vehicles->CurTrigerDrivableVehicle.Get(), &mech) << "the hidden driver left the sphere, still driving";
     panel->Exit();
     EXPECT_EQ(game->Player.Get(), player);
+    Step(); // the driver stands at the exit point, in the sphere again, before walking off
+    EXPECT_TRUE(panel->gameObject().activeSelf());
     player->transform().SetPosition({-10, 0, 0});
     Step(3);
     EXPECT_FALSE(panel->gameObject().activeSelf());
