@@ -9,7 +9,8 @@ namespace engine {
 void FlowField::Prepare(const NavGrid& grid) {
     const size_t n = static_cast<size_t>(grid.CellCount());
     for (Map* m : {&map_, &work_}) {
-        m->cells.assign(n, {kUnreached, -1});
+        m->distance.assign(n, kUnreached);
+        m->from.assign(n, kNoStep);
         m->shortfall.assign(n, 0);
         m->reached.clear();
     }
@@ -21,15 +22,19 @@ void FlowField::Prepare(const NavGrid& grid) {
 void FlowField::Begin(const NavGrid& grid, Vector2 target, const std::vector<int>& needed, float margin) {
     const size_t n = static_cast<size_t>(grid.CellCount());
     // The map being replaced is cleared where it was reached, not over the whole grid.
-    if (work_.cells.size() == n) {
+    if (work_.distance.size() == n) {
         for (int32_t c : work_.reached) {
-            work_.cells[static_cast<size_t>(c)] = {kUnreached, -1};
+            work_.distance[static_cast<size_t>(c)] = kUnreached;
+            work_.from[static_cast<size_t>(c)] = kNoStep;
             work_.shortfall[static_cast<size_t>(c)] = 0;
         }
     } else {
-        work_.cells.assign(n, {kUnreached, -1});
+        work_.distance.assign(n, kUnreached);
+        work_.from.assign(n, kNoStep);
         work_.shortfall.assign(n, 0);
     }
+    for (int k = 0; k < 8; ++k)
+        work_.offsets[static_cast<size_t>(k)] = grid.Offset(k);
     work_.reached.clear();
     work_.target = target;
     work_.gridRevision = grid.Revision();
@@ -68,7 +73,7 @@ void FlowField::Begin(const NavGrid& grid, Vector2 target, const std::vector<int
     margin_ = static_cast<int32_t>(margin / UnitLength(grid));
     stopAt_ = neededLeft_ == 0 ? margin_ : INT32_MAX;
     if (cell >= 0) {
-        work_.cells[static_cast<size_t>(cell)].distance = 0;
+        work_.distance[static_cast<size_t>(cell)] = 0;
         work_.reached.push_back(cell);
         Push(cell, 0);
     }
@@ -77,16 +82,19 @@ void FlowField::Begin(const NavGrid& grid, Vector2 target, const std::vector<int
 
 template <bool kPartial> int FlowField::Expand(const NavGrid& grid, int budget) {
     const uint8_t mark = kPartial ? kNeededCutOff : kNeededMain;
-    Cell* cells = work_.cells.data();
+    int32_t* distance = work_.distance.data();
+    uint8_t* from = work_.from.data();
+    const std::array<int32_t, 8> offsets = work_.offsets;
     int done = 0;
     while (done < budget && (queued_ > 0 || nextSeed_ < seeds_.size())) {
         if (current_ > stopAt_) break;
         if constexpr (kPartial) {
             while (nextSeed_ < seeds_.size() && seeds_[nextSeed_].first <= current_) {
                 const auto [key, cell] = seeds_[nextSeed_++];
-                if (cells[cell].distance <= key) continue;
-                if (cells[cell].distance == kUnreached) work_.reached.push_back(cell);
-                cells[cell] = {key, -1};
+                if (distance[cell] <= key) continue;
+                if (distance[cell] == kUnreached) work_.reached.push_back(cell);
+                distance[cell] = key;
+                from[cell] = kNoStep;
                 work_.shortfall[static_cast<size_t>(cell)] = key;
                 Push(cell, key);
             }
@@ -102,18 +110,19 @@ template <bool kPartial> int FlowField::Expand(const NavGrid& grid, int budget) 
         const int cell = bucket.back();
         bucket.pop_back();
         --queued_;
-        const int32_t d = cells[cell].distance;
+        const int32_t d = distance[cell];
         if (d != current_) continue; // a longer entry superseded since
         ++done;
         if (needed_[static_cast<size_t>(cell)] == mark && --neededLeft_ == 0) stopAt_ = current_ + margin_;
         [[maybe_unused]] const int32_t shortfall = kPartial ? work_.shortfall[static_cast<size_t>(cell)] : 0;
         for (uint32_t bits = grid.Links(cell); bits; bits &= bits - 1) {
             const int k = std::countr_zero(bits);
-            const int n = cell + grid.Offset(k);
+            const int n = cell + offsets[static_cast<size_t>(k)];
             const int32_t nd = d + NavGrid::kSteps[k].cost;
-            if (nd >= cells[n].distance) continue;
-            if (cells[n].distance == kUnreached) work_.reached.push_back(n);
-            cells[n] = {nd, cell};
+            if (nd >= distance[n]) continue;
+            if (distance[n] == kUnreached) work_.reached.push_back(n);
+            distance[n] = nd;
+            from[n] = static_cast<uint8_t>(k);
             if constexpr (kPartial) work_.shortfall[static_cast<size_t>(n)] = shortfall;
             Push(n, nd);
         }

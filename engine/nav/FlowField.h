@@ -36,23 +36,27 @@ public:
     }
 
     // Of the map in use: kUnreached for cells it does not cover.
-    int32_t Distance(int cell) const { return map_.cells[static_cast<size_t>(cell)].distance; }
+    int32_t Distance(int cell) const { return map_.distance[static_cast<size_t>(cell)]; }
     // Distance left at the end of the map's path from `cell`: 0 when it reaches the target.
     int32_t Shortfall(int cell) const { return map_.shortfall[static_cast<size_t>(cell)]; }
     // The next cell toward the target, or -1 at a path's end.
-    int32_t Next(int cell) const { return map_.cells[static_cast<size_t>(cell)].next; }
+    int32_t Next(int cell) const {
+        const uint8_t step = map_.from[static_cast<size_t>(cell)];
+        return step == kNoStep ? -1 : cell - map_.offsets[step];
+    }
     Vector2 Target() const { return map_.target; }
     uint64_t GridRevision() const { return map_.gridRevision; }
     // Metres per distance unit.
     static float UnitLength(const NavGrid& grid) { return grid.CellSize() * 0.1f; }
 
 private:
-    struct Cell {
-        int32_t distance;
-        int32_t next;
-    };
+    static constexpr uint8_t kNoStep = 0xff;
+    // Distances alone are what the sweep reads, so they lie four bytes a cell; the step each cell was
+    // reached by (of NavGrid::kSteps) is kept apart and gives its next cell.
     struct Map {
-        std::vector<Cell> cells;
+        std::vector<int32_t> distance;
+        std::vector<uint8_t> from;
+        std::array<int32_t, 8> offsets{};
         std::vector<int32_t> shortfall;
         std::vector<int32_t> reached; // the cells given a distance
         Vector2 target;
