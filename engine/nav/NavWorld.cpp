@@ -40,6 +40,12 @@ constexpr float kReachSettled = 1.15f;
 constexpr float kArrived = 0.05f;
 // How far round an obstacle's bounds a path counts as running through them.
 constexpr float kFootprintMargin = 0.5f;
+// Separation's grid: square cells of kGridCell metres, kGridSide × kGridSide of them before it wraps.
+constexpr float kGridCell = 1.0f;
+constexpr int kGridSide = 128;
+// Separation's lists hold the agents this much (and kGridSlack, for rounding) beyond reach.
+constexpr float kSkin = 0.4f;
+constexpr float kGridSlack = 0.01f;
 
 float YawOf(Vector3 forward) {
     return std::atan2(forward.x, forward.z) * kRad2Deg;
@@ -48,6 +54,14 @@ float YawOf(Vector3 forward) {
 const dtQueryFilter& Filter() {
     static const dtQueryFilter filter;
     return filter;
+}
+
+int GridCoord(float v) {
+    return static_cast<int>(std::floor(v * (1.0f / kGridCell)));
+}
+uint32_t GridSlot(int x, int z) {
+    return static_cast<uint32_t>(z & (kGridSide - 1)) * kGridSide +
+           static_cast<uint32_t>(x & (kGridSide - 1));
 }
 
 uint32_t HashCell(int x, int z) {
@@ -73,9 +87,7 @@ float ArrivalSpeed(const NavAgentParams& p, float left, float dt) {
 
 } // namespace
 
-NavWorld::NavWorld(Scene&) {
-    hashRanges_.assign(kHashSize, {});
-}
+NavWorld::NavWorld(Scene&) {}
 
 NavWorld::~NavWorld() {
     for (NavObstacle* o : owned_) {
@@ -163,6 +175,7 @@ void NavWorld::Register(NavAgent& agent) {
     agent.world_ = this;
     agent.slot_ = static_cast<int>(agents_.size());
     agents_.push_back(std::move(a));
+    listsStale_ = true;
     NavAgentSlot& slot = agents_.back();
     if (IsBuilt() && Place(slot, slot.position)) WriteTransform(slot, true, 0);
     slot.writtenVersion = slot.transform->Version();
@@ -176,6 +189,7 @@ void NavWorld::Unregister(NavAgent& agent) {
         agents_[index].owner->slot_ = static_cast<int>(index);
     }
     agents_.pop_back();
+    listsStale_ = true;
     agent.world_ = nullptr;
     agent.slot_ = -1;
 }
@@ -656,38 +670,212 @@ void NavWorld::BuildHash() {
     // Wide enough that every body near enough to matter lies in the 3 × 3 cells round an agent.
     hashCell_ = std::max(1.0f, 2.0f * maxRadius_ * kReachSettled);
     const float inv = 1.0f / hashCell_;
-    for (uint32_t b : hashUsed_)
-        hashRanges_[b] = {};
-    hashUsed_.clear();
-    // Count each bucket's agents (in `end` for now), then lay the used buckets out one after another.
-    hashBucket_.resize(agents_.size());
+    hashPoints_.resize(agents_.size());
     for (size_t i = 0; i < agents_.size(); ++i) {
         const NavAgentSlot& a = agents_[i];
-        const uint32_t b = HashCell(static_cast<int>(std::floor(a.position.x * inv)),
-                                    static_cast<int>(std::floor(a.position.z * inv)));
-        hashBucket_[i] = b;
-        if (hashRanges_[b].end++ == 0) hashUsed_.push_back(b);
+        hashPoints_[i] = {a.position.x,
+                          a.position.y,
+                          a.position.z,
+                          a.params.radius,
+                          HashCell(static_cast<int>(std::floor(a.position.x * inv)),
+                                   static_cast<int>(std::floor(a.position.z * inv))),
+                          a.onMesh,
+                          false};
+    }
+    if (!ListsHold()) MakeLists();
+    // An agent that stands nowhere (not a finite point) is in no list: every agent looks at it.
+    strays_.clear();
+    for (size_t i = 0; i < agents_.size(); ++i) {
+        HashPoint& p = hashPoints_[i];
+        if (!std::isfinite(p.x) || !std::isfinite(p.z)) {
+            p.strayed = true;
+            strays_.push_back(static_cast<uint32_t>(i));
+        }
+    }
+}
+
+bool NavWorld::ListsHold() const {
+    if (listsStale_ || listedAt_.size() != agents_.size()) return false;
+    for (size_t i = 0; i < agents_.size(); ++i) {
+        const HashPoint& p = hashPoints_[i];
+        const Vector2 at = listedAt_[i];
+        if (p.radius != listedRadius_[i]) return false;
+        if (!std::isfinite(p.x) || !std::isfinite(p.z)) {
+            if (std::isfinite(at.x) && std::isfinite(at.y)) return false;
+            continue;
+        }
+        const float dx = p.x - at.x, dz = p.z - at.y;
+        if (!(dx * dx + dz * dz <= kSkin * kSkin * 0.25f)) return false;
+    }
+    return true;
+}
+
+void NavWorld::MakeLists() {
+    const size_t n = agents_.size();
+    listsStale_ = false;
+    listedAt_.resize(n);
+    listedRadius_.resize(n);
+    for (size_t i = 0; i < n; ++i) {
+        listedAt_[i] = {hashPoints_[i].x, hashPoints_[i].z};
+        listedRadius_[i] = hashPoints_[i].radius;
+    }
+    // The agents by grid cell, each cell's in ascending order; only the cells used last time are
+    // cleared.
+    if (gridCells_.empty()) gridCells_.assign(kGridSide * kGridSide, {});
+    for (uint32_t c : gridUsed_)
+        gridCells_[c] = {};
+    gridUsed_.clear();
+    gridCellOf_.assign(n, UINT32_MAX);
+    for (size_t i = 0; i < n; ++i) {
+        const Vector2 at = listedAt_[i];
+        if (!std::isfinite(at.x) || !std::isfinite(at.y)) continue;
+        const uint32_t c = GridSlot(GridCoord(at.x), GridCoord(at.y));
+        gridCellOf_[i] = c;
+        GridCell& cell = gridCells_[c];
+        if (cell.end++ == 0) gridUsed_.push_back(c);
+        cell.maxRadius = std::max(cell.maxRadius, listedRadius_[i]);
     }
     int32_t offset = 0;
-    for (uint32_t b : hashUsed_) {
-        const int32_t count = hashRanges_[b].end;
-        hashRanges_[b] = {offset, offset};
+    for (uint32_t c : gridUsed_) {
+        GridCell& cell = gridCells_[c];
+        const int32_t count = cell.end;
+        cell.begin = cell.end = offset;
         offset += count;
     }
-    hashPoints_.resize(agents_.size());
-    hashSlot_.resize(agents_.size());
-    for (size_t i = 0; i < agents_.size(); ++i) {
-        const size_t k = static_cast<size_t>(hashRanges_[hashBucket_[i]].end++);
-        const NavAgentSlot& a = agents_[i];
-        hashSlot_[i] = k;
-        hashPoints_[k] = {a.position.x, a.position.y, a.position.z, a.params.radius, static_cast<int32_t>(i),
-                          a.onMesh};
+    gridAgents_.resize(static_cast<size_t>(offset));
+    for (size_t i = 0; i < n; ++i)
+        if (gridCellOf_[i] != UINT32_MAX)
+            gridAgents_[static_cast<size_t>(gridCells_[gridCellOf_[i]].end++)] = static_cast<uint32_t>(i);
+
+    listBegin_.resize(n + 1);
+    listed_.clear();
+    for (size_t i = 0; i < n; ++i) {
+        listBegin_[i] = static_cast<uint32_t>(listed_.size());
+        if (gridCellOf_[i] == UINT32_MAX) continue;
+        const float ax = listedAt_[i].x, az = listedAt_[i].y, radius = listedRadius_[i];
+        auto consider = [&](uint32_t j) {
+            if (j == i) return;
+            const float ox = ax - listedAt_[j].x, oz = az - listedAt_[j].y;
+            const float within = (radius + listedRadius_[j]) * kReachSettled + kSkin + kGridSlack;
+            if (ox * ox + oz * oz < within * within) listed_.push_back(j);
+        };
+        const float bound = (radius + maxRadius_) * kReachSettled + kSkin + kGridSlack;
+        const int x0 = GridCoord(ax - bound), x1 = GridCoord(ax + bound);
+        const int z0 = GridCoord(az - bound), z1 = GridCoord(az + bound);
+        if (int64_t{x1} - x0 >= kGridSide || int64_t{z1} - z0 >= kGridSide || !(bound < kInfinity)) {
+            for (uint32_t j : gridAgents_)
+                consider(j); // wider than the grid: every agent
+            continue;
+        }
+        for (int z = z0; z <= z1; ++z) {
+            const float gapZ = std::max(
+                std::max(static_cast<float>(z) * kGridCell - az, az - static_cast<float>(z + 1) * kGridCell),
+                0.0f);
+            for (int x = x0; x <= x1; ++x) {
+                const GridCell& cell = gridCells_[GridSlot(x, z)];
+                if (cell.begin == cell.end) continue;
+                const float gapX = std::max(std::max(static_cast<float>(x) * kGridCell - ax,
+                                                     ax - static_cast<float>(x + 1) * kGridCell),
+                                            0.0f);
+                const float cellBound = (radius + cell.maxRadius) * kReachSettled + kSkin + kGridSlack;
+                if (gapX * gapX + gapZ * gapZ >= cellBound * cellBound) continue;
+                for (int32_t k = cell.begin; k < cell.end; ++k)
+                    consider(gridAgents_[static_cast<size_t>(k)]);
+            }
+        }
     }
+    listBegin_[n] = static_cast<uint32_t>(listed_.size());
+}
+
+// One body near agent `index`: takes out of its velocity what would drive it into the body, and adds
+// to `push` what moves it out of an overlap.
+void NavWorld::Separate(const NavAgentSlot& a, int index, int j, Vector3& velocity, Vector3& push,
+                        bool& besideSettled) const {
+    const HashPoint& p = hashPoints_[static_cast<size_t>(j)];
+    const float ox = a.position.x - p.x, oz = a.position.z - p.z;
+    const float minD = a.params.radius + p.radius;
+    const float d2 = ox * ox + oz * oz;
+    const NavAgentSlot& o = agents_[static_cast<size_t>(j)];
+    const float d = std::sqrt(d2);
+    float nx, nz;
+    if (d > 1e-4f) {
+        nx = ox / d;
+        nz = oz / d;
+    } else {
+        // Two agents on the same spot part along a direction fixed by their order.
+        const float angle = static_cast<float>(std::min(index, j) * 2654435761u % 6283u) * 0.001f;
+        const float sign = index < j ? 1.0f : -1.0f;
+        nx = std::cos(angle) * sign;
+        nz = std::sin(angle) * sign;
+    }
+    if (o.settled && o.remaining < a.remaining && o.mode == a.mode &&
+        Distance2D(o.destination, a.destination) < 1.0f)
+        besideSettled = true;
+    if (d >= minD * 1.1f) return;
+    // Closing on the other body, counting how fast it moves away: followers keep pace with a leader
+    // instead of stalling behind it.
+    const float into = (velocity.x - o.velocity.x) * nx + (velocity.z - o.velocity.z) * nz;
+    if (into < 0) {
+        velocity.x -= nx * into;
+        velocity.z -= nz * into;
+    }
+    if (d >= minD) return;
+    const float overlap = (minD - d) * 0.5f;
+    push.x += nx * overlap;
+    push.z += nz * overlap;
 }
 
 // Pushes the agent out of the bodies it overlaps, and takes out of its velocity what would drive it
 // into the bodies it touches, so that a crowd pressing toward one point spreads instead of packing.
-Vector3 NavWorld::Separation(int index, Vector3& velocity, bool& besideSettled) const {
+//
+// The bodies that matter are those within their reach of the agent whose coarse hash bucket is one of
+// those round it; they are handled bucket after bucket in the order the buckets are met, and in the
+// order of the agents within a bucket.
+Vector3 NavWorld::Separation(int index, Vector3& velocity, bool& besideSettled) {
+    if (separateByBuckets) return SeparationByBuckets(index, velocity, besideSettled);
+    const NavAgentSlot& a = agents_[static_cast<size_t>(index)];
+    if (!a.onMesh) return {};
+    const float ax = a.position.x, ay = a.position.y, az = a.position.z, radius = a.params.radius;
+    // The coarse buckets round the agent in the order met; a bucket met twice is handled the first time.
+    const float inv = 1.0f / hashCell_;
+    const int cx = static_cast<int>(std::floor(ax * inv));
+    const int cz = static_cast<int>(std::floor(az * inv));
+    const int reach = static_cast<int>(std::ceil((radius + maxRadius_) * kReachSettled * inv));
+    uint32_t buckets[25];
+    int nbuckets = 0;
+    for (int dz = -reach; dz <= reach && nbuckets < 25; ++dz)
+        for (int dx = -reach; dx <= reach && nbuckets < 25; ++dx)
+            buckets[nbuckets++] = HashCell(cx + dx, cz + dz);
+    nearby_.clear();
+    auto consider = [&](uint32_t j) {
+        const HashPoint& p = hashPoints_[j];
+        if (static_cast<int>(j) == index || !p.onMesh) return;
+        const float ox = ax - p.x, oz = az - p.z;
+        const float reachSettled = (radius + p.radius) * kReachSettled;
+        if (ox * ox + oz * oz >= reachSettled * reachSettled || std::fabs(ay - p.y) > kSeparationHeight)
+            return;
+        const uint32_t* b = std::find(buckets, buckets + nbuckets, p.bucket);
+        if (b == buckets + nbuckets) return;
+        nearby_.push_back(static_cast<uint64_t>(b - buckets) << 32 | j);
+    };
+    if (hashPoints_[static_cast<size_t>(index)].strayed) {
+        for (uint32_t j = 0; j < hashPoints_.size(); ++j)
+            consider(j); // an agent that stands nowhere: every agent
+    } else {
+        const uint32_t* end = listed_.data() + listBegin_[static_cast<size_t>(index) + 1];
+        for (const uint32_t* j = listed_.data() + listBegin_[static_cast<size_t>(index)]; j != end; ++j)
+            if (!hashPoints_[*j].strayed) consider(*j);
+        for (uint32_t j : strays_)
+            consider(j);
+    }
+    if (nearby_.size() > 1) std::sort(nearby_.begin(), nearby_.end());
+    Vector3 push;
+    for (uint64_t key : nearby_)
+        Separate(a, index, static_cast<int>(key & 0xffffffffu), velocity, push, besideSettled);
+    return Vector3::ClampMagnitude(push, radius);
+}
+
+Vector3 NavWorld::SeparationByBuckets(int index, Vector3& velocity, bool& besideSettled) const {
     const NavAgentSlot& a = agents_[static_cast<size_t>(index)];
     if (!a.onMesh) return {};
     const float inv = 1.0f / hashCell_;
@@ -702,46 +890,15 @@ Vector3 NavWorld::Separation(int index, Vector3& velocity, bool& besideSettled) 
             const uint32_t b = HashCell(cx + dx, cz + dz);
             if (std::find(seen, seen + nseen, b) != seen + nseen) continue;
             if (nseen < 25) seen[nseen++] = b;
-            const HashRange range = hashRanges_[b];
-            for (int32_t k = range.begin; k < range.end; ++k) {
-                const HashPoint& p = hashPoints_[static_cast<size_t>(k)];
-                const int j = p.index;
-                if (j == index || !p.onMesh) continue;
+            for (size_t j = 0; j < agents_.size(); ++j) {
+                const HashPoint& p = hashPoints_[j];
+                if (p.bucket != b || static_cast<int>(j) == index || !p.onMesh) continue;
                 const float ox = a.position.x - p.x, oz = a.position.z - p.z;
-                const float minD = a.params.radius + p.radius;
-                const float d2 = ox * ox + oz * oz;
-                // Near enough to be held back by a settled agent ahead.
-                const float reachSettled = minD * kReachSettled;
-                if (d2 >= reachSettled * reachSettled || std::fabs(a.position.y - p.y) > kSeparationHeight)
+                const float reachSettled = (a.params.radius + p.radius) * kReachSettled;
+                if (ox * ox + oz * oz >= reachSettled * reachSettled ||
+                    std::fabs(a.position.y - p.y) > kSeparationHeight)
                     continue;
-                const NavAgentSlot& o = agents_[static_cast<size_t>(j)];
-                const float d = std::sqrt(d2);
-                float nx, nz;
-                if (d > 1e-4f) {
-                    nx = ox / d;
-                    nz = oz / d;
-                } else {
-                    // Two agents on the same spot part along a direction fixed by their order.
-                    const float angle = static_cast<float>(std::min(index, j) * 2654435761u % 6283u) * 0.001f;
-                    const float sign = index < j ? 1.0f : -1.0f;
-                    nx = std::cos(angle) * sign;
-                    nz = std::sin(angle) * sign;
-                }
-                if (o.settled && o.remaining < a.remaining && o.mode == a.mode &&
-                    Distance2D(o.destination, a.destination) < 1.0f)
-                    besideSettled = true;
-                if (d >= minD * 1.1f) continue;
-                // Closing on the other body, counting how fast it moves away: followers keep pace
-                // with a leader instead of stalling behind it.
-                const float into = (velocity.x - o.velocity.x) * nx + (velocity.z - o.velocity.z) * nz;
-                if (into < 0) {
-                    velocity.x -= nx * into;
-                    velocity.z -= nz * into;
-                }
-                if (d >= minD) continue;
-                const float overlap = (minD - d) * 0.5f;
-                push.x += nx * overlap;
-                push.z += nz * overlap;
+                Separate(a, index, static_cast<int>(j), velocity, push, besideSettled);
             }
         }
     }
@@ -875,7 +1032,12 @@ void NavWorld::Move(float dt) {
         if (!a.onMesh) continue;
         MoveAgent(i, dt, maxStride);
         // Those after it see where it went, as they would reading it.
-        HashPoint& p = hashPoints_[hashSlot_[i]];
+        HashPoint& p = hashPoints_[i];
+        const float mx = a.position.x - listedAt_[i].x, mz = a.position.z - listedAt_[i].y;
+        if (!p.strayed && !(mx * mx + mz * mz <= kSkin * kSkin * 0.25f)) {
+            p.strayed = true;
+            strays_.push_back(static_cast<uint32_t>(i));
+        }
         p.x = a.position.x, p.y = a.position.y, p.z = a.position.z;
         p.onMesh = a.onMesh;
     }

@@ -9,7 +9,7 @@
 // over the navigation grid once at least `minAgentsForField` of them do. The map follows the latest
 // destination any of them asked for and is refreshed every `fieldRefreshInterval` seconds, computed in
 // slices so that no frame pays for a whole one. Other agents follow their own Detour paths. All agents
-// keep apart through a spatial hash of their positions.
+// keep apart through lists of their neighbours, made again only once someone has moved far enough.
 #include "engine/core/Scene.h"
 #include "engine/nav/FlowField.h"
 #include "engine/nav/NavGrid.h"
@@ -105,6 +105,11 @@ public:
     int AgentCount() const { return static_cast<int>(agents_.size()); }
     int FieldCount() const;
 
+    // Finds the bodies each agent keeps apart from by walking every coarse hash bucket round it over
+    // all agents instead of reading its list of neighbours: agents move the same, only slower; for
+    // checking the lists against.
+    bool separateByBuckets = false;
+
 private:
     friend class NavAgent;
     friend class NavObstacle;
@@ -158,7 +163,7 @@ private:
     void MoveAgent(size_t index, float dt, float maxStride);
     Vector3 SteerField(NavAgentSlot& a);
     Vector3 SteerPath(NavAgentSlot& a);
-    Vector3 Separation(int index, Vector3& velocity, bool& besideSettled) const;
+    Vector3 Separation(int index, Vector3& velocity, bool& besideSettled);
     // Starts the field's next map and runs up to `budget` cell expansions of it; returns those run.
     int BeginMap(Field& field, int index, int budget);
     static bool PathCrosses(const NavAgentSlot& a, const std::vector<NavArea>& areas);
@@ -209,23 +214,38 @@ private:
     size_t pathCursor_ = 0;
     size_t fieldCursor_ = 0;
     float demandTimer_ = 0;
-    // Spatial hash of agent positions, rebuilt each step at a cost that follows the agents: each bucket's
-    // range of agents (in ascending order) in hashPoints_; only the buckets used last time are cleared.
-    struct HashRange {
-        int32_t begin = 0, end = 0;
-    };
-    std::vector<HashRange> hashRanges_;
-    // Each agent in the hash: what separation tests first, read in a row (most agents near one fail the
-    // test), kept up to date as agents move.
+    // Separation. Each agent keeps a list of the agents that stood within their reach plus kSkin of
+    // it when the lists were made; while no agent has moved half kSkin from where it stood then, the
+    // list holds every body near enough to matter, and the lists are made again (over a grid of
+    // square metres laid over the plane and wrapped every kGridSide cells) only once one has. A body
+    // found near is then handled in the order of a coarser hash of cells (one wide enough for the
+    // widest pair), bucket after bucket, so that where each agent ends up does not depend on how the
+    // bodies were found.
     struct HashPoint {
         float x, y, z, radius;
-        int32_t index;
+        uint32_t bucket; // its cell of the coarse hash, where it stood at the start of the step
         bool onMesh;
+        bool strayed; // moved half kSkin from where its list was made: found by a search of strays_
     };
-    std::vector<HashPoint> hashPoints_;
-    std::vector<size_t> hashSlot_; // each agent's place in hashPoints_
-    std::vector<uint32_t> hashBucket_;
-    std::vector<uint32_t> hashUsed_; // the buckets with agents, in the order first used
+    std::vector<HashPoint> hashPoints_;        // by agent, kept up to date as agents move
+    std::vector<uint32_t> strays_;             // the agents that strayed, in the order they did
+    std::vector<Vector2> listedAt_;            // where each agent stood when the lists were made
+    std::vector<float> listedRadius_;          // and its radius then
+    std::vector<uint32_t> listBegin_, listed_; // agent i's list is listed_[listBegin_[i], listBegin_[i + 1])
+    bool listsStale_ = true;                   // agents came or went since the lists were made
+    struct GridCell {
+        int32_t begin = 0, end = 0;
+        float maxRadius = 0;
+    };
+    std::vector<GridCell> gridCells_;
+    std::vector<uint32_t> gridCellOf_, gridUsed_, gridAgents_;
+    // The bodies an agent's separation handles, sorted into the coarse hash's order.
+    std::vector<uint64_t> nearby_;
+    bool ListsHold() const;
+    void MakeLists();
+    Vector3 SeparationByBuckets(int index, Vector3& velocity, bool& besideSettled) const;
+    void Separate(const NavAgentSlot& a, int index, int j, Vector3& velocity, Vector3& push,
+                  bool& besideSettled) const;
     float hashCell_ = 1;
     float maxRadius_ = 0.5f;
 };
