@@ -315,6 +315,14 @@ TEST_F(WorldLevel, TheMechsTurretTurnsToItsShootersTarget) {
     toward.y = 0;
     EXPECT_GT(Vector3::Dot(turret->transform().forward(), toward.Normalized()), 0.99f);
     EXPECT_NEAR(turret->transform().eulerAngles().x, 0, 0.01f);
+
+    // With its target gone the turret keeps its last heading.
+    const Vector3 heading = turret->transform().forward();
+    raptor.gameObject().SetActive(false);
+    for (int i = 0; i < 120 && shooter->CurTarget; ++i) Step();
+    ASSERT_EQ(shooter->CurTarget.Get(), nullptr);
+    Step(30);
+    EXPECT_GT(Vector3::Dot(turret->transform().forward(), heading), 0.9999f);
 }
 
 TEST_F(WorldLevel, ARevivalAdvertBringsTheDeadPlayerBack) {
