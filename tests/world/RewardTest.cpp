@@ -27,6 +27,7 @@ public:
     bool initialises = true;
     bool canShow = true;
     int shows = 0;
+    int banners = 0;
     ads::RewardListener listener;
 
     bool Initialise(const ads::AdConfig&) override { return initialises; }
@@ -38,8 +39,8 @@ public:
         listener = std::move(l);
         return true;
     }
-    void ShowBanner() override {}
-    bool BannerShown() const override { return false; }
+    void ShowBanner() override { ++banners; }
+    bool BannerShown() const override { return banners > 0; }
     void Advance(float) override {}
     void Report(bool valid) {
         std::thread([l = listener, valid] { l(valid); }).join();
@@ -140,6 +141,18 @@ TEST_F(Rewards, AnInvalidOrMissingRewardGrantsNothingAndTheButtonComesBack) {
     EXPECT_TRUE(first->CanReward);
     EXPECT_EQ(first->CanRewardAmount, 2);
     EXPECT_EQ(rewards->advertsShown, 1);
+}
+
+TEST_F(Rewards, TheBannerShowsWhenTheLevelStartsOnlyWhenSwitchedOn) {
+    for (const bool open : {false, true}) {
+        provider->banners = 0;
+        auto& front = Create(open ? "BannerOn" : "BannerOff").AddComponent<ADManager>();
+        front.OpenBanner = open;
+        Step();
+        EXPECT_EQ(provider->banners, open ? 1 : 0) << "OpenBanner " << open;
+        Step(3);
+        EXPECT_EQ(provider->banners, open ? 1 : 0) << "once, when it starts";
+    }
 }
 
 TEST_F(Rewards, AClickWhileCoolingDownDoesNothing) {
