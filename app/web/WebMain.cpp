@@ -488,7 +488,7 @@ int Start(int argc, char** argv) {
     }
     engine::Scene* scene = engine::SceneManager::Active();
     if (scene && !scene->FindObjectOfType<ScreenshotHandler>(true))
-        scene->CreateObject("ScreenshotHandler").AddComponent<ScreenshotHandler>();
+        ScreenshotHandler::AddToScene(*scene);
     if (scene && stress >= 0) window::AddStressScene(*scene, stress);
     if (scene && skipArrival) Quarn::Level::SkipArrival(*scene);
 

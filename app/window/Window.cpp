@@ -363,7 +363,7 @@ int RunWindowed(const Options& options, const engine::Settings& settings, const 
     // The desktop's screenshot key, when the level does not bring its own handler.
     if (engine::Scene* scene = engine::SceneManager::Active();
         scene && !scene->FindObjectOfType<ScreenshotHandler>(true))
-        scene->CreateObject("ScreenshotHandler").AddComponent<ScreenshotHandler>();
+        ScreenshotHandler::AddToScene(*scene);
     if (stressCreatures >= 0) window::AddStressScene(*engine::SceneManager::Active(), stressCreatures);
     // Tools and tests that look at the ground start there, without the fall from the helicopter.
     if (const char* skip = std::getenv("HOLDOUT_SKIP_ARRIVAL"); skip && *skip == '1')

@@ -154,7 +154,7 @@ void BuildLevel(engine::Scene& scene, const engine::JsonNode& level, const Level
     game.tagLayerManager = &tags;
     game.levelName = level.TextOr("name", "", 40);
     // In every program, so that a windowed game and its headless replay hold the same objects.
-    scene.CreateObject("ScreenshotHandler").AddComponent<ScreenshotHandler>();
+    ScreenshotHandler::AddToScene(scene);
 
     auto& factions = scene.CreateObject("FactionsManager").AddComponent<Factions::FactionsManager>();
     if (level.Has("factions")) LoadFactions(factions, level["factions"]);

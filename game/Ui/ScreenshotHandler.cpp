@@ -1,15 +1,21 @@
 #include "game/Ui/ScreenshotHandler.h"
 
+#include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
+#include "engine/core/Scene.h"
 #include "engine/core/SceneManager.h"
 #include "engine/render/Graphics.h"
 
 #include <filesystem>
 #include <system_error>
 
-// S is also the desktop stick's "move back" key, so the handler listens for the dedicated screenshot
-// key (the window maps F12 and P to it) instead of taking a picture on every step backwards.
-ScreenshotHandler::ScreenshotHandler() : screenshotKey(engine::Key::Screenshot) {}
+ScreenshotHandler::ScreenshotHandler() : screenshotKey(engine::Key::S) {}
+
+ScreenshotHandler& ScreenshotHandler::AddToScene(engine::Scene& scene) {
+    auto& handler = scene.CreateObject("ScreenshotHandler").AddComponent<ScreenshotHandler>();
+    handler.screenshotKey = engine::Key::Screenshot;
+    return handler;
+}
 
 std::string ScreenshotHandler::ScreenshotPath() {
     return engine::Application::DataPath() + "/screenshot.png";

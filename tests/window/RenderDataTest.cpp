@@ -293,12 +293,13 @@ protected:
     }
     std::filesystem::path dir_;
     std::string previousDataPath_;
+    FakeDevice device_;
 };
 
 TEST_F(ScreenshotTest, KeyWritesTheCameraViewAndASecondShotReplacesTheFirst) {
     FakeDevice device;
     engine::Graphics::SetDevice(&device);
-    Create("Shots").AddComponent<ScreenshotHandler>();
+    ScreenshotHandler::AddToScene(scene());
     Step(3);
     EXPECT_EQ(device.captures, 0) << "no key, no picture";
     EXPECT_EQ(ScreenshotHandler::ScreenshotPath(), (dir_ / "data" / "screenshot.png").string());
@@ -313,14 +314,32 @@ TEST_F(ScreenshotTest, KeyWritesTheCameraViewAndASecondShotReplacesTheFirst) {
     EXPECT_FALSE(std::filesystem::exists(ScreenshotHandler::ScreenshotPath() + ".partial"));
 }
 
-TEST_F(ScreenshotTest, MovingBackOnTheKeyboardTakesNoPicture) {
-    FakeDevice device;
+// A handler left at its default takes the picture on S; the game's listens for the dedicated key, because
+// S also moves the player back on the keyboard.
+TEST_F(ScreenshotTest, SIsTheDefaultKeyButMovingBackTakesNoPictureInTheGame) {
+    FakeDevice& device = device_;
     engine::Graphics::SetDevice(&device);
-    Create("Shots").AddComponent<ScreenshotHandler>();
-    engine::Input::BeginFrame();
-    engine::Input::KeyDown(engine::Key::S);
-    Step();
-    EXPECT_EQ(device.captures, 0);
+    struct Case {
+        const char* handler;
+        bool game;
+        engine::Key key;
+        int picturesOnS;
+    } cases[] = {{"left at its default", false, engine::Key::S, 1}, {"the game's", true, engine::Key::Screenshot, 0}};
+    for (const Case& c : cases) {
+        ScreenshotHandler& handler =
+            c.game ? ScreenshotHandler::AddToScene(scene()) : Create("Shots").AddComponent<ScreenshotHandler>();
+        EXPECT_EQ(handler.screenshotKey, c.key) << c.handler;
+        const int before = device.captures;
+        engine::Input::BeginFrame();
+        engine::Input::KeyDown(engine::Key::S);
+        Step();
+        engine::Input::BeginFrame();
+        engine::Input::KeyUp(engine::Key::S);
+        Step();
+        EXPECT_EQ(device.captures - before, c.picturesOnS) << c.handler;
+        scene().Destroy(handler.gameObject());
+        Step();
+    }
 }
 
 TEST_F(ScreenshotTest, WithoutARendererNothingIsWrittenAndTheLogSaysWhy) {
