@@ -8,7 +8,8 @@
 namespace Quarn::Ui {
 
 void InputUi::Start() {
-    Controller::EquipController* equip = UiManager::_Instacne->equipController.Get();
+    const UiManager* ui = UiManager::_Instacne;
+    Controller::EquipController* equip = ui ? ui->equipController.Get() : nullptr;
     if (!equip) return;
     const bool gun = static_cast<bool>(equip->EquipedGun);
     if (engine::GameObject* aim = AimInput.Get()) aim->SetActive(gun);

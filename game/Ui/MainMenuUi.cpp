@@ -3,9 +3,11 @@
 #include "engine/core/GameObject.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Light.h"
+#include "game/Inventory/QInventory.h"
 #include "game/Ui/BackpackPlaneUi.h"
 #include "game/Ui/EquipmentPlaneUi.h"
 #include "game/Ui/InventoryUi.h"
+#include "game/Ui/UiManager.h"
 
 namespace Quarn::Ui {
 namespace {
@@ -17,9 +19,12 @@ void Show(const engine::Ref<T>& ref, bool on) {
 
 } // namespace
 
-// The backpack panel was given the backpack's slots and container when the screens were built; the
-// menu only starts with its own parts hidden.
+// The backpack panel shows the player's backpack (through the UI manager); the menu starts hidden.
 void MainMenuUi::Start() {
+    if (BackpackPlaneUi* plane = BackpackPlane.Get())
+        if (InventoryUi* panel = plane->inventoryUi.Get())
+            if (const UiManager* ui = UiManager::_Instacne)
+                if (Inventory::QInventory* bag = ui->qInventory.Get()) panel->TakeContainer(bag->itemEntities, bag);
     Show(CharacterCamera, false);
     Show(CharacterLight, false);
     if (engine::GameObject* plane = MainPlane.Get()) plane->SetActive(false);

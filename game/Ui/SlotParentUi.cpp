@@ -47,6 +47,11 @@ void SlotParentUi::Open(std::vector<Item::ItemEntityPtr>& itemEntities, const st
     UpdateSlots();
 }
 
+void SlotParentUi::TakeContainer(std::vector<Item::ItemEntityPtr>& itemEntities, Inventory::Inventory* inventory) {
+    _itemEntities = &itemEntities;
+    SetContainer(inventory);
+}
+
 void SlotParentUi::close() {
     CloseDetails();
     gameObject().SetActive(false);

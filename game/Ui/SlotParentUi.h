@@ -66,6 +66,8 @@ public:
 
     void Open(std::vector<Item::ItemEntityPtr>& itemEntities, const std::string& ContainerName,
               Inventory::Inventory* inventory);
+    // Takes the slot array and the container without showing the panel or refreshing it.
+    void TakeContainer(std::vector<Item::ItemEntityPtr>& itemEntities, Inventory::Inventory* inventory);
     virtual void close();
     virtual void UpdateSlots();
 

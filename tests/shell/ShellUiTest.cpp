@@ -9,11 +9,17 @@
 #include "game/Controller/QCharacterController.h"
 #include "game/Controller/TopDownShooter.h"
 #include "game/Inventory/QInventory.h"
+#include "game/Item/Gun.h"
 #include "game/Tool/MyTool.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/render/Camera.h"
+#include "engine/render/Light.h"
+#include "game/Ui/BackpackPlaneUi.h"
 #include "game/Ui/DeathPlane.h"
+#include "game/Ui/InputUi.h"
+#include "game/Ui/InventoryUi.h"
+#include "game/Ui/MainMenuUi.h"
 #include "game/Ui/TrigerTip.h"
 #include "game/Ui/UiLookAtCamera.h"
 #include "game/Ui/TutorialChat.h"
@@ -154,6 +160,74 @@ TEST_F(UiManagerTest, FindsThePlayersComponentsAmongItsParentsWhenItWakes) {
     EXPECT_EQ(ui.characterController.Get(), &vitals);
     EXPECT_EQ(ui.equipController.Get(), &equip);
     EXPECT_EQ(ui.topdownShooter.Get(), nullptr);
+}
+
+// The menu starts hidden with its backpack panel on the player's backpack, which the UI manager knows;
+// opening shows the preview and the panel, closing hides the preview again.
+TEST_F(UiManagerTest, TheMainMenuTakesThePlayersBackpackAndStartsHidden) {
+    GameObject& player = Create("Player");
+    auto& bag = player.AddComponent<Quarn::Inventory::QInventory>();
+    Create("UiManager", &player.transform()).AddComponent<Quarn::Ui::UiManager>();
+    GameObject& menuObject = Create("MainMenu");
+    GameObject& plane = Create("MainPlane", &menuObject.transform());
+    GameObject& backpackObject = Create("BackpackPlane", &menuObject.transform());
+    auto& backpackPlane = backpackObject.AddComponent<Quarn::Ui::BackpackPlaneUi>();
+    auto& panel = Create("BackpackPanel", &backpackObject.transform()).AddComponent<Quarn::Ui::InventoryUi>();
+    panel.gameObject().SetActive(false);
+    backpackPlane.inventoryUi = &panel;
+    auto& menu = menuObject.AddComponent<Quarn::Ui::MainMenuUi>();
+    menu.MainPlane = &plane;
+    menu.BackpackPlane = &backpackPlane;
+    menu.CharacterCamera = &Create("CharacterCamera").AddComponent<Camera>();
+    menu.CharacterLight = &Create("CharacterLight").AddComponent<Light>();
+    Step();
+
+    EXPECT_EQ(panel._itemEntities, &bag.itemEntities);
+    EXPECT_EQ(panel.Container(), &bag);
+    EXPECT_FALSE(panel.IsShown());
+    for (GameObject* part : {&plane, &menu.CharacterCamera->gameObject(), &menu.CharacterLight->gameObject()})
+        EXPECT_FALSE(part->activeSelf()) << part->name();
+
+    menu.OpenBackpackPlane();
+    for (GameObject* part : {&plane, &menu.CharacterCamera->gameObject(), &menu.CharacterLight->gameObject(),
+                             &panel.gameObject()})
+        EXPECT_TRUE(part->activeSelf()) << part->name();
+    menu.CloseMainPlane();
+    for (GameObject* part : {&plane, &menu.CharacterCamera->gameObject(), &menu.CharacterLight->gameObject()})
+        EXPECT_FALSE(part->activeSelf()) << part->name();
+    menu.SwitchUi();
+    EXPECT_FALSE(menuObject.activeSelf());
+    menu.SwitchUi();
+    EXPECT_TRUE(menuObject.activeSelf());
+}
+
+// The aim stick and the reload button follow the gun equipped when the sticks start; without a UI manager
+// or an equipment controller they are left as the scene made them.
+TEST_F(UiManagerTest, TheSticksShowAimAndReloadOnlyWithAGunAtStart) {
+    enum class Setup { NoUiManager, NoEquipController, NoGun, Gun };
+    struct Case {
+        Setup setup;
+        bool shown;
+    } cases[] = {{Setup::NoUiManager, true}, {Setup::NoEquipController, true}, {Setup::NoGun, false}, {Setup::Gun, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.setup));
+        GameObject& player = Create("Player");
+        if (c.setup != Setup::NoEquipController && c.setup != Setup::NoUiManager) {
+            auto& equip = player.AddComponent<Quarn::Controller::EquipController>();
+            if (c.setup == Setup::Gun) equip.EquipedGun = &Create("Rifle", &player.transform()).AddComponent<Quarn::Item::Gun>();
+        }
+        if (c.setup != Setup::NoUiManager) Create("UiManager", &player.transform()).AddComponent<Quarn::Ui::UiManager>();
+        GameObject& sticks = Create("InputUi");
+        auto& input = sticks.AddComponent<Quarn::Ui::InputUi>();
+        input.AimInput = &Create("AimInput", &sticks.transform());
+        input.ReloadInput = &Create("ReloadButton", &sticks.transform());
+        Step();
+        EXPECT_EQ(input.AimInput->activeSelf(), c.shown);
+        EXPECT_EQ(input.ReloadInput->activeSelf(), c.shown);
+        scene().Destroy(sticks);
+        scene().Destroy(player);
+        Step();
+    }
 }
 
 // ---------------------------------------------------------------------------------------------
