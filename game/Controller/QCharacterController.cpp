@@ -161,8 +161,25 @@ void QCharacterController::Revive() {
 
 engine::Routine QCharacterController::Invincible(float seconds) {
     OpenInvincible = true;
+    // The first timer to end switches the phase off, so a later revival does not move the end.
+    const double ends = engine::Time::GameTime() + seconds;
+    if (invincibleEnds_ == 0 || ends < invincibleEnds_) invincibleEnds_ = ends;
     co_await engine::Wait::Seconds(seconds);
     OpenInvincible = false;
+    invincibleEnds_ = 0;
+}
+
+void QCharacterController::OnEnable() {
+    // A character hidden while its invincibility ran (it got into a vehicle) lost the timer with it: the
+    // phase still lasts only until its end, however long the character was away.
+    if (invincibleEnds_ == 0) return;
+    const double left = invincibleEnds_ - engine::Time::GameTime();
+    if (left > 0) {
+        StartCoroutine(Invincible(static_cast<float>(left)));
+        return;
+    }
+    OpenInvincible = false;
+    invincibleEnds_ = 0;
 }
 
 bool QCharacterController::UseItem(const Item::ItemDB* itemDB) {

@@ -79,11 +79,15 @@ public:
     bool OnMessage(std::string_view name, const engine::MessageArg& arg) override;
 
 protected:
+    void OnEnable() override;
     void Start() override;
     void Update() override;
 
 private:
     engine::Routine Invincible(float seconds);
+    // Game time at which the running invincibility ends; 0 when none runs. Hiding the character (a driver
+    // in a vehicle) ends its timers, and this lets the phase end on time once it is shown again.
+    double invincibleEnds_ = 0;
     bool Injured() const { return CurHealth <= 0.25f * MaxHealth; }
     void PlaySound2D(const std::string& group, float volume);
 };

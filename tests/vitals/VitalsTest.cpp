@@ -407,6 +407,32 @@ TEST_F(Vitals, SecondReviveDoesNotExtendTheFirstTimer) {
     EXPECT_FALSE(vitals->OpenInvincible);
 }
 
+// A driver is hidden inside its vehicle, which ends the character's timers: the invincibility of a revival
+// must still end ten seconds after it, not last for the rest of the game.
+TEST_F(Vitals, InvincibilityEndsOnTimeWhenTheCharacterWasHiddenMeanwhile) {
+    struct Case {
+        float hideAfter, hiddenFor; // seconds after the revival, and how long hidden
+        bool invincibleOnReturn;
+    };
+    for (const Case c : {Case{2, 12, false}, Case{2, 3, true}, Case{9, 0.5f, true}}) {
+        SCOPED_TRACE(testing::Message() << "hidden " << c.hiddenFor << " s from " << c.hideAfter << " s");
+        vitals->CurHealth = 100;
+        Step(1);
+        vitals->Revive();
+        RunFor(c.hideAfter);
+        vitals->gameObject().SetActive(false);
+        RunFor(c.hiddenFor);
+        vitals->gameObject().SetActive(true);
+        Step(1);
+        EXPECT_EQ(vitals->OpenInvincible, c.invincibleOnReturn);
+        // Ten seconds and a little after the revival, every case can be struck.
+        RunFor(10.2f - c.hideAfter - c.hiddenFor);
+        EXPECT_FALSE(vitals->OpenInvincible);
+        vitals->BeAttack(40);
+        EXPECT_EQ(vitals->CurHealth, 60);
+    }
+}
+
 TEST_F(Vitals, ChangeHalthKeepsHealthWithinZeroAndMaximum) {
     std::vector<float> seen;
     vitals->UpdateHealthEvent.AddListener([&](QCharacterController& v) { seen.push_back(v.CurHealth); });
