@@ -36,14 +36,15 @@ soak: build
 monkey: deps
 	./scripts/monkey.sh
 
-# The frame builder and the UI share work between threads, and other threads hand actions to the frame
-# loop: their tests, and the windowed game's, under
+# The frame builder and the UI share work between threads, other threads hand actions to the frame loop,
+# and the navigation rebuilds obstacles' tiles on a worker: their tests, and the windowed game's, under
 # ThreadSanitizer.
 tsan: deps
 	cmake --preset tsan >/dev/null
-	cmake --build --preset tsan -j $(JOBS) --target test_window test_core holdout
+	cmake --build --preset tsan -j $(JOBS) --target test_window test_core test_nav holdout
 	TSAN_OPTIONS="suppressions=$(CURDIR)/tests/tsan.supp" ./build/tsan/test_window
 	TSAN_OPTIONS="suppressions=$(CURDIR)/tests/tsan.supp" ./build/tsan/test_core
+	TSAN_OPTIONS="suppressions=$(CURDIR)/tests/tsan.supp" ./build/tsan/test_nav
 
 # libFuzzer over every content format, the settings, the input script and recordings, FUZZ_SECONDS each
 # (default 30); see scripts/fuzz.sh.

@@ -111,8 +111,10 @@ void BM_WaveWithBase(benchmark::State& state) {
     auto& manager = *Quarn::Manager::BuildingManager::_Instance;
     const auto* wall = wave.horde.scene.Service<Quarn::Building::BuildingCatalogue>().Data("Wall");
     for (int i = 0; i < kWarmFrames; ++i) wave.horde.scene.Step(kFrame);
-    double worst = 0, total = 0, placedFrame = 0, takenBackFrame = 0;
+    double worst = 0, total = 0, placedFrame = 0, takenBackFrame = 0, buildingWorst = 0;
     int frames = 0;
+    // A building's navigation work spreads over the frames after it comes and after it goes.
+    auto afterBuilding = [](int frame) { return (frame >= 300 && frame < 340) || (frame >= 450 && frame < 490); };
     for (auto _ : state) {
         if (frames == 300) {
             Quarn::Manager::ResourceManager::_Instance->PlayeWood = 1000;
@@ -126,6 +128,7 @@ void BM_WaveWithBase(benchmark::State& state) {
         if (frames == 300) placedFrame = ms;
         if (frames == 450) takenBackFrame = ms;
         worst = std::max(worst, ms);
+        if (afterBuilding(frames)) buildingWorst = std::max(buildingWorst, ms);
         total += ms;
         ++frames;
     }
@@ -139,6 +142,8 @@ void BM_WaveWithBase(benchmark::State& state) {
     // The goal: the frames of placing and taking back at most twice the average.
     state.counters["placed_over_mean"] = std::max(placedFrame, takenBackFrame) / std::max(mean, 1e-9);
     state.counters["worst_over_mean"] = worst / std::max(mean, 1e-9);
+    // The worst of the forty frames after the building comes and after it goes, against the mean.
+    state.counters["building_frames_over_mean"] = buildingWorst / std::max(mean, 1e-9);
     state.counters["buildings"] = double(manager.buildings.size());
 }
 // Second argument 1: the buildings never fall, so no obstacle comes out mid-wave.

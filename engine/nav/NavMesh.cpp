@@ -11,12 +11,15 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <condition_variable>
 #include <cstring>
+#include <functional>
+#include <map>
+#include <mutex>
 #include <stdexcept>
 #include <string>
 #include <system_error>
 #include <thread>
-#include <unordered_set>
 
 namespace engine {
 namespace {
@@ -149,6 +152,179 @@ void AddCylinder(TriangleSoup& soup, const NavCylinder& cyl) {
     }
 }
 
+// A run-time obstacle as the tile layers under it are carved with it.
+struct ObstacleShape {
+    bool round = false;
+    float center[3] = {}; // a cylinder's base centre, or a box's centre
+    float half[3] = {};   // a cylinder's radius and height in [0] and [1], or a box's half extents
+    float rotAux[2] = {}; // a box's turn, as Detour's box marking reads it
+};
+
+struct Obstacle {
+    ObstacleShape shape;
+    float bmin[3], bmax[3];
+    std::vector<dtCompressedTileRef> touched; // the tile layers it carves
+};
+
+// One tile layer rebuilt for obstacles: what it is built from, copied when it is handed over, and what
+// comes of it. The layer's own data is the tile cache's, which never changes once the level is built.
+struct LayerRebuild {
+    dtCompressedTileRef ref = 0;
+    const dtCompressedTile* tile = nullptr;
+    std::vector<ObstacleShape> shapes;
+    // The Detour tile data (nullptr when nothing walkable is left), owned until it is swapped in.
+    unsigned char* data = nullptr;
+    int dataSize = 0;
+    bool ok = false;
+};
+
+// What rebuilding a layer needs besides the layer: the cache's settings and the objects its building
+// calls (which keep no state, so a worker may call its own).
+struct LayerBuildContext {
+    dtTileCacheParams params{};
+    PassThroughCompressor compressor;
+    dtTileCacheAlloc alloc;
+    MeshProcess process;
+};
+
+// The layer with its obstacles marked, made into Detour tile data: what the tile cache does for a tile
+// it updates, short of putting the result in the mesh.
+void BuildLayer(LayerBuildContext& c, LayerRebuild& job) {
+    job.ok = false;
+    job.data = nullptr;
+    job.dataSize = 0;
+    const dtCompressedTile& tile = *job.tile;
+    dtTileCacheLayer* layer = nullptr;
+    dtTileCacheContourSet* contours = nullptr;
+    dtTileCachePolyMesh* polys = nullptr;
+    const int climb = static_cast<int>(c.params.walkableClimb / c.params.ch);
+    bool ok = dtStatusSucceed(
+        dtDecompressTileCacheLayer(&c.alloc, &c.compressor, tile.data, tile.dataSize, &layer));
+    if (ok) {
+        for (const ObstacleShape& s : job.shapes) {
+            if (s.round)
+                dtMarkCylinderArea(*layer, tile.header->bmin, c.params.cs, c.params.ch, s.center, s.half[0],
+                                   s.half[1], 0);
+            else
+                dtMarkBoxArea(*layer, tile.header->bmin, c.params.cs, c.params.ch, s.center, s.half, s.rotAux,
+                              0);
+        }
+        contours = dtAllocTileCacheContourSet(&c.alloc);
+        polys = dtAllocTileCachePolyMesh(&c.alloc);
+        ok = contours && polys && dtStatusSucceed(dtBuildTileCacheRegions(&c.alloc, *layer, climb)) &&
+             dtStatusSucceed(dtBuildTileCacheContours(&c.alloc, *layer, climb, c.params.maxSimplificationError,
+                                                      *contours)) &&
+             dtStatusSucceed(dtBuildTileCachePolyMesh(&c.alloc, *contours, *polys));
+    }
+    if (ok && polys->npolys > 0) {
+        dtNavMeshCreateParams p{};
+        p.verts = polys->verts;
+        p.vertCount = polys->nverts;
+        p.polys = polys->polys;
+        p.polyAreas = polys->areas;
+        p.polyFlags = polys->flags;
+        p.polyCount = polys->npolys;
+        p.nvp = DT_VERTS_PER_POLYGON;
+        p.walkableHeight = c.params.walkableHeight;
+        p.walkableRadius = c.params.walkableRadius;
+        p.walkableClimb = c.params.walkableClimb;
+        p.tileX = tile.header->tx;
+        p.tileY = tile.header->ty;
+        p.tileLayer = tile.header->tlayer;
+        p.cs = c.params.cs;
+        p.ch = c.params.ch;
+        p.buildBvTree = false;
+        dtVcopy(p.bmin, tile.header->bmin);
+        dtVcopy(p.bmax, tile.header->bmax);
+        c.process.process(&p, polys->areas, polys->flags);
+        ok = dtCreateNavMeshData(&p, &job.data, &job.dataSize);
+    }
+    dtFreeTileCacheLayer(&c.alloc, layer);
+    dtFreeTileCacheContourSet(&c.alloc, contours);
+    dtFreeTileCachePolyMesh(&c.alloc, polys);
+    job.ok = ok;
+}
+
+// The thread a tile layer is rebuilt on while the frame goes on, one layer at a time. Where no thread
+// can be had (a browser build without threads, a machine that refuses one), Wait builds the layer on
+// the calling thread instead; either way the layer comes out the same.
+class LayerWorker {
+public:
+    ~LayerWorker() {
+        if (!thread_.joinable()) return;
+        {
+            std::lock_guard lock(mutex_);
+            quit_ = true;
+        }
+        wake_.notify_all();
+        thread_.join();
+    }
+    // Hands `job` over; it must not be touched until Wait returns.
+    void Start(LayerBuildContext& context, LayerRebuild& job) {
+        Launch();
+        std::lock_guard lock(mutex_);
+        context_ = &context;
+        job_ = &job;
+        done_ = false;
+        if (thread_.joinable()) wake_.notify_all();
+    }
+    // Returns once the job handed over is built.
+    void Wait() {
+        std::unique_lock lock(mutex_);
+        if (!job_) return;
+        if (!thread_.joinable()) {
+            BuildLayer(*context_, *job_);
+            if (delay_) delay_();
+        } else {
+            wake_.wait(lock, [&] { return done_; });
+        }
+        job_ = nullptr;
+    }
+    void SetDelay(std::function<void()> delay) {
+        std::lock_guard lock(mutex_);
+        delay_ = std::move(delay);
+    }
+
+private:
+    void Launch() {
+        if (launched_) return;
+        launched_ = true;
+#if !defined(__EMSCRIPTEN__) || defined(__EMSCRIPTEN_PTHREADS__)
+        try {
+            thread_ = std::thread([this] { Run(); });
+        } catch (const std::system_error&) {
+            // no thread to be had: layers are built when waited for
+        }
+#endif
+    }
+    void Run() {
+        std::unique_lock lock(mutex_);
+        for (;;) {
+            wake_.wait(lock, [&] { return quit_ || (job_ && !done_); });
+            if (quit_) return;
+            LayerRebuild& job = *job_;
+            LayerBuildContext& context = *context_;
+            std::function<void()> delay = delay_;
+            lock.unlock();
+            BuildLayer(context, job);
+            if (delay) delay();
+            lock.lock();
+            done_ = true;
+            wake_.notify_all();
+        }
+    }
+
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::thread thread_;
+    LayerBuildContext* context_ = nullptr;
+    LayerRebuild* job_ = nullptr;
+    std::function<void()> delay_;
+    bool done_ = true;
+    bool quit_ = false;
+    bool launched_ = false;
+};
+
 } // namespace
 
 struct NavMesh::Impl {
@@ -163,10 +339,16 @@ struct NavMesh::Impl {
     dtQueryFilter filter;
     float tileWorld = 0;
     int tilesX = 0, tilesZ = 0;
-    std::unordered_set<NavObstacleId> obstacles;
-    bool upToDate = true;
+    // Run-time obstacles by id; the tile cache keeps only the level's layers.
+    std::map<NavObstacleId, Obstacle> obstacles;
+    NavObstacleId lastObstacleId = 0;
+    // Tile layers to rebuild for obstacle changes, in the order the changes came.
+    std::vector<dtCompressedTileRef> pendingLayers;
+    LayerBuildContext buildContext; // the worker's
+    LayerRebuild rebuild;           // the layer handed to the worker, when `rebuilding`
+    bool rebuilding = false;
+    LayerWorker worker;
     uint64_t revision = 0;
-    std::vector<NavArea> pendingAreas;
     std::vector<NavArea> pendingFootprints; // the obstacles' own bounds, as they were added or removed
     std::vector<NavArea> changedAreas;
     std::vector<NavArea> changedFootprints;
@@ -177,115 +359,110 @@ struct NavMesh::Impl {
     }
     ~Impl() { Free(); }
     void Free() {
+        DropRebuild();
         dtFreeNavMeshQuery(query);
         dtFreeNavMesh(nav);
         dtFreeTileCache(cache);
         query = nullptr;
         nav = nullptr;
         cache = nullptr;
+        obstacles.clear();
+        pendingLayers.clear();
     }
+    // Waits for the layer being rebuilt and throws it away (the mesh it was for is going).
+    void DropRebuild() {
+        if (!rebuilding) return;
+        worker.Wait();
+        dtFree(rebuild.data);
+        rebuild = {};
+        rebuilding = false;
+    }
+    bool UpToDate() const { return pendingLayers.empty() && !rebuilding; }
 
-    NavArea TileAligned(const float* bmin, const float* bmax) const {
-        auto snapDown = [&](float v, float origin) {
-            return origin + std::floor((v - origin) / tileWorld) * tileWorld;
-        };
-        auto snapUp = [&](float v, float origin) {
-            return origin + std::ceil((v - origin) / tileWorld) * tileWorld;
-        };
-        return {snapDown(bmin[0], areaMin.x), snapDown(bmin[2], areaMin.y), snapUp(bmax[0], areaMin.x),
-                snapUp(bmax[2], areaMin.y)};
+    NavObstacleId AddObstacle(const ObstacleShape& shape, const float* bmin, const float* bmax) {
+        if (!cache || static_cast<int>(obstacles.size()) >= settings.maxObstacles) return 0;
+        if (++lastObstacleId == 0) ++lastObstacleId;
+        Obstacle& ob = obstacles[lastObstacleId];
+        ob.shape = shape;
+        dtVcopy(ob.bmin, bmin);
+        dtVcopy(ob.bmax, bmax);
+        // Every layer its bounds reach, however many tiles it spans.
+        const float tile[3] = {tileWorld, 1, tileWorld};
+        const int spanX = static_cast<int>(std::floor((bmax[0] - bmin[0]) / tile[0])) + 2;
+        const int spanZ = static_cast<int>(std::floor((bmax[2] - bmin[2]) / tile[2])) + 2;
+        ob.touched.resize(static_cast<size_t>(spanX * spanZ * kLayersPerTile));
+        int touched = 0;
+        cache->queryTiles(bmin, bmax, ob.touched.data(), &touched, static_cast<int>(ob.touched.size()));
+        ob.touched.resize(static_cast<size_t>(touched));
+        NoteChange(ob);
+        return lastObstacleId;
     }
-    void NoteObstacle(dtObstacleRef ref) {
-        const dtTileCacheObstacle* ob = cache->getObstacleByRef(ref);
-        if (!ob) return;
-        float bmin[3], bmax[3];
-        cache->getObstacleBounds(ob, bmin, bmax);
-        NotePending(bmin, bmax);
+    void NoteChange(const Obstacle& ob) {
+        for (dtCompressedTileRef ref : ob.touched)
+            if (std::find(pendingLayers.begin(), pendingLayers.end(), ref) == pendingLayers.end())
+                pendingLayers.push_back(ref);
+        pendingFootprints.push_back({ob.bmin[0], ob.bmin[2], ob.bmax[0], ob.bmax[2]});
     }
-    void NotePending(const float* bmin, const float* bmax) {
-        pendingAreas.push_back(TileAligned(bmin, bmax));
-        pendingFootprints.push_back({bmin[0], bmin[2], bmax[0], bmax[2]});
-        upToDate = false;
+    // Hands the next waiting layer, with a copy of the obstacles on it, to the worker.
+    bool StartRebuild() {
+        if (rebuilding || pendingLayers.empty()) return false;
+        rebuild = {};
+        rebuild.ref = pendingLayers.front();
+        pendingLayers.erase(pendingLayers.begin());
+        rebuild.tile = cache->getTileByRef(rebuild.ref);
+        for (const auto& [id, ob] : obstacles)
+            if (std::find(ob.touched.begin(), ob.touched.end(), rebuild.ref) != ob.touched.end())
+                rebuild.shapes.push_back(ob.shape);
+        if (!rebuild.tile) return false;
+        worker.Start(buildContext, rebuild);
+        rebuilding = true;
+        return true;
     }
-    // The tile cache takes a bounded number of requests between updates; make room when it is full.
-    template <class Add> NavObstacleId AddObstacle(Add add) {
-        if (!cache) return 0;
-        dtObstacleRef ref = 0;
-        dtStatus status = add(&ref);
-        if (dtStatusFailed(status) && dtStatusDetail(status, DT_BUFFER_TOO_SMALL)) {
-            Update(1 << 30);
-            status = add(&ref);
+    // Waits for the layer handed over, if any, and puts it in the mesh in place of the old one.
+    bool FinishRebuild() {
+        if (!rebuilding) return false;
+        worker.Wait();
+        rebuilding = false;
+        const dtTileCacheLayerHeader& h = *rebuild.tile->header;
+        const dtTileRef before = nav->getTileRefAt(h.tx, h.ty, h.tlayer);
+        if (rebuild.ok) {
+            nav->removeTile(before, nullptr, nullptr);
+            if (rebuild.data && dtStatusFailed(nav->addTile(rebuild.data, rebuild.dataSize, DT_TILE_FREE_DATA, 0,
+                                                            nullptr)))
+                dtFree(rebuild.data);
+        } else {
+            dtFree(rebuild.data); // the layer keeps its old polygons
         }
-        if (dtStatusFailed(status)) return 0;
-        obstacles.insert(ref);
-        NoteObstacle(ref);
-        return ref;
+        rebuild.data = nullptr;
+        if (nav->getTileRefAt(h.tx, h.ty, h.tlayer) != before) NoteRebuilt(h.tx, h.ty);
+        if (UpToDate()) pendingFootprints.clear();
+        return true;
     }
-    // The tiles an obstacle change may rebuild, with the Detour tiles of their layers as they stand.
-    struct TileState {
-        int x, z;
-        dtTileRef layers[kLayersPerTile];
-    };
-    void ReadLayers(TileState& t) const {
-        for (int layer = 0; layer < kLayersPerTile; ++layer)
-            t.layers[layer] = nav->getTileRefAt(t.x, t.z, layer);
-    }
-    std::vector<TileState> PendingTiles() const {
-        std::vector<TileState> tiles;
-        for (const NavArea& a : pendingAreas) {
-            const int x0 = static_cast<int>(std::floor((a.minX - areaMin.x) / tileWorld));
-            const int z0 = static_cast<int>(std::floor((a.minZ - areaMin.y) / tileWorld));
-            const int x1 = static_cast<int>(std::floor((a.maxX - areaMin.x) / tileWorld));
-            const int z1 = static_cast<int>(std::floor((a.maxZ - areaMin.y) / tileWorld));
-            for (int z = std::max(z0, 0); z <= std::min(z1, tilesZ - 1); ++z) {
-                for (int x = std::max(x0, 0); x <= std::min(x1, tilesX - 1); ++x) {
-                    if (std::any_of(tiles.begin(), tiles.end(),
-                                    [&](const TileState& t) { return t.x == x && t.z == z; }))
-                        continue;
-                    TileState t{x, z, {}};
-                    ReadLayers(t);
-                    tiles.push_back(t);
-                }
-            }
+    // Each tile rebuilt is reported as changed at once, so that a change spread over several frames is
+    // followed tile by tile.
+    void NoteRebuilt(int tx, int tz) {
+        const NavArea area{areaMin.x + static_cast<float>(tx) * tileWorld,
+                           areaMin.y + static_cast<float>(tz) * tileWorld,
+                           areaMin.x + static_cast<float>(tx + 1) * tileWorld,
+                           areaMin.y + static_cast<float>(tz + 1) * tileWorld};
+        ++revision;
+        for (const NavArea& f : pendingFootprints) {
+            const NavArea part{std::max(f.minX, area.minX), std::max(f.minZ, area.minZ),
+                               std::min(f.maxX, area.maxX), std::min(f.maxZ, area.maxZ)};
+            if (part.minX <= part.maxX && part.minZ <= part.maxZ) changedFootprints.push_back(part);
         }
-        return tiles;
+        if (std::none_of(changedAreas.begin(), changedAreas.end(),
+                         [&](const NavArea& c) { return c.minX == area.minX && c.minZ == area.minZ; }))
+            changedAreas.push_back(area);
     }
-    // Rebuilds up to `maxTiles` tile layers; each tile rebuilt is reported as changed at once, so that a
-    // change spread over several frames is followed tile by tile.
+    // Rebuilds up to `maxTiles` tile layers now, the one handed to the worker first.
     bool Update(int maxTiles) {
         if (!cache) return true;
-        bool done = upToDate;
-        for (int i = 0; i < maxTiles && !done; ++i) {
-            std::vector<TileState> tiles = PendingTiles();
-            cache->update(0, nav, &done);
-            bool changed = false;
-            for (TileState& t : tiles) {
-                const TileState before = t;
-                ReadLayers(t);
-                if (std::equal(std::begin(t.layers), std::end(t.layers), std::begin(before.layers))) continue;
-                const NavArea area{areaMin.x + static_cast<float>(t.x) * tileWorld,
-                                   areaMin.y + static_cast<float>(t.z) * tileWorld,
-                                   areaMin.x + static_cast<float>(t.x + 1) * tileWorld,
-                                   areaMin.y + static_cast<float>(t.z + 1) * tileWorld};
-                changed = true;
-                for (const NavArea& f : pendingFootprints) {
-                    const NavArea part{std::max(f.minX, area.minX), std::max(f.minZ, area.minZ),
-                                       std::min(f.maxX, area.maxX), std::min(f.maxZ, area.maxZ)};
-                    if (part.minX <= part.maxX && part.minZ <= part.maxZ) changedFootprints.push_back(part);
-                }
-                if (std::none_of(changedAreas.begin(), changedAreas.end(), [&](const NavArea& c) {
-                        return c.minX == area.minX && c.minZ == area.minZ;
-                    }))
-                    changedAreas.push_back(area);
-            }
-            if (changed) ++revision;
+        for (int i = 0; i < maxTiles && !UpToDate(); ++i) {
+            if (!rebuilding) StartRebuild();
+            FinishRebuild();
         }
-        if (done) {
-            pendingAreas.clear();
-            pendingFootprints.clear();
-        }
-        upToDate = done;
-        return done;
+        return UpToDate();
     }
 };
 
@@ -314,13 +491,25 @@ int NavMesh::ObstacleCount() const {
     return static_cast<int>(impl_->obstacles.size());
 }
 bool NavMesh::ObstaclesUpToDate() const {
-    return impl_->upToDate;
+    return impl_->UpToDate();
 }
 uint64_t NavMesh::Revision() const {
     return impl_->revision;
 }
 bool NavMesh::UpdateObstacles(int maxTiles) {
     return impl_->Update(maxTiles);
+}
+bool NavMesh::StartObstacleRebuild() {
+    return impl_->cache && impl_->StartRebuild();
+}
+bool NavMesh::FinishObstacleRebuild() {
+    return impl_->FinishRebuild();
+}
+bool NavMesh::ObstacleRebuildStarted() const {
+    return impl_->rebuilding;
+}
+void NavMesh::SetRebuildDelayForTests(std::function<void()> delay) {
+    impl_->worker.SetDelay(std::move(delay));
 }
 
 std::vector<NavArea> NavMesh::TakeChangedAreas() {
@@ -373,9 +562,6 @@ void NavMesh::Build(const NavBuildInput& input, const NavBuildSettings& s) {
     m.settings = s;
     m.areaMin = input.areaMin;
     m.areaMax = input.areaMax;
-    m.obstacles.clear();
-    m.upToDate = true;
-    m.pendingAreas.clear();
     m.pendingFootprints.clear();
     m.changedAreas.clear();
     m.changedFootprints.clear();
@@ -440,6 +626,7 @@ void NavMesh::Build(const NavBuildInput& input, const NavBuildSettings& s) {
     tcp.maxObstacles = s.maxObstacles;
     if (dtStatusFailed(m.cache->init(&tcp, &m.alloc, &m.compressor, &m.process)))
         throw std::runtime_error("navigation build: the tile cache could not be set up");
+    m.buildContext.params = tcp;
 
     const unsigned tileCount = dtNextPow2(static_cast<unsigned>(m.tilesX * m.tilesZ * kLayersPerTile));
     const int tileBits = std::min(static_cast<int>(dtIlog2(tileCount)), 14);
@@ -689,36 +876,47 @@ NavObstacleId NavMesh::AddBoxObstacle(Vector3 center, Vector3 halfExtents, float
     if (!(halfExtents.x > 0 && halfExtents.y > 0 && halfExtents.z > 0) || !std::isfinite(yawDegrees))
         return 0;
     const float r = impl_->settings.agentRadius;
-    const float c[3] = {center.x, center.y - kObstacleFooting * 0.5f, center.z};
-    const float h[3] = {halfExtents.x + r, halfExtents.y + kObstacleFooting * 0.5f, halfExtents.z + r};
+    ObstacleShape box;
+    box.center[0] = center.x;
+    box.center[1] = center.y - kObstacleFooting * 0.5f;
+    box.center[2] = center.z;
+    box.half[0] = halfExtents.x + r;
+    box.half[1] = halfExtents.y + kObstacleFooting * 0.5f;
+    box.half[2] = halfExtents.z + r;
+    // The turn as Detour's box marking takes it, and bounds that hold the box however it is turned.
     const float yaw = yawDegrees * kDeg2Rad;
-    return impl_->AddObstacle(
-        [&](dtObstacleRef* ref) { return impl_->cache->addBoxObstacle(c, h, yaw, ref); });
+    const float coshalf = std::cos(0.5f * yaw), sinhalf = std::sin(-0.5f * yaw);
+    box.rotAux[0] = coshalf * sinhalf;
+    box.rotAux[1] = coshalf * coshalf - 0.5f;
+    const float reach = 1.41f * std::max(box.half[0], box.half[2]);
+    const float bmin[3] = {box.center[0] - reach, box.center[1] - box.half[1], box.center[2] - reach};
+    const float bmax[3] = {box.center[0] + reach, box.center[1] + box.half[1], box.center[2] + reach};
+    return impl_->AddObstacle(box, bmin, bmax);
 }
 
 NavObstacleId NavMesh::AddCylinderObstacle(Vector3 base, float radius, float height) {
     if (!(radius > 0 && height > 0)) return 0;
-    const float p[3] = {base.x, base.y - kObstacleFooting, base.z};
-    const float r = radius + impl_->settings.agentRadius;
-    const float h = height + kObstacleFooting;
-    return impl_->AddObstacle([&](dtObstacleRef* ref) { return impl_->cache->addObstacle(p, r, h, ref); });
+    ObstacleShape cylinder;
+    cylinder.round = true;
+    cylinder.center[0] = base.x;
+    cylinder.center[1] = base.y - kObstacleFooting;
+    cylinder.center[2] = base.z;
+    cylinder.half[0] = radius + impl_->settings.agentRadius;
+    cylinder.half[1] = height + kObstacleFooting;
+    const float* p = cylinder.center;
+    const float r = cylinder.half[0];
+    const float bmin[3] = {p[0] - r, p[1], p[2] - r};
+    const float bmax[3] = {p[0] + r, p[1] + cylinder.half[1], p[2] + r};
+    return impl_->AddObstacle(cylinder, bmin, bmax);
 }
 
 bool NavMesh::RemoveObstacle(NavObstacleId id) {
     Impl& m = *impl_;
-    if (!m.cache || !m.obstacles.count(id)) return false;
-    const dtTileCacheObstacle* ob = m.cache->getObstacleByRef(id);
-    if (!ob || (ob->state != DT_OBSTACLE_PROCESSING && ob->state != DT_OBSTACLE_PROCESSED)) return false;
-    float bmin[3], bmax[3];
-    m.cache->getObstacleBounds(ob, bmin, bmax);
-    dtStatus status = m.cache->removeObstacle(id);
-    if (dtStatusFailed(status) && dtStatusDetail(status, DT_BUFFER_TOO_SMALL)) {
-        m.Update(1 << 30);
-        status = m.cache->removeObstacle(id);
-    }
-    if (dtStatusFailed(status)) return false;
-    m.obstacles.erase(id);
-    m.NotePending(bmin, bmax);
+    auto it = m.obstacles.find(id);
+    if (it == m.obstacles.end()) return false;
+    // Its layers are rebuilt without it; it no longer counts from now on.
+    m.NoteChange(it->second);
+    m.obstacles.erase(it);
     return true;
 }
 

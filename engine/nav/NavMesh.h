@@ -3,6 +3,7 @@
 // box and cylinder obstacles through a tile cache, and asked for nearest points and paths.
 #include "engine/nav/NavTypes.h"
 
+#include <functional>
 #include <memory>
 
 class dtNavMesh;
@@ -34,16 +35,28 @@ public:
     bool CalculatePath(Vector3 from, Vector3 to, NavPath& path) const;
 
     // Obstacles are inflated by the agent radius so that agents keep their bodies off them. They carve
-    // the mesh once UpdateObstacles has rebuilt the tiles they touch. 0 when refused (bad size, too
-    // many obstacles).
+    // the mesh once the tile layers they touch are rebuilt (every layer their bounds reach). 0 when
+    // refused (bad size, too many obstacles).
     NavObstacleId AddBoxObstacle(Vector3 center, Vector3 halfExtents, float yawDegrees = 0);
     NavObstacleId AddCylinderObstacle(Vector3 base, float radius, float height);
     bool RemoveObstacle(NavObstacleId id);
     int ObstacleCount() const;
-    // Rebuilds at most `maxTiles` tile layers touched by added or removed obstacles; true when none is
-    // left.
+    // Rebuilds at most `maxTiles` tile layers touched by added or removed obstacles, now; true when none
+    // is left. A layer handed to the worker counts as one, and is waited for.
     bool UpdateObstacles(int maxTiles = 1 << 30);
+    // The same one layer at a time over frames: Start hands the next waiting layer to a worker thread,
+    // which builds it from the obstacles on it at that moment, and Finish, called later on the frame
+    // loop, waits for it if it is not ready and swaps it into the mesh. The mesh changes only in Finish,
+    // so a run is the same however fast the worker is. Start returns false when no layer waits or one
+    // is already handed over; Finish false when none was.
+    bool StartObstacleRebuild();
+    bool FinishObstacleRebuild();
+    bool ObstacleRebuildStarted() const;
+    // No layer waits to be rebuilt and none is handed over.
     bool ObstaclesUpToDate() const;
+    // Makes the worker take this long longer over each layer (run on the worker once a layer is built),
+    // so that tests can show a late worker changes nothing.
+    void SetRebuildDelayForTests(std::function<void()> delay);
     // Changes each time the mesh changes: built, or tiles rebuilt for obstacles.
     uint64_t Revision() const;
     // The tiles rebuilt since the last call, each once.

@@ -325,17 +325,21 @@ void NavWorld::ResetPath(NavAgentSlot& a) {
 
 void NavWorld::ApplyObstacleChanges(bool all) {
     if (obstaclesWaiting_) CarveWaitingObstacles();
-    // A frame either rebuilds a tile or reads one band of a rebuilt tile into the grid, never both, so
-    // that a building placed mid-wave spreads its cost over a few frames; while both wait they take
-    // turns, so that the mesh, which paths follow, is carved soon. The grid lags the mesh meanwhile, but
-    // an added obstacle's footprint was closed on it when the obstacle came (BlockFootprint).
-    if (!all && !gridBands_.empty() && (rebuiltLastStep_ || mesh_.ObstaclesUpToDate())) {
-        rebuiltLastStep_ = false;
+    // Tile layers are rebuilt on a worker thread: one is handed over at the end of a frame and swapped
+    // into the mesh on a later frame, waited for there if the worker is late, so that the mesh changes on
+    // the same frame however fast the worker is. A frame either swaps a layer in or reads one band of a
+    // rebuilt tile into the grid, never both; while both wait they take turns, so that the mesh, which
+    // paths follow, is carved soon. The grid lags the mesh meanwhile, but an added obstacle's footprint
+    // was closed on it when the obstacle came (BlockFootprint).
+    if (all) {
+        mesh_.UpdateObstacles();
+    } else if (!gridBands_.empty() && (swappedLastStep_ || !mesh_.ObstacleRebuildStarted())) {
+        swappedLastStep_ = false;
         ReadGridBand();
-        return;
+    } else {
+        swappedLastStep_ = mesh_.FinishObstacleRebuild();
     }
-    mesh_.UpdateObstacles(all ? 1 << 30 : crowd_.maxTileRebuildsPerStep);
-    rebuiltLastStep_ = mesh_.Revision() != meshRevision_;
+    if (!all) mesh_.StartObstacleRebuild();
     if (mesh_.Revision() != meshRevision_) {
         meshRevision_ = mesh_.Revision();
         const int bands = std::max(all ? 1 : crowd_.gridBandsPerTile, 1);
@@ -371,9 +375,9 @@ void NavWorld::ApplyObstacleChanges(bool all) {
         while (!gridBands_.empty())
             ReadGridBand();
     // Once the mesh and the grid have caught up, a footprint closed by hand is read once more from the
-    // mesh unless its own tiles' reads were the last word on it: a long obstacle's carving can stop
-    // short of its bounds, a footprint closed again after a read may close a little more than the
-    // carving, and an obstacle taken away before it was carved leaves its footprint to reopen.
+    // mesh unless its own tiles' reads were the last word on it: a footprint closed again after a read
+    // may close a little more than the carving, and an obstacle taken away before it was carved leaves
+    // its footprint to reopen.
     if (gridBands_.empty() && mesh_.ObstaclesUpToDate() && !freshFootprints_.empty()) {
         for (const Footprint& f : freshFootprints_)
             if (f.removed || f.reblocked || !f.tiles.empty()) gridBands_.push_back(f.bounds);

@@ -35,11 +35,9 @@ struct NavCrowdSettings {
     int fieldRemakeBudget = 4000;
     // Detour path searches per frame; the rest stay pending.
     int maxPathsPerStep = 32;
-    // Tile layers rebuilt per frame for obstacle changes: a building's tiles are carved one a frame,
-    // each re-planning at once the paths through it.
-    int maxTileRebuildsPerStep = 1;
-    // Frames over which a rebuilt tile is read into the horde grid, one band of it each; no frame both
-    // rebuilds a tile and reads a band.
+    // Frames over which a rebuilt tile is read into the horde grid, one band of it each. A building's
+    // tile layers are rebuilt one at a time on a worker thread and swapped in on the frame loop, each
+    // re-planning at once the paths through it; no frame both swaps a layer in and reads a band.
     int gridBandsPerTile = 3;
     // How far from the mesh Warp and enabling an agent may look for it.
     float warpDistance = 2.0f;
@@ -97,6 +95,8 @@ public:
     bool RemoveObstacle(NavObstacleId id);
     // Carves every pending obstacle change into the mesh now, instead of over the next frames.
     void FlushObstacles();
+    // See NavMesh::SetRebuildDelayForTests.
+    void SetRebuildDelayForTests(std::function<void()> delay) { mesh_.SetRebuildDelayForTests(std::move(delay)); }
 
     // One navigation step of `dt` seconds: obstacles, shared maps, paths, then every agent moves.
     void Simulate(float dt);
@@ -192,7 +192,7 @@ private:
     std::vector<Field> fields_;
     // Bands of rebuilt tiles still to be read into the grid, in order.
     std::vector<NavArea> gridBands_;
-    bool rebuiltLastStep_ = false;
+    bool swappedLastStep_ = false;
     // Footprints of obstacles added since the grid last caught up with the mesh, closed again after
     // each band read from a mesh not yet carved for them (unless taken away since).
     struct Footprint {

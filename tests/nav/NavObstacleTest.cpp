@@ -1,11 +1,18 @@
 #include "engine/nav/NavObstacle.h"
 #include "engine/nav/NavAgent.h"
 #include "engine/nav/NavWorld.h"
+#include "engine/core/Random.h"
+#include "engine/core/Time.h"
 #include "tests/support/SceneFixture.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <thread>
 #include <vector>
 
 using namespace engine;
@@ -208,6 +215,88 @@ TEST_F(NavObstacleFixture, AHordeNeverEntersABuildingPlacedInFrontOfIt) {
     EXPECT_EQ(inside, 0) << "agent frames inside the building";
     for (NavAgent* a : agents)
         EXPECT_GT(a->transform().position().x, 3.0f) << "round the building to the target";
+}
+
+// What a run of the scenario below left after each frame: the mesh's revision and every agent's
+// position, bit for bit.
+struct RunTrace {
+    std::vector<uint64_t> revisions;
+    std::vector<float> positions;
+};
+
+// Walkers and a horde cross a field while buildings come and go in their way. `workerDelay` runs on
+// the worker after each layer it builds; `pause` runs after each frame.
+RunTrace RunWithBuildings(const std::function<void()>& workerDelay, const std::function<void()>& pause) {
+    Time::Reset();
+    Random::Seed(1);
+    auto scene = std::make_unique<Scene>("Buildings");
+    NavWorld& world = scene->Service<NavWorld>();
+    world.Build(OpenField());
+    world.SetRebuildDelayForTests(workerDelay);
+    std::vector<NavAgent*> agents;
+    for (int i = 0; i < 14; ++i) {
+        GameObject& go = scene->CreateObject("creature");
+        go.transform().SetPosition({-15.0f + static_cast<float>(i % 3), 0, -6.0f + static_cast<float>(i)});
+        agents.push_back(&go.AddComponent<NavAgent>());
+    }
+    RunTrace trace;
+    NavObstacleId wall = 0;
+    for (int frame = 0; frame < 240; ++frame) {
+        for (size_t i = 0; i < agents.size(); ++i)
+            // The first ten share a target (a horde), the rest walk their own paths.
+            agents[i]->SetDestination(i < 10 ? Vector3{15, 0, 0} : Vector3{15, 0, -12.0f + static_cast<float>(i)});
+        if (frame == 10) wall = world.AddBoxObstacle({0, 1, 0}, {0.5f, 1, 7}, 20);
+        if (frame == 11) world.AddCylinderObstacle({6, 0, 5}, 1.5f, 2);
+        if (frame == 60) world.AddBoxObstacle({8, 1, -3}, {2, 1, 2}, 45);
+        if (frame == 100) world.RemoveObstacle(wall);
+        scene->Step(1.0f / 60.0f);
+        if (pause) pause();
+        trace.revisions.push_back(world.Mesh().Revision());
+        for (NavAgent* a : agents) {
+            const Vector3 p = a->transform().position();
+            trace.positions.insert(trace.positions.end(), {p.x, p.y, p.z});
+        }
+    }
+    return trace;
+}
+
+// Layers are rebuilt on a worker and swapped in on the frame after they were handed over, waited for
+// there when the worker is late: a run comes out the same, bit for bit, however fast the worker is.
+TEST(NavObstacleWorker, ARunIsTheSameWhetherTheWorkerIsEarlyOrLate) {
+    using namespace std::chrono_literals;
+    const RunTrace early = RunWithBuildings({}, [] { std::this_thread::sleep_for(2ms); });
+    const RunTrace late = RunWithBuildings([] { std::this_thread::sleep_for(8ms); }, {});
+    ASSERT_EQ(early.revisions, late.revisions);
+    ASSERT_EQ(early.positions.size(), late.positions.size());
+    EXPECT_EQ(std::memcmp(early.positions.data(), late.positions.data(), early.positions.size() * sizeof(float)), 0)
+        << "agents moved differently";
+    // The first layer is handed over on the frame the wall came, and is in the mesh on the next one.
+    EXPECT_EQ(early.revisions[10], early.revisions[9]);
+    EXPECT_GT(early.revisions[11], early.revisions[10]);
+    // Every change was carved in the end: the wall's layers, the tower's, the block's, the wall's again.
+    EXPECT_GE(early.revisions.back() - early.revisions[9], 4u);
+}
+
+// An obstacle is carved into every tile layer its bounds reach, however long it is.
+TEST_F(NavObstacleFixture, ALongObstacleIsCarvedAlongItsWholeLength) {
+    NavBuildInput field;
+    field.areaMin = {-30, -30};
+    field.areaMax = {30, 30};
+    for (float yaw : {0.0f, 45.0f, 90.0f}) {
+        World().Build(field);
+        // A bar 56 m long through the middle of the field, along x unturned.
+        ASSERT_NE(World().AddBoxObstacle({0, 1, 0}, {28, 1, 0.5f}, yaw), 0u);
+        World().FlushObstacles();
+        const float c = std::cos(yaw * kDeg2Rad), s = std::sin(yaw * kDeg2Rad);
+        NavMeshHit hit;
+        for (float along = -26; along <= 26; along += 2) {
+            // Detour turns a box the other way from the unit circle: a positive yaw takes +x toward -z.
+            const Vector3 p{along * c, 0, -along * s};
+            EXPECT_FALSE(World().SamplePosition(p, 0.4f, hit)) << "yaw " << yaw << " at " << p.x << ", " << p.z;
+        }
+        // Off the bar the ground is walkable.
+        EXPECT_TRUE(World().SamplePosition({-20 * s, 0, -20 * c}, 0.4f, hit)) << yaw;
+    }
 }
 
 } // namespace
