@@ -21,6 +21,11 @@
 #include <system_error>
 #include <thread>
 
+#if defined(__linux__)
+#include <pthread.h>
+#include <sched.h>
+#endif
+
 namespace engine {
 namespace {
 
@@ -245,9 +250,11 @@ void BuildLayer(LayerBuildContext& c, LayerRebuild& job) {
     job.ok = ok;
 }
 
-// The thread a tile layer is rebuilt on while the frame goes on, one layer at a time. Where no thread
-// can be had (a browser build without threads, a machine that refuses one), Wait builds the layer on
-// the calling thread instead; either way the layer comes out the same.
+// The thread a tile layer is rebuilt on while the frame goes on, one layer at a time. A layer the
+// worker has not begun when it is waited for (no core was free for it) is built by the waiting thread
+// instead, so that waiting never costs more than building; where no thread can be had at all (a
+// browser build without threads, a machine that refuses one) every layer is built so. Whoever builds
+// it, the layer comes out the same.
 class LayerWorker {
 public:
     ~LayerWorker() {
@@ -265,20 +272,17 @@ public:
         std::lock_guard lock(mutex_);
         context_ = &context;
         job_ = &job;
-        done_ = false;
+        state_ = State::Waiting;
         if (thread_.joinable()) wake_.notify_all();
     }
     // Returns once the job handed over is built.
     void Wait() {
         std::unique_lock lock(mutex_);
-        if (!job_) return;
-        if (!thread_.joinable()) {
-            BuildLayer(*context_, *job_);
-            if (delay_) delay_();
-        } else {
-            wake_.wait(lock, [&] { return done_; });
+        if (state_ == State::Waiting) {
+            state_ = State::Building;
+            Build(lock);
         }
-        job_ = nullptr;
+        wake_.wait(lock, [&] { return state_ == State::Idle; });
     }
     void SetDelay(std::function<void()> delay) {
         std::lock_guard lock(mutex_);
@@ -286,31 +290,44 @@ public:
     }
 
 private:
+    enum class State { Idle, Waiting, Building };
     void Launch() {
         if (launched_) return;
         launched_ = true;
 #if !defined(__EMSCRIPTEN__) || defined(__EMSCRIPTEN_PTHREADS__)
         try {
             thread_ = std::thread([this] { Run(); });
+#if defined(__linux__)
+            // Waking the worker must not put it on the frame loop's core in the frame loop's place, as
+            // the scheduler may do for a thread that slept; a batch thread never takes over on waking.
+            const sched_param none{};
+            pthread_setschedparam(thread_.native_handle(), SCHED_BATCH, &none);
+#endif
         } catch (const std::system_error&) {
             // no thread to be had: layers are built when waited for
         }
 #endif
     }
+    // Builds the job taken (state Building) outside the lock, then marks it done.
+    void Build(std::unique_lock<std::mutex>& lock) {
+        LayerRebuild& job = *job_;
+        LayerBuildContext& context = *context_;
+        const std::function<void()> delay = delay_;
+        lock.unlock();
+        BuildLayer(context, job);
+        if (delay) delay();
+        lock.lock();
+        state_ = State::Idle;
+        job_ = nullptr;
+        wake_.notify_all();
+    }
     void Run() {
         std::unique_lock lock(mutex_);
         for (;;) {
-            wake_.wait(lock, [&] { return quit_ || (job_ && !done_); });
+            wake_.wait(lock, [&] { return quit_ || state_ == State::Waiting; });
             if (quit_) return;
-            LayerRebuild& job = *job_;
-            LayerBuildContext& context = *context_;
-            std::function<void()> delay = delay_;
-            lock.unlock();
-            BuildLayer(context, job);
-            if (delay) delay();
-            lock.lock();
-            done_ = true;
-            wake_.notify_all();
+            state_ = State::Building;
+            Build(lock);
         }
     }
 
@@ -320,7 +337,7 @@ private:
     LayerBuildContext* context_ = nullptr;
     LayerRebuild* job_ = nullptr;
     std::function<void()> delay_;
-    bool done_ = true;
+    State state_ = State::Idle;
     bool quit_ = false;
     bool launched_ = false;
 };

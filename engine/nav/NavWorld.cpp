@@ -326,20 +326,18 @@ void NavWorld::ResetPath(NavAgentSlot& a) {
 void NavWorld::ApplyObstacleChanges(bool all) {
     if (obstaclesWaiting_) CarveWaitingObstacles();
     // Tile layers are rebuilt on a worker thread: one is handed over at the end of a frame and swapped
-    // into the mesh on a later frame, waited for there if the worker is late, so that the mesh changes on
-    // the same frame however fast the worker is. A frame either swaps a layer in or reads one band of a
-    // rebuilt tile into the grid, never both; while both wait they take turns, so that the mesh, which
-    // paths follow, is carved soon. The grid lags the mesh meanwhile, but an added obstacle's footprint
-    // was closed on it when the obstacle came (BlockFootprint).
+    // into the mesh `tileSwapFrames` frames later, waited for there if the worker is late, so that the
+    // mesh changes on the same frame however fast the worker is. A frame either swaps a layer in or
+    // reads one band of a rebuilt tile into the grid, never both. The grid lags the mesh meanwhile, but
+    // an added obstacle's footprint was closed on it when the obstacle came (BlockFootprint).
     if (all) {
         mesh_.UpdateObstacles();
-    } else if (!gridBands_.empty() && (swappedLastStep_ || !mesh_.ObstacleRebuildStarted())) {
-        swappedLastStep_ = false;
+    } else if (mesh_.ObstacleRebuildStarted() && ++framesSinceHandOver_ >= crowd_.tileSwapFrames) {
+        mesh_.FinishObstacleRebuild();
+    } else if (!gridBands_.empty()) {
         ReadGridBand();
-    } else {
-        swappedLastStep_ = mesh_.FinishObstacleRebuild();
     }
-    if (!all) mesh_.StartObstacleRebuild();
+    if (!all && mesh_.StartObstacleRebuild()) framesSinceHandOver_ = 0;
     if (mesh_.Revision() != meshRevision_) {
         meshRevision_ = mesh_.Revision();
         const int bands = std::max(all ? 1 : crowd_.gridBandsPerTile, 1);

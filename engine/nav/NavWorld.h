@@ -32,12 +32,14 @@ struct NavCrowdSettings {
     // its agents wait for is being made).
     int fieldBudget = 6000;
     // Of that, what maps made again only because obstacles changed the grid may take.
-    int fieldRemakeBudget = 4000;
+    int fieldRemakeBudget = 2000;
     // Detour path searches per frame; the rest stay pending.
     int maxPathsPerStep = 32;
-    // Frames over which a rebuilt tile is read into the horde grid, one band of it each. A building's
-    // tile layers are rebuilt one at a time on a worker thread and swapped in on the frame loop, each
-    // re-planning at once the paths through it; no frame both swaps a layer in and reads a band.
+    // A building's tile layers are rebuilt one at a time on a worker thread, each swapped into the mesh
+    // this many frames after it was handed over (re-planning at once the paths through it).
+    int tileSwapFrames = 2;
+    // Frames over which a rebuilt tile is read into the horde grid, one band of it each; no frame both
+    // swaps a layer in and reads a band.
     int gridBandsPerTile = 3;
     // How far from the mesh Warp and enabling an agent may look for it.
     float warpDistance = 2.0f;
@@ -192,7 +194,7 @@ private:
     std::vector<Field> fields_;
     // Bands of rebuilt tiles still to be read into the grid, in order.
     std::vector<NavArea> gridBands_;
-    bool swappedLastStep_ = false;
+    int framesSinceHandOver_ = 0;
     // Footprints of obstacles added since the grid last caught up with the mesh, closed again after
     // each band read from a mesh not yet carved for them (unless taken away since).
     struct Footprint {

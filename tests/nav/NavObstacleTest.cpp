@@ -260,7 +260,7 @@ RunTrace RunWithBuildings(const std::function<void()>& workerDelay, const std::f
     return trace;
 }
 
-// Layers are rebuilt on a worker and swapped in on the frame after they were handed over, waited for
+// Layers are rebuilt on a worker and swapped in two frames after they were handed over, waited for
 // there when the worker is late: a run comes out the same, bit for bit, however fast the worker is.
 TEST(NavObstacleWorker, ARunIsTheSameWhetherTheWorkerIsEarlyOrLate) {
     using namespace std::chrono_literals;
@@ -270,9 +270,9 @@ TEST(NavObstacleWorker, ARunIsTheSameWhetherTheWorkerIsEarlyOrLate) {
     ASSERT_EQ(early.positions.size(), late.positions.size());
     EXPECT_EQ(std::memcmp(early.positions.data(), late.positions.data(), early.positions.size() * sizeof(float)), 0)
         << "agents moved differently";
-    // The first layer is handed over on the frame the wall came, and is in the mesh on the next one.
-    EXPECT_EQ(early.revisions[10], early.revisions[9]);
-    EXPECT_GT(early.revisions[11], early.revisions[10]);
+    // The first layer is handed over on the frame the wall came, and is in the mesh two frames on.
+    EXPECT_EQ(early.revisions[11], early.revisions[9]);
+    EXPECT_GT(early.revisions[12], early.revisions[11]);
     // Every change was carved in the end: the wall's layers, the tower's, the block's, the wall's again.
     EXPECT_GE(early.revisions.back() - early.revisions[9], 4u);
 }

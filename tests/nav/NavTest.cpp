@@ -117,8 +117,9 @@ TEST_F(NavFixture, ObstaclesAreCarvedOverTheFollowingFrames) {
     const float meshY = hit.position.y;
     World().AddCylinderObstacle({0, 0, 0}, 3, 2);
     EXPECT_TRUE(World().SamplePosition({0, meshY, 0}, 0.5f, hit));
-    // Four tiles, each rebuilt on its own frame with a frame of grid reading after it.
-    Step(8);
+    // Four tiles, each rebuilt on the worker and swapped in two frames after it was handed over, with a
+    // frame of grid reading between.
+    Step(10);
     EXPECT_FALSE(World().SamplePosition({0, meshY, 0}, 0.5f, hit));
     // The body of an agent keeps its radius off the obstacle's edge too.
     EXPECT_FALSE(World().SamplePosition({3.2f, meshY, 0}, 0.1f, hit));
