@@ -42,6 +42,29 @@ TEST_F(BaseLevel, BuildingPaysRegistersTurnsAndCarvesTheNavigationMesh) {
     EXPECT_EQ(manager().tallies["GunTower"].built, 1);
 }
 
+// On the level's own frames: the grid closes a new building's footprint at once, its tiles are
+// rebuilt on the worker and carved into the mesh a few frames later, and taking it back opens them.
+TEST_F(BaseLevel, APlacedBuildingIsCarvedIntoTheMeshOverTheNextFramesAndTakenOutAgain) {
+    auto& nav = scene().Service<engine::NavWorld>();
+    engine::NavMeshHit ground;
+    ASSERT_TRUE(nav.SamplePosition(kSpot, 2, ground));
+    const Vector3 spot = ground.position;
+    SetStocks(500, 300, 20);
+    Building* b = Build("GunTower", spot);
+    ASSERT_NE(b, nullptr);
+    Step();
+    engine::NavMeshHit hit;
+    EXPECT_FALSE(nav.Grid().Walkable(nav.Grid().CellOf(spot.x, spot.z))) << "closed on the grid at once";
+    EXPECT_TRUE(nav.SamplePosition(spot, 0.2f, hit)) << "the mesh is carved on a later frame";
+    Step(20);
+    EXPECT_FALSE(nav.SamplePosition(spot, 0.2f, hit)) << "carved";
+    EXPECT_TRUE(nav.Mesh().ObstaclesUpToDate());
+    b->ReBackBuilding();
+    Step(20);
+    EXPECT_TRUE(nav.SamplePosition(spot, 0.2f, hit)) << "open again once taken back";
+    EXPECT_TRUE(nav.Grid().Walkable(nav.Grid().CellOf(spot.x, spot.z)));
+}
+
 TEST_F(BaseLevel, TheResourceCheckTipsTheFirstMissingResourceAndTakesNothing) {
     const auto& laser = kind("LaserTower");
     struct Case {
