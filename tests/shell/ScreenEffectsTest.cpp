@@ -5,9 +5,11 @@
 #include "engine/render/PostProcessVolume.h"
 #include "engine/tween/Tween.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/Sprite.h"
 #include "engine/ui/Text.h"
 #include "game/Controller/QCharacterController.h"
 #include "game/Effects/BloodyFrameBeat.h"
+#include "game/Effects/DamageIndicator.h"
 #include "game/Effects/PrintHealth.h"
 #include "game/Effects/ScreenDamage.h"
 #include "game/Effects/TriggerHealth.h"
@@ -260,6 +262,34 @@ TEST_F(ScreenDamageTest, TheCompanionsStepByTenAndPrintTheValue) {
     damage->SetCurrentHealth(damage->CurrentHealth() - 0.5f);
     Step();
     EXPECT_EQ(print.healthUIText->text(), "Health: 89");
+}
+
+// Each part's image gets a material of its own, drawn with the indicator's shader over the part's sprite;
+// nothing changes before the indicator starts.
+TEST_F(ScreenDamageTest, TheIndicatorGivesEachPartItsOwnDamageMaterial) {
+    Sprite sprite;
+    sprite.name = "test_blood_splash";
+    const Sprite& splash = SpriteRegistry::Register(sprite);
+    sprite.name = "test_blood_edge";
+    const Sprite& edge = SpriteRegistry::Register(sprite);
+    Image& left = Create("Left").AddComponent<Image>();
+    Image& right = Create("Right").AddComponent<Image>();
+    const std::shared_ptr<Material> before = left.material();
+    auto& indicator = Create("Indicator").AddComponent<DamageIndicator>();
+    indicator.shader = "UI/DamageFrame";
+    indicator.parts = {{&left, &splash}, {&right, &edge}};
+    EXPECT_EQ(left.material(), before);
+    Step();
+    struct Case {
+        Image* image;
+        const char* texture;
+    } cases[] = {{&left, "test_blood_splash"}, {&right, "test_blood_edge"}};
+    for (const Case& c : cases) {
+        ASSERT_NE(c.image->material(), nullptr) << c.texture;
+        EXPECT_EQ(c.image->material()->shader(), "UI/DamageFrame") << c.texture;
+        EXPECT_EQ(c.image->material()->GetTexture("_DamagedTex"), c.texture);
+    }
+    EXPECT_NE(left.material(), right.material());
 }
 
 } // namespace

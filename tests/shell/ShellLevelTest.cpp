@@ -255,6 +255,35 @@ TEST_F(ShellLevel, TheSettingsButtonOrEscapePausesTheGameAndResumeOrEscapeGoesOn
         << "the creature moves while the game runs";
 }
 
+// The overlay's frame is drawn by its damage material, and the settings panel's test row moves the
+// overlay by 10 a press and prints its value, while the game stands paused behind the panel.
+TEST_F(ShellLevel, TheOverlaysFrameAndItsTestRowInTheSettingsPanelAreWired) {
+    Step(2);
+    ScreenDamage& damage = Find<ScreenDamage>();
+    ASSERT_NE(damage.bloodyFrame->material(), nullptr);
+    EXPECT_EQ(damage.bloodyFrame->material()->shader(), "UI/DamageFrame");
+    EXPECT_EQ(damage.bloodyFrame->material()->GetTexture("_DamagedTex"), "blood_frame");
+
+    auto click = [](const std::string& path) { scene().Find(path)->GetComponent<Button>()->onClick.Invoke(); };
+    const std::string row = "Shell/SetUpPanel/Window/DamageTest/";
+    click("Shell/SettingsButton");
+    const float full = damage.CurrentHealth();
+    click(row + "Decrease");
+    click(row + "Decrease");
+    Step();
+    EXPECT_FLOAT_EQ(damage.CurrentHealth(), full - 20);
+    EXPECT_EQ(scene().Find(row + "HealthText")->GetComponent<Text>()->text(),
+              "Health: " + std::to_string(static_cast<int>(full - 20)));
+    EXPECT_TRUE(damage.bloodyFrame->enabled());
+    click(row + "Increase");
+    click(row + "Increase");
+    Step();
+    EXPECT_FLOAT_EQ(damage.CurrentHealth(), full);
+    EXPECT_FALSE(damage.bloodyFrame->enabled());
+    click("Shell/SetUpPanel/Window/Resume");
+    EXPECT_EQ(Time::TimeScale(), 1);
+}
+
 TEST_F(ShellLevel, WalkingIntoAHouseCutsItsUpperStoreysAndLeavingRestoresThem) {
     Step(2);
     std::vector<Quarn::SeeThrough::SeeThroughParent*> houses =
