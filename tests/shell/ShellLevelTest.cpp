@@ -256,7 +256,8 @@ TEST_F(ShellLevel, TheSettingsButtonOrEscapePausesTheGameAndResumeOrEscapeGoesOn
 }
 
 // The overlay's frame is drawn by its damage material, and the settings panel's test row moves the
-// overlay by 10 a press and prints its value, while the game stands paused behind the panel.
+// overlay by 10 a press and prints its value, while the game stands paused behind the panel; the shell's
+// buttons play the UI manager's click.
 TEST_F(ShellLevel, TheOverlaysFrameAndItsTestRowInTheSettingsPanelAreWired) {
     Step(2);
     ScreenDamage& damage = Find<ScreenDamage>();
@@ -282,6 +283,10 @@ TEST_F(ShellLevel, TheOverlaysFrameAndItsTestRowInTheSettingsPanelAreWired) {
     EXPECT_FALSE(damage.bloodyFrame->enabled());
     click("Shell/SetUpPanel/Window/Resume");
     EXPECT_EQ(Time::TimeScale(), 1);
+    // Each of those six presses clicked.
+    auto* recorder = dynamic_cast<NullAudioBackend*>(&scene().Service<AudioManager>().backend());
+    ASSERT_NE(recorder, nullptr);
+    EXPECT_EQ(recorder->PlaysOf("UiClick").size(), 6u);
 }
 
 TEST_F(ShellLevel, WalkingIntoAHouseCutsItsUpperStoreysAndLeavingRestoresThem) {

@@ -1,4 +1,6 @@
 #include "engine/anim/Animator.h"
+#include "engine/audio/AudioManager.h"
+#include "engine/audio/SoundBank.h"
 #include "engine/render/Material.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/tween/Tween.h"
@@ -160,6 +162,32 @@ TEST_F(UiManagerTest, FindsThePlayersComponentsAmongItsParentsWhenItWakes) {
     EXPECT_EQ(ui.characterController.Get(), &vitals);
     EXPECT_EQ(ui.equipController.Get(), &equip);
     EXPECT_EQ(ui.topdownShooter.Get(), nullptr);
+}
+
+// The buttons' two sounds are the groups the manager names, in 2D at full volume.
+TEST_F(UiManagerTest, PlaysTheClickAndTheWarningGroupsIn2D) {
+    Content::SetRoot(HOLDOUT_CONTENT_DIR);
+    auto bank = std::make_shared<SoundBank>();
+    bank->LoadContentFolder("sound");
+    AudioManager& audio = scene().Service<AudioManager>();
+    audio.SetBank(bank);
+    auto* recorder = dynamic_cast<NullAudioBackend*>(&audio.backend());
+    ASSERT_NE(recorder, nullptr);
+    auto& ui = Create("UiManager").AddComponent<Quarn::Ui::UiManager>();
+    ui.ClickSound = "UiClick";
+    ui.WaringSound = "UiWarning";
+    struct Case {
+        void (Quarn::Ui::UiManager::*play)();
+        const char* group;
+    } cases[] = {{&Quarn::Ui::UiManager::PlayClickSound, "UiClick"},
+                 {&Quarn::Ui::UiManager::PlayWaringSound, "UiWarning"}};
+    for (const Case& c : cases) {
+        (ui.*c.play)();
+        const auto plays = recorder->PlaysOf(c.group);
+        ASSERT_EQ(plays.size(), 1u) << c.group;
+        EXPECT_FALSE(plays[0].voice.spatial) << c.group;
+        EXPECT_FLOAT_EQ(plays[0].voice.volume, bank->FindGroup(c.group)->volume) << c.group;
+    }
 }
 
 // The menu starts hidden with its backpack panel on the player's backpack, which the UI manager knows;
