@@ -3,6 +3,7 @@
 // renderer never walks the whole object tree to find them.
 #include "engine/core/Scene.h"
 
+#include <unordered_map>
 #include <vector>
 
 namespace engine {
@@ -30,32 +31,59 @@ public:
     uint64_t version() const { return version_; }
 
     template <class T> void Add(T& item) {
-        List<T>().items.push_back(&item);
-        ++version_;
+        if (List<T>().Add(&item)) ++version_;
     }
     template <class T> void Remove(T& item) {
-        auto& list = List<T>();
-        for (T*& slot : list.items)
-            if (slot == &item) {
-                // The gap closes when the list is next read, in one pass: a character hidden with
-                // dozens of parts would otherwise shift the whole list once for each.
-                slot = nullptr;
-                ++list.gaps;
-                ++version_;
-                return;
-            }
+        if (List<T>().Remove(&item)) ++version_;
+    }
+
+    // Slots the lists hold, the gaps left by removals and not yet closed included.
+    size_t heldSlots() const {
+        return meshes_.items.size() + lines_.items.size() + lights_.items.size() + volumes_.items.size() +
+               particles_.items.size() + terrains_.items.size();
     }
 
 private:
+    // A removal leaves a gap, found through the item's place, and the gaps close in one pass when the list
+    // is next read: a character hidden with dozens of parts would otherwise search and shift the whole
+    // list once for each. A list nobody reads (a run without a window) closes its gaps once they are as
+    // many as the items, so that pooled objects switched on and off do not grow it without end.
     template <class T> struct Slots {
         const std::vector<T*>& Items() const {
-            if (gaps) {
-                std::erase(items, nullptr);
-                gaps = 0;
-            }
+            if (gaps) Close();
             return items;
         }
+        bool Add(T* item) {
+            if (!place.try_emplace(item, items.size()).second) return false;
+            items.push_back(item);
+            if (gaps > items.size() / 2) Close();
+            return true;
+        }
+        bool Remove(T* item) {
+            auto it = place.find(item);
+            if (it == place.end()) return false;
+            items[it->second] = nullptr;
+            place.erase(it);
+            ++gaps;
+            if (gaps > items.size() / 2) Close();
+            return true;
+        }
+        void Close() const {
+            size_t kept = 0;
+            for (size_t i = 0; i < items.size(); ++i) {
+                T* item = items[i];
+                if (!item) continue;
+                if (kept != i) {
+                    items[kept] = item;
+                    place[item] = kept;
+                }
+                ++kept;
+            }
+            items.resize(kept);
+            gaps = 0;
+        }
         mutable std::vector<T*> items;
+        mutable std::unordered_map<const T*, size_t> place; // each item's index in `items`
         mutable size_t gaps = 0;
     };
     template <class T> Slots<T>& List();

@@ -157,6 +157,25 @@ TEST_F(RenderRegistryTest, RemovalsKeepTheOthersInTheOrderTheyJoined) {
     EXPECT_TRUE(registry.lights().empty());
 }
 
+TEST_F(RenderRegistryTest, ListsNobodyReadsStaySmallWhileObjectsComeAndGo) {
+    // A run without a window never reads the lists, while pooled shots are switched on and off all game.
+    auto& registry = scene().Service<engine::RenderRegistry>();
+    std::vector<engine::Light*> lights;
+    for (const char* name : {"A", "B", "C", "D"}) lights.push_back(&Create(name).AddComponent<engine::Light>());
+    const size_t held = registry.heldSlots();
+    for (int i = 0; i < 1000; ++i) {
+        lights[static_cast<size_t>(i % 3)]->gameObject().SetActive(false);
+        lights[static_cast<size_t>(i % 3)]->gameObject().SetActive(true);
+    }
+    EXPECT_LE(registry.heldSlots(), 2 * held);
+    // Each came back after the one before it; D never left.
+    EXPECT_EQ(registry.lights(), (std::vector<engine::Light*>{lights[3], lights[1], lights[2], lights[0]}));
+    EXPECT_EQ(registry.heldSlots(), held);
+    // Told twice of the same renderer, the list holds it once.
+    registry.Add(*lights[3]);
+    EXPECT_EQ(registry.lights().size(), 4u);
+}
+
 TEST_F(RenderRegistryTest, RenderersJoinWhileActiveAndEnabledAndLeaveOtherwise) {
     engine::GameObject& model = Create("Model");
     engine::GameObject& part = engine::AddPrimitivePart(model, "Leg", PrimitiveType::Cylinder, {0, 1, 0},
