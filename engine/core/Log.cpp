@@ -4,6 +4,7 @@
 #include <fstream>
 #include <map>
 #include <memory>
+#include <string>
 
 namespace engine::Log {
 namespace {
@@ -15,6 +16,10 @@ struct State {
     std::unique_ptr<std::ofstream> file;
 };
 
+// A thread's batches hold only that thread's lines.
+thread_local int batches = 0;     // Batch objects alive on this thread
+thread_local std::string batched; // standard error's lines they hold
+
 State& state() {
     static State s;
     return s;
@@ -23,7 +28,11 @@ State& state() {
 void Write(Level level, std::string_view line) {
     State& s = state();
     const char* prefix = level == Level::Debug ? "" : (level == Level::Warning ? "warning: " : "error: ");
-    if (s.toStderr) std::fprintf(stderr, "%s%.*s\n", prefix, static_cast<int>(line.size()), line.data());
+    if (s.toStderr && batches > 0) {
+        batched.append(prefix).append(line).push_back('\n');
+    } else if (s.toStderr) {
+        std::fprintf(stderr, "%s%.*s\n", prefix, static_cast<int>(line.size()), line.data());
+    }
     if (s.file) *s.file << prefix << line << '\n';
     for (auto& [id, sink] : s.sinks) sink(level, line);
 }
@@ -43,6 +52,14 @@ int AddSink(Sink sink) {
 
 void RemoveSink(int id) { state().sinks.erase(id); }
 void SetStderr(bool on) { state().toStderr = on; }
+
+Batch::Batch() { ++batches; }
+
+Batch::~Batch() {
+    if (--batches > 0 || batched.empty()) return;
+    std::fwrite(batched.data(), 1, batched.size(), stderr);
+    batched.clear();
+}
 
 bool SetFile(const std::string& path) {
     auto f = std::make_unique<std::ofstream>(path, std::ios::app);

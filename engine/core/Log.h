@@ -20,4 +20,16 @@ void RemoveSink(int id);
 void SetStderr(bool on);
 bool SetFile(const std::string& path);
 
+// While one is held, the lines for standard error are gathered and written together, in one write, when
+// the last one ends: a pass that logs a line for each of dozens of reports (a fixed step's trigger
+// reports) then costs one system call rather than one a line. Sinks and the file still get each line at
+// once, and the order of the lines is kept.
+class Batch {
+public:
+    Batch();
+    ~Batch();
+    Batch(const Batch&) = delete;
+    Batch& operator=(const Batch&) = delete;
+};
+
 } // namespace engine::Log

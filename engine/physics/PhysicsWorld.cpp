@@ -1,6 +1,7 @@
 #include "engine/physics/PhysicsWorld.h"
 
 #include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
 #include "engine/physics/CharacterController.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Rigidbody.h"
@@ -789,6 +790,7 @@ void PhysicsWorld::DropPairsOf(Collider& c) {
         if (p.entered) gone.emplace_back(Ref<Collider>(p.trigger), Ref<Collider>(p.other));
         return true;
     });
+    const Log::Batch lines;
     for (auto& [t, o] : gone)
         if (t && o) Dispatch(Report::Exit, *t, *o);
 }
@@ -898,6 +900,8 @@ void PhysicsWorld::UpdateTriggers() {
         }
     }
     pairs_ = std::move(now);
+    // A crowd meeting a trigger can make dozens of reports, each component's debug lines among them.
+    const Log::Batch lines;
     for (const Event& e : events) {
         Collider* t = e.trigger.Get();
         Collider* o = e.other.Get();
