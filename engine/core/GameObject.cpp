@@ -77,6 +77,7 @@ void GameObject::Attach(std::unique_ptr<Component> component, uint8_t phases) {
     component->transform_ = transform_;
     Component* raw = component.get();
     components_.push_back(std::move(component));
+    Scene::ContentsChanged();
     scene_->Register(*raw, phases);
     RefreshComponents();
 }

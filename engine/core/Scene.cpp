@@ -8,7 +8,11 @@
 namespace engine {
 namespace {
 Scene* g_current = nullptr;
+uint64_t g_contentsVersion = 1;
 }
+
+uint64_t Scene::ContentsVersion() { return g_contentsVersion; }
+void Scene::ContentsChanged() { ++g_contentsVersion; }
 
 Scene::Scene(std::string name, int buildIndex)
     : name_(std::move(name)), buildIndex_(buildIndex), previousCurrent_(g_current) {
@@ -24,6 +28,7 @@ Scene::~Scene() {
     objects_.clear();
     roots_.clear();
     while (!services_.empty()) services_.pop_back();
+    ContentsChanged();
     if (g_current == this) g_current = previousCurrent_;
 }
 
@@ -31,6 +36,7 @@ Scene* Scene::Current() { return g_current; }
 
 GameObject& Scene::CreateObject(std::string name, Transform* parent) {
     objects_.push_back(std::make_unique<GameObject>(*this, std::move(name)));
+    ContentsChanged();
     GameObject& go = *objects_.back();
     Transform& t = go.transform();
     if (parent) {
@@ -76,6 +82,7 @@ void Scene::DeferRefresh(GameObject& object) { deferred_.push_back(Ref<GameObjec
 void Scene::RemoveRoot(Transform& t) {
     auto it = std::find(roots_.begin(), roots_.end(), &t);
     if (it != roots_.end()) roots_.erase(it);
+    ContentsChanged();
 }
 
 Scene::BuildScope::BuildScope(Scene& scene) : scene_(scene) { ++scene_.buildDepth_; }
@@ -190,6 +197,7 @@ void Scene::TearDown(GameObject& object) {
 
 void Scene::FlushDestroyed() {
     if (destroyObjects_.empty() && destroyComponents_.empty()) return;
+    ContentsChanged();
 
     // OnDestroy may destroy more; keep going until nothing is pending.
     while (!destroyComponents_.empty()) {
@@ -290,6 +298,7 @@ Scene::Carried Scene::ReleaseSurvivors() {
 }
 
 void Scene::AdoptSurvivors(Carried carried) {
+    ContentsChanged();
     for (auto& owned : carried.objects) {
         owned->scene_ = this;
         objects_.push_back(std::move(owned));

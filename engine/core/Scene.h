@@ -67,6 +67,10 @@ public:
     T* FindObjectOfType(bool includeInactive = false) const;
     template <class T>
     std::vector<T*> FindObjectsOfType(bool includeInactive = false) const;
+    // Changes whenever an object or component is created or destroyed in any scene, or a transform takes
+    // another parent or another place among its siblings: while it stays the same, a search by type finds
+    // the same components in the same order (only their active flags may differ).
+    static uint64_t ContentsVersion();
 
     template <class T>
     T& Service();
@@ -111,13 +115,17 @@ private:
     friend class GameObject;
     friend class Transform;
 
+    static void ContentsChanged();
     bool Deferring() const { return buildDepth_ > 0; }
     void DeferRefresh(GameObject& object);
     void QueueStart(Component& component);
     void Register(Component& component, uint8_t phases);
     void Unregister(Component& component);
     void SetLive(Component& component, bool live);
-    void AddRoot(Transform& t) { roots_.push_back(&t); }
+    void AddRoot(Transform& t) {
+        roots_.push_back(&t);
+        ContentsChanged();
+    }
     void RemoveRoot(Transform& t);
     void RunStarts();
     void FlushDestroyed();

@@ -158,6 +158,7 @@ Transform& Transform::root() {
 
 void Transform::DetachFromParent() {
     ++g_hierarchyVersion;
+    Scene::ContentsChanged();
     if (parent_) {
         auto& siblings = parent_->children_;
         siblings.erase(std::find(siblings.begin(), siblings.end(), this));
@@ -237,6 +238,7 @@ void Transform::SetSiblingIndex(int index) {
     list.erase(it);
     index = std::clamp(index, 0, static_cast<int>(list.size()));
     list.insert(list.begin() + index, this);
+    Scene::ContentsChanged();
 }
 
 void Transform::SetAsLastSibling() {

@@ -514,7 +514,7 @@ Vehicle::DrivableVehicle* AutoPlayer::ParkedVehicle(Vector3 at) const {
         if (k.distance < kRunRadius) return nullptr;
     Vehicle::DrivableVehicle* best = nullptr;
     float bestDistance = kVehicleRadius;
-    for (Vehicle::DrivableVehicle* v : scene_->FindObjectsOfType<Vehicle::DrivableVehicle>(false)) {
+    for (Vehicle::DrivableVehicle* v : vehicles_.Find(*scene_)) {
         if (v->Driven()) continue;
         const float d = Flat(v->transform().position() - at).Magnitude();
         if (d < bestDistance) {

@@ -23,6 +23,7 @@
 // - vehicles: a parked vehicle with nothing close is walked to and entered with the panel's button;
 //   while driving, the same kiting steers the vehicle and its own turret fires.
 #include "engine/core/Object.h"
+#include "engine/core/ObjectsOfType.h"
 #include "engine/math/Vector.h"
 #include "game/Bot/BotBuilder.h"
 #include "game/Bot/CrateSearcher.h"
@@ -121,6 +122,7 @@ private:
 
     // What was found of the scene; weak, so that a reloaded scene is found afresh.
     engine::Scene* scene_ = nullptr;
+    mutable engine::ObjectsOfType<Vehicle::DrivableVehicle> vehicles_;
     engine::Ref<engine::GameObject> player_;
     engine::Ref<Controller::QCharacterController> vitals_;
     engine::Ref<Controller::EquipController> equip_;

@@ -81,7 +81,7 @@ std::vector<Building::Building*> BotBuilder::Own(engine::Scene& scene, const cha
     std::vector<Building::Building*> own;
     const auto* catalogue = scene.FindService<Building::BuildingCatalogue>();
     const Building::BuildingLevelDB* data = catalogue ? catalogue->Data(kind) : nullptr;
-    for (Building::Building* b : scene.FindObjectsOfType<Building::Building>(false))
+    for (Building::Building* b : buildings_.Find(scene))
         if (b->CurBuildingData == data && !b->IsPreBuilding && !b->IsDead) own.push_back(b);
     return own;
 }
@@ -149,7 +149,7 @@ bool BotBuilder::StartRepair(engine::Scene& scene) {
     const Manager::ResourceManager* r = Manager::ResourceManager::_Instance;
     const engine::Camera* camera = engine::Camera::Main();
     if (!r || !camera) return false;
-    for (Building::Building* b : scene.FindObjectsOfType<Building::Building>(false)) {
+    for (Building::Building* b : buildings_.Find(scene)) {
         if (b->IsPreBuilding || b->IsDead || b->Repairing) continue;
         const engine::GameObject* ui = b->RepairUI.Get();
         const Ui::RepairButton* button = b->repairButton.Get();

@@ -8,6 +8,7 @@
 // store, the trade button, as often as it takes); with no store, one is built when its cost still leaves
 // that trade possible. It only feeds the input record, like the rest of the autoplayer.
 #include "engine/core/Object.h"
+#include "engine/core/ObjectsOfType.h"
 #include "engine/math/Vector.h"
 
 #include <string>
@@ -49,6 +50,7 @@ public:
     bool storeBuilt() const { return storeBuilt_; }
 
 private:
+    mutable engine::ObjectsOfType<Building::Building> buildings_;
     enum class Step {
         Idle, OpenMenu, ChoosePage, Scroll, Drag, Confirm, CloseMenu, ReleaseTower, SelectTower, CloseDetails,
         CheckRepair, ReleaseStore, Trade, CloseStore

@@ -103,7 +103,7 @@ engine::GameObject* CrateSearcher::Goal(engine::Scene& scene, Vector3 at, Vector
     if (Busy() || !Bind(scene)) return nullptr;
     engine::GameObject* best = nullptr;
     float bestDistance = kReach * 2;
-    for (CanInteractive::LootBox* crate : scene.FindObjectsOfType<CanInteractive::LootBox>(false)) {
+    for (CanInteractive::LootBox* crate : crates_.Find(scene)) {
         if (crate->Complete || !crate->CanInterative || !crate->Triger) continue;
         engine::GameObject* go = &crate->gameObject();
         if (GaveUp(go)) continue;

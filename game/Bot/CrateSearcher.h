@@ -6,6 +6,7 @@
 // panel what is better than what the player holds or wears (a tap on the slot, the popup's equip
 // button), and closes the panels. It only feeds the input record, like the rest of the autoplayer.
 #include "engine/core/Object.h"
+#include "engine/core/ObjectsOfType.h"
 #include "engine/math/Vector.h"
 
 #include <utility>
@@ -78,6 +79,7 @@ private:
     void Next(Step step, int wait);
 
     engine::Scene* scene_ = nullptr;
+    engine::ObjectsOfType<CanInteractive::LootBox> crates_;
     engine::Ref<Ui::InteractivrUI> screen_;
     engine::Ref<engine::GameObject> searchButton_;
     engine::Ref<engine::RectTransform> holdButton_;

@@ -1,10 +1,12 @@
 #include "engine/core/EventHook.h"
 #include "engine/core/Instance.h"
 #include "engine/core/Layers.h"
+#include "engine/core/ObjectsOfType.h"
 #include "tests/support/SceneFixture.h"
 
 #include <gmock/gmock.h>
 
+#include <functional>
 #include <typeinfo>
 #include <utility>
 
@@ -257,6 +259,50 @@ TEST_F(Lifecycle, LookupsThroughTheHierarchy) {
     mid.SetActive(true);
     EXPECT_EQ(scene().FindWithTag("Loot"), &leaf);
     EXPECT_EQ(scene().Find("root/mid/leaf"), &leaf);
+}
+
+// A search by type kept between frames answers what a fresh search answers, in the same order, after
+// each change that could make them differ.
+TEST_F(Lifecycle, KeptSearchByTypeFollowsEveryChangeOfTheScene) {
+    struct Marker : Component {};
+    auto& a = Create("a");
+    auto& b = Create("b");
+    auto& b1 = Create("b1", &b.transform());
+    auto& b2 = Create("b2", &b.transform());
+    a.AddComponent<Marker>();
+    b1.AddComponent<Marker>();
+    Marker& onB2 = b2.AddComponent<Marker>();
+    std::unique_ptr<Scene> other;
+    const std::vector<std::pair<const char*, std::function<void()>>> changes = {
+        {"nothing", [] {}},
+        {"object created", [&] { Create("c").AddComponent<Marker>(); }},
+        {"component added", [&] { b.AddComponent<Marker>(); }},
+        {"parent deactivated", [&] { b.SetActive(false); }},
+        {"parent reactivated", [&] { b.SetActive(true); }},
+        {"component disabled", [&] { onB2.SetEnabled(false); }},
+        {"reparented", [&] { b1.transform().SetParent(&a.transform()); }},
+        {"moved among siblings", [&] { b2.transform().SetSiblingIndex(0); }},
+        {"root moved among roots", [&] { b.transform().SetAsLastSibling(); }},
+        {"made a root", [&] { b1.transform().SetParent(nullptr); }},
+        {"component destroyed", [&] { Destroy(onB2); }},
+        {"destruction carried out", [&] { Step(); }},
+        {"object destroyed", [&] { Destroy(a); }},
+        {"its destruction carried out", [&] { Step(); }},
+        {"another scene", [&] { other = std::make_unique<Scene>("other"); }},
+    };
+    ObjectsOfType<Marker> kept, keptAll;
+    for (const auto& [what, change] : changes) {
+        kept.Find(scene());
+        keptAll.Find(scene(), true);
+        change();
+        EXPECT_EQ(kept.Find(scene()), scene().FindObjectsOfType<Marker>()) << what;
+        EXPECT_EQ(keptAll.Find(scene(), true), scene().FindObjectsOfType<Marker>(true)) << what;
+        if (other) {
+            other->CreateObject("d").AddComponent<Marker>();
+            EXPECT_EQ(kept.Find(*other), other->FindObjectsOfType<Marker>()) << what;
+            EXPECT_EQ(kept.Find(*other).size(), 1u);
+        }
+    }
 }
 
 // Lookups by type remember each class's cast: bases, a part that is not at the component's start, an
