@@ -5,13 +5,10 @@
 namespace engine {
 namespace {
 
-struct Slot {
-    Object* object = nullptr;
-    uint32_t generation = 1;
-};
+using detail::ObjectSlot;
 
 struct Table {
-    std::vector<Slot> slots{Slot{}};  // slot 0 stays empty: the null id
+    std::vector<ObjectSlot> slots{ObjectSlot{}}; // slot 0 stays empty: the null id
     std::vector<uint32_t> free;
 };
 
@@ -33,6 +30,7 @@ Object::Object() {
     } else {
         index = static_cast<uint32_t>(t.slots.size());
         t.slots.push_back({});
+        detail::g_objectSlots = {t.slots.data(), static_cast<uint32_t>(t.slots.size())};
     }
     t.slots[index].object = this;
     id_ = {index, t.slots[index].generation};
@@ -40,19 +38,10 @@ Object::Object() {
 
 Object::~Object() {
     Table& t = table();
-    Slot& slot = t.slots[id_.index];
+    ObjectSlot& slot = t.slots[id_.index];
     slot.object = nullptr;
     ++slot.generation;
     t.free.push_back(id_.index);
 }
-
-namespace detail {
-Object* LookupObject(ObjectId id) {
-    const Table& t = table();
-    if (id.index == 0 || id.index >= t.slots.size()) return nullptr;
-    const Slot& slot = t.slots[id.index];
-    return slot.generation == id.generation ? slot.object : nullptr;
-}
-} // namespace detail
 
 } // namespace engine

@@ -28,8 +28,23 @@ private:
 };
 
 namespace detail {
-Object* LookupObject(ObjectId id);
+// The table's slots as Ref reads them: inline, since weak references are read all over every frame.
+struct ObjectSlot {
+    Object* object = nullptr;
+    uint32_t generation = 1;
+};
+struct ObjectSlots {
+    const ObjectSlot* data = nullptr;
+    uint32_t size = 0;
+};
+inline constinit ObjectSlots g_objectSlots; // kept up to date by Object's constructor
+inline Object* LookupObject(ObjectId id) {
+    const ObjectSlots slots = g_objectSlots;
+    if (id.index == 0 || id.index >= slots.size) return nullptr;
+    const ObjectSlot& slot = slots.data[id.index];
+    return slot.generation == id.generation ? slot.object : nullptr;
 }
+} // namespace detail
 
 // Weak, generation-checked reference to an Object (a GameObject or a Component). Reads as null once
 // the target has been destroyed.
