@@ -21,7 +21,8 @@ struct Canvas::Visit {
     float alpha;         // product of the canvas groups above and on the object
     bool blocksRaycasts; // no group above or on it stops hits
     bool clipped;
-    Rect clip; // surface coordinates
+    Rect clip;              // surface coordinates
+    const Graphic* target;  // the first graphic on the object that takes hits; null when none
 };
 
 namespace {
@@ -141,6 +142,7 @@ UiRole RoleOf(const Component& c) {
 // The parts of one object the walk needs, from one pass over its components.
 struct NodeParts {
     const RectTransform* rect = nullptr;
+    const Graphic* target = nullptr; // the first graphic that is on and takes hits, leaving or not
     bool canvas = false, mask = false, blocks = true;
     float alpha = 1;
 };
@@ -149,8 +151,13 @@ NodeParts PartsOf(const GameObject& go) {
     NodeParts p;
     for (const auto& owned : go.components()) {
         const Component& c = *owned;
+        const UiRole role = RoleOf(c);
+        if (!p.target && (role == UiRole::Image || role == UiRole::Text || role == UiRole::Graphic)) {
+            const auto& g = static_cast<const Graphic&>(c);
+            if (g.isActiveAndEnabled() && g.raycastTarget()) p.target = &g;
+        }
         if (c.IsDestroying()) continue;
-        switch (RoleOf(c)) {
+        switch (role) {
         case UiRole::Rect:
             if (!p.rect) p.rect = static_cast<const RectTransform*>(&c);
             break;
@@ -180,7 +187,7 @@ template <class F> struct Walker {
             bool clipped, Rect clip) const {
         alpha *= parts.alpha;
         blocks = blocks && parts.blocks;
-        visit(V{&go, &layout, alpha, blocks, clipped, clip});
+        visit(V{&go, &layout, alpha, blocks, clipped, clip, parts.target});
         if (parts.mask) {
             Rect bounds = SurfaceBounds(layout);
             clip = clipped ? Intersect(clip, bounds) : bounds;
@@ -277,16 +284,7 @@ std::vector<UiHit> Canvas::Raycast(Vector2 screenPoint) const {
     Walk([&](const Visit& v) {
         if (!v.blocksRaycasts) return;
         if (!world && v.clipped && !v.clip.Contains(screenPoint)) return;
-        const Graphic* target = nullptr;
-        for (const auto& c : v.object->components()) {
-            const UiRole role = RoleOf(*c);
-            if (role != UiRole::Image && role != UiRole::Text && role != UiRole::Graphic) continue;
-            auto* g = static_cast<const Graphic*>(c.get());
-            if (g->isActiveAndEnabled() && g->raycastTarget()) {
-                target = g;
-                break;
-            }
-        }
+        const Graphic* target = v.target;
         if (!target) return;
         const Rect& r = v.layout->rect;
         bool inside = false;

@@ -25,7 +25,8 @@ void EventSystem::UnregisterHitSource(Component& source) {
 }
 
 std::vector<Canvas*> EventSystem::Canvases() const {
-    std::vector<std::pair<size_t, Canvas*>> live;
+    std::vector<std::pair<size_t, Canvas*>>& live = sorting_;
+    live.clear();
     for (size_t i = 0; i < canvases_.size(); ++i)
         if (Canvas* c = canvases_[i].Get(); c && c->isActiveAndEnabled()) live.emplace_back(i, c);
     std::sort(live.begin(), live.end(), [](const auto& a, const auto& b) {
@@ -37,6 +38,7 @@ std::vector<Canvas*> EventSystem::Canvases() const {
         return a.first > b.first;
     });
     std::vector<Canvas*> out;
+    out.reserve(live.size());
     for (const auto& [i, c] : live)
         out.push_back(c);
     return out;
@@ -71,7 +73,7 @@ GameObject* EventSystem::PointerHit(Vector2 screenPoint) const {
     const std::vector<Ref<Component>> sources = hitSources_;
     for (const Ref<Component>& r : sources) {
         Component* c = r.Get();
-        auto* source = dynamic_cast<IPointerHitSource*>(c);
+        auto* source = ComponentCast<IPointerHitSource>(c);
         if (!source || !c->isActiveAndEnabled()) continue;
         if (GameObject* hit = source->PointerHit(screenPoint)) return hit;
     }

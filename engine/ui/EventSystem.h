@@ -74,6 +74,7 @@ private:
 
     Scene& scene_;
     std::vector<Ref<Canvas>> canvases_; // in the order they were enabled
+    mutable std::vector<std::pair<size_t, Canvas*>> sorting_; // Canvases()'s scratch, kept for its storage
     std::vector<Ref<Component>> hitSources_;
     std::map<int, PointerEventData> pointers_;
 };
@@ -82,7 +83,7 @@ private:
 template <class H> GameObject* FindEventHandler(GameObject* from) {
     for (GameObject* go = from; go; go = go->parentObject())
         for (const auto& c : go->components())
-            if (c->isActiveAndEnabled() && dynamic_cast<H*>(c.get())) return go;
+            if (c->isActiveAndEnabled() && ComponentCast<H>(c.get())) return go;
     return nullptr;
 }
 
@@ -91,12 +92,12 @@ template <class H, class F> bool ExecuteEvent(GameObject* target, F&& call) {
     if (!target) return false;
     std::vector<Ref<Component>> snapshot;
     for (const auto& c : target->components())
-        if (dynamic_cast<H*>(c.get())) snapshot.emplace_back(c.get());
+        if (ComponentCast<H>(c.get())) snapshot.emplace_back(c.get());
     bool any = false;
     for (const Ref<Component>& r : snapshot) {
         Component* c = r.Get();
         if (!c || !c->isActiveAndEnabled()) continue;
-        call(*dynamic_cast<H*>(c));
+        call(*ComponentCast<H>(c));
         any = true;
     }
     return any;
