@@ -15,6 +15,7 @@
 #include <cstring>
 #include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <stdexcept>
 #include <string>
@@ -171,11 +172,13 @@ struct Obstacle {
     std::vector<dtCompressedTileRef> touched; // the tile layers it carves
 };
 
-// One tile layer rebuilt for obstacles: what it is built from, copied when it is handed over, and what
-// comes of it. The layer's own data is the tile cache's, which never changes once the level is built.
+// One tile layer rebuilt for obstacles: what it is built from, copied when it is handed over so that
+// the job depends on nothing else, and what comes of it.
 struct LayerRebuild {
     dtCompressedTileRef ref = 0;
-    const dtCompressedTile* tile = nullptr;
+    dtTileCacheParams params{};
+    dtTileCacheLayerHeader header{};
+    std::vector<unsigned char> layer; // the compressed layer, header first, as the tile cache keeps it
     std::vector<ObstacleShape> shapes;
     // The Detour tile data (nullptr when nothing walkable is left), owned until it is swapped in.
     unsigned char* data = nullptr;
@@ -183,42 +186,44 @@ struct LayerRebuild {
     bool ok = false;
 };
 
-// What rebuilding a layer needs besides the layer: the cache's settings and the objects its building
-// calls (which keep no state, so a worker may call its own).
+// The objects a layer's building calls; they keep no state, so each thread has its own.
 struct LayerBuildContext {
-    dtTileCacheParams params{};
     PassThroughCompressor compressor;
     dtTileCacheAlloc alloc;
     MeshProcess process;
 };
 
+struct LayerOutput {
+    unsigned char* data = nullptr;
+    int dataSize = 0;
+    bool ok = false;
+};
+
 // The layer with its obstacles marked, made into Detour tile data: what the tile cache does for a tile
-// it updates, short of putting the result in the mesh.
-void BuildLayer(LayerBuildContext& c, LayerRebuild& job) {
-    job.ok = false;
-    job.data = nullptr;
-    job.dataSize = 0;
-    const dtCompressedTile& tile = *job.tile;
+// it updates, short of putting the result in the mesh. Reads `job` only.
+LayerOutput BuildLayer(LayerBuildContext& c, const LayerRebuild& job) {
+    LayerOutput out;
+    const dtTileCacheParams& params = job.params;
+    const dtTileCacheLayerHeader& header = job.header;
     dtTileCacheLayer* layer = nullptr;
     dtTileCacheContourSet* contours = nullptr;
     dtTileCachePolyMesh* polys = nullptr;
-    const int climb = static_cast<int>(c.params.walkableClimb / c.params.ch);
-    bool ok = dtStatusSucceed(
-        dtDecompressTileCacheLayer(&c.alloc, &c.compressor, tile.data, tile.dataSize, &layer));
+    const int climb = static_cast<int>(params.walkableClimb / params.ch);
+    bool ok = dtStatusSucceed(dtDecompressTileCacheLayer(&c.alloc, &c.compressor,
+                                                         const_cast<unsigned char*>(job.layer.data()),
+                                                         static_cast<int>(job.layer.size()), &layer));
     if (ok) {
         for (const ObstacleShape& s : job.shapes) {
             if (s.round)
-                dtMarkCylinderArea(*layer, tile.header->bmin, c.params.cs, c.params.ch, s.center, s.half[0],
-                                   s.half[1], 0);
+                dtMarkCylinderArea(*layer, header.bmin, params.cs, params.ch, s.center, s.half[0], s.half[1], 0);
             else
-                dtMarkBoxArea(*layer, tile.header->bmin, c.params.cs, c.params.ch, s.center, s.half, s.rotAux,
-                              0);
+                dtMarkBoxArea(*layer, header.bmin, params.cs, params.ch, s.center, s.half, s.rotAux, 0);
         }
         contours = dtAllocTileCacheContourSet(&c.alloc);
         polys = dtAllocTileCachePolyMesh(&c.alloc);
         ok = contours && polys && dtStatusSucceed(dtBuildTileCacheRegions(&c.alloc, *layer, climb)) &&
-             dtStatusSucceed(dtBuildTileCacheContours(&c.alloc, *layer, climb, c.params.maxSimplificationError,
-                                                      *contours)) &&
+             dtStatusSucceed(
+                 dtBuildTileCacheContours(&c.alloc, *layer, climb, params.maxSimplificationError, *contours)) &&
              dtStatusSucceed(dtBuildTileCachePolyMesh(&c.alloc, *contours, *polys));
     }
     if (ok && polys->npolys > 0) {
@@ -230,31 +235,32 @@ void BuildLayer(LayerBuildContext& c, LayerRebuild& job) {
         p.polyFlags = polys->flags;
         p.polyCount = polys->npolys;
         p.nvp = DT_VERTS_PER_POLYGON;
-        p.walkableHeight = c.params.walkableHeight;
-        p.walkableRadius = c.params.walkableRadius;
-        p.walkableClimb = c.params.walkableClimb;
-        p.tileX = tile.header->tx;
-        p.tileY = tile.header->ty;
-        p.tileLayer = tile.header->tlayer;
-        p.cs = c.params.cs;
-        p.ch = c.params.ch;
+        p.walkableHeight = params.walkableHeight;
+        p.walkableRadius = params.walkableRadius;
+        p.walkableClimb = params.walkableClimb;
+        p.tileX = header.tx;
+        p.tileY = header.ty;
+        p.tileLayer = header.tlayer;
+        p.cs = params.cs;
+        p.ch = params.ch;
         p.buildBvTree = false;
-        dtVcopy(p.bmin, tile.header->bmin);
-        dtVcopy(p.bmax, tile.header->bmax);
+        dtVcopy(p.bmin, header.bmin);
+        dtVcopy(p.bmax, header.bmax);
         c.process.process(&p, polys->areas, polys->flags);
-        ok = dtCreateNavMeshData(&p, &job.data, &job.dataSize);
+        ok = dtCreateNavMeshData(&p, &out.data, &out.dataSize);
     }
     dtFreeTileCacheLayer(&c.alloc, layer);
     dtFreeTileCacheContourSet(&c.alloc, contours);
     dtFreeTileCachePolyMesh(&c.alloc, polys);
-    job.ok = ok;
+    out.ok = ok;
+    return out;
 }
 
-// The thread a tile layer is rebuilt on while the frame goes on, one layer at a time. A layer the
-// worker has not begun when it is waited for (no core was free for it) is built by the waiting thread
-// instead, so that waiting never costs more than building; where no thread can be had at all (a
-// browser build without threads, a machine that refuses one) every layer is built so. Whoever builds
-// it, the layer comes out the same.
+// The thread tile layers are rebuilt on while the frame goes on. The frame loop never waits for it:
+// a layer the worker has not finished when it is wanted (it had no core, or it was put aside for
+// another thread) is built there and then by the thread that wants it, and the worker's copy, if it is
+// on one, is thrown away when done. Where no thread can be had (a browser build without threads, a
+// machine that refuses one) every layer is built so. Whoever builds it, a layer comes out the same.
 class LayerWorker {
 public:
     ~LayerWorker() {
@@ -266,23 +272,37 @@ public:
         wake_.notify_all();
         thread_.join();
     }
-    // Hands `job` over; it must not be touched until Wait returns.
-    void Start(LayerBuildContext& context, LayerRebuild& job) {
+    // Hands `job` over, in place of any job handed over and not begun.
+    void Start(std::shared_ptr<LayerRebuild> job) {
         Launch();
         std::lock_guard lock(mutex_);
-        context_ = &context;
-        job_ = &job;
-        state_ = State::Waiting;
+        waiting_ = std::move(job);
         if (thread_.joinable()) wake_.notify_all();
     }
-    // Returns once the job handed over is built.
-    void Wait() {
-        std::unique_lock lock(mutex_);
-        if (state_ == State::Waiting) {
-            state_ = State::Building;
-            Build(lock);
+    // Gives `job` its output: the worker's if it has finished it, or built now on the calling thread.
+    void Finish(LayerRebuild& job) {
+        {
+            std::lock_guard lock(mutex_);
+            if (done_.get() == &job) {
+                done_.reset();
+                return;
+            }
+            Forget(job);
         }
-        wake_.wait(lock, [&] { return state_ == State::Idle; });
+        const LayerOutput out = BuildLayer(own_, job);
+        job.data = out.data;
+        job.dataSize = out.dataSize;
+        job.ok = out.ok;
+    }
+    // Drops `job` wherever it is; what the worker builds of it is thrown away.
+    void Abandon(LayerRebuild& job) {
+        std::lock_guard lock(mutex_);
+        if (done_.get() == &job) {
+            dtFree(job.data);
+            job.data = nullptr;
+            done_.reset();
+        }
+        Forget(job);
     }
     void SetDelay(std::function<void()> delay) {
         std::lock_guard lock(mutex_);
@@ -290,7 +310,10 @@ public:
     }
 
 private:
-    enum class State { Idle, Waiting, Building };
+    void Forget(const LayerRebuild& job) {
+        if (waiting_.get() == &job) waiting_.reset();
+        if (building_.get() == &job) building_.reset();
+    }
     void Launch() {
         if (launched_) return;
         launched_ = true;
@@ -304,40 +327,41 @@ private:
             pthread_setschedparam(thread_.native_handle(), SCHED_BATCH, &none);
 #endif
         } catch (const std::system_error&) {
-            // no thread to be had: layers are built when waited for
+            // no thread to be had: layers are built when they are wanted
         }
 #endif
-    }
-    // Builds the job taken (state Building) outside the lock, then marks it done.
-    void Build(std::unique_lock<std::mutex>& lock) {
-        LayerRebuild& job = *job_;
-        LayerBuildContext& context = *context_;
-        const std::function<void()> delay = delay_;
-        lock.unlock();
-        BuildLayer(context, job);
-        if (delay) delay();
-        lock.lock();
-        state_ = State::Idle;
-        job_ = nullptr;
-        wake_.notify_all();
     }
     void Run() {
         std::unique_lock lock(mutex_);
         for (;;) {
-            wake_.wait(lock, [&] { return quit_ || state_ == State::Waiting; });
+            wake_.wait(lock, [&] { return quit_ || waiting_; });
             if (quit_) return;
-            state_ = State::Building;
-            Build(lock);
+            std::shared_ptr<LayerRebuild> job = std::move(waiting_);
+            building_ = job;
+            const std::function<void()> delay = delay_;
+            lock.unlock();
+            const LayerOutput out = BuildLayer(context_, *job);
+            if (delay) delay();
+            lock.lock();
+            if (building_ == job) {
+                job->data = out.data;
+                job->dataSize = out.dataSize;
+                job->ok = out.ok;
+                building_.reset();
+                done_ = std::move(job);
+            } else {
+                dtFree(out.data); // built by the frame loop meanwhile, or no longer wanted
+            }
         }
     }
 
     std::mutex mutex_;
     std::condition_variable wake_;
     std::thread thread_;
-    LayerBuildContext* context_ = nullptr;
-    LayerRebuild* job_ = nullptr;
+    LayerBuildContext context_; // the worker's
+    LayerBuildContext own_;     // the calling thread's
+    std::shared_ptr<LayerRebuild> waiting_, building_, done_;
     std::function<void()> delay_;
-    State state_ = State::Idle;
     bool quit_ = false;
     bool launched_ = false;
 };
@@ -361,8 +385,8 @@ struct NavMesh::Impl {
     NavObstacleId lastObstacleId = 0;
     // Tile layers to rebuild for obstacle changes, in the order the changes came.
     std::vector<dtCompressedTileRef> pendingLayers;
-    LayerBuildContext buildContext; // the worker's
-    LayerRebuild rebuild;           // the layer handed to the worker, when `rebuilding`
+    dtTileCacheParams cacheParams{};
+    std::shared_ptr<LayerRebuild> rebuild; // the layer handed to the worker, if any
     bool rebuilding = false;
     LayerWorker worker;
     uint64_t revision = 0;
@@ -386,12 +410,11 @@ struct NavMesh::Impl {
         obstacles.clear();
         pendingLayers.clear();
     }
-    // Waits for the layer being rebuilt and throws it away (the mesh it was for is going).
+    // Throws away the layer being rebuilt (the mesh it was for is going).
     void DropRebuild() {
         if (!rebuilding) return;
-        worker.Wait();
-        dtFree(rebuild.data);
-        rebuild = {};
+        worker.Abandon(*rebuild);
+        rebuild.reset();
         rebuilding = false;
     }
     bool UpToDate() const { return pendingLayers.empty() && !rebuilding; }
@@ -420,37 +443,51 @@ struct NavMesh::Impl {
                 pendingLayers.push_back(ref);
         pendingFootprints.push_back({ob.bmin[0], ob.bmin[2], ob.bmax[0], ob.bmax[2]});
     }
-    // Hands the next waiting layer, with a copy of the obstacles on it, to the worker.
+    // Hands the next waiting layer, with a copy of it and of the obstacles on it, to the worker.
     bool StartRebuild() {
-        if (rebuilding || pendingLayers.empty()) return false;
-        rebuild = {};
-        rebuild.ref = pendingLayers.front();
-        pendingLayers.erase(pendingLayers.begin());
-        rebuild.tile = cache->getTileByRef(rebuild.ref);
-        for (const auto& [id, ob] : obstacles)
-            if (std::find(ob.touched.begin(), ob.touched.end(), rebuild.ref) != ob.touched.end())
-                rebuild.shapes.push_back(ob.shape);
-        if (!rebuild.tile) return false;
-        worker.Start(buildContext, rebuild);
-        rebuilding = true;
+        if (!TakeNextLayer()) return false;
+        worker.Start(rebuild);
         return true;
     }
-    // Waits for the layer handed over, if any, and puts it in the mesh in place of the old one.
+    // Makes the next waiting layer the one being rebuilt, with a copy of it and of the obstacles on it.
+    bool TakeNextLayer() {
+        if (rebuilding) return false;
+        while (!rebuilding && !pendingLayers.empty()) {
+            const dtCompressedTileRef ref = pendingLayers.front();
+            pendingLayers.erase(pendingLayers.begin());
+            const dtCompressedTile* tile = cache->getTileByRef(ref);
+            if (!tile || !tile->header) continue;
+            auto job = std::make_shared<LayerRebuild>();
+            job->ref = ref;
+            job->params = cacheParams;
+            job->header = *tile->header;
+            job->layer.assign(tile->data, tile->data + tile->dataSize);
+            for (const auto& [id, ob] : obstacles)
+                if (std::find(ob.touched.begin(), ob.touched.end(), ref) != ob.touched.end())
+                    job->shapes.push_back(ob.shape);
+            rebuild = std::move(job);
+            rebuilding = true;
+        }
+        return rebuilding;
+    }
+    // Gets the layer handed over, if any (from the worker, or built now if the worker has not finished
+    // it), and puts it in the mesh in place of the old one.
     bool FinishRebuild() {
         if (!rebuilding) return false;
-        worker.Wait();
+        std::shared_ptr<LayerRebuild> job = std::move(rebuild);
         rebuilding = false;
-        const dtTileCacheLayerHeader& h = *rebuild.tile->header;
+        worker.Finish(*job);
+        const dtTileCacheLayerHeader& h = job->header;
         const dtTileRef before = nav->getTileRefAt(h.tx, h.ty, h.tlayer);
-        if (rebuild.ok) {
+        if (job->ok) {
             nav->removeTile(before, nullptr, nullptr);
-            if (rebuild.data && dtStatusFailed(nav->addTile(rebuild.data, rebuild.dataSize, DT_TILE_FREE_DATA, 0,
-                                                            nullptr)))
-                dtFree(rebuild.data);
+            if (job->data &&
+                dtStatusFailed(nav->addTile(job->data, job->dataSize, DT_TILE_FREE_DATA, 0, nullptr)))
+                dtFree(job->data);
         } else {
-            dtFree(rebuild.data); // the layer keeps its old polygons
+            dtFree(job->data); // the layer keeps its old polygons
         }
-        rebuild.data = nullptr;
+        job->data = nullptr;
         if (nav->getTileRefAt(h.tx, h.ty, h.tlayer) != before) NoteRebuilt(h.tx, h.ty);
         if (UpToDate()) pendingFootprints.clear();
         return true;
@@ -472,13 +509,11 @@ struct NavMesh::Impl {
                          [&](const NavArea& c) { return c.minX == area.minX && c.minZ == area.minZ; }))
             changedAreas.push_back(area);
     }
-    // Rebuilds up to `maxTiles` tile layers now, the one handed to the worker first.
+    // Rebuilds up to `maxTiles` tile layers now on this thread, the one handed to the worker first.
     bool Update(int maxTiles) {
         if (!cache) return true;
-        for (int i = 0; i < maxTiles && !UpToDate(); ++i) {
-            if (!rebuilding) StartRebuild();
+        for (int i = 0; i < maxTiles && (rebuilding || TakeNextLayer()); ++i)
             FinishRebuild();
-        }
         return UpToDate();
     }
 };
@@ -643,7 +678,7 @@ void NavMesh::Build(const NavBuildInput& input, const NavBuildSettings& s) {
     tcp.maxObstacles = s.maxObstacles;
     if (dtStatusFailed(m.cache->init(&tcp, &m.alloc, &m.compressor, &m.process)))
         throw std::runtime_error("navigation build: the tile cache could not be set up");
-    m.buildContext.params = tcp;
+    m.cacheParams = tcp;
 
     const unsigned tileCount = dtNextPow2(static_cast<unsigned>(m.tilesX * m.tilesZ * kLayersPerTile));
     const int tileBits = std::min(static_cast<int>(dtIlog2(tileCount)), 14);

@@ -46,16 +46,16 @@ public:
     bool UpdateObstacles(int maxTiles = 1 << 30);
     // The same one layer at a time over frames: Start hands the next waiting layer to a worker thread,
     // which builds it from the obstacles on it at that moment, and Finish, called later on the frame
-    // loop, waits for it if it is not ready and swaps it into the mesh. The mesh changes only in Finish,
-    // so a run is the same however fast the worker is. Start returns false when no layer waits or one
-    // is already handed over; Finish false when none was.
+    // loop, swaps it into the mesh, building it there and then if the worker has not finished it. The
+    // mesh changes only in Finish, so a run is the same however fast the worker is. Start returns false
+    // when no layer waits or one is already handed over; Finish false when none was.
     bool StartObstacleRebuild();
     bool FinishObstacleRebuild();
     bool ObstacleRebuildStarted() const;
     // No layer waits to be rebuilt and none is handed over.
     bool ObstaclesUpToDate() const;
-    // Makes the worker take this long longer over each layer (run on the worker once a layer is built),
-    // so that tests can show a late worker changes nothing.
+    // Makes the worker take longer over each layer (run on the worker once a layer is built), so that
+    // tests can show a late worker changes nothing.
     void SetRebuildDelayForTests(std::function<void()> delay);
     // Changes each time the mesh changes: built, or tiles rebuilt for obstacles.
     uint64_t Revision() const;

@@ -326,8 +326,8 @@ void NavWorld::ResetPath(NavAgentSlot& a) {
 void NavWorld::ApplyObstacleChanges(bool all) {
     if (obstaclesWaiting_) CarveWaitingObstacles();
     // Tile layers are rebuilt on a worker thread: one is handed over at the end of a frame and swapped
-    // into the mesh `tileSwapFrames` frames later, waited for there if the worker is late, so that the
-    // mesh changes on the same frame however fast the worker is. A frame either swaps a layer in or
+    // into the mesh `tileSwapFrames` frames later (built there if the worker has not finished it), so
+    // that the mesh changes on the same frame however fast the worker is. A frame either swaps a layer in or
     // reads one band of a rebuilt tile into the grid, never both. The grid lags the mesh meanwhile, but
     // an added obstacle's footprint was closed on it when the obstacle came (BlockFootprint).
     if (all) {

@@ -260,8 +260,9 @@ RunTrace RunWithBuildings(const std::function<void()>& workerDelay, const std::f
     return trace;
 }
 
-// Layers are rebuilt on a worker and swapped in two frames after they were handed over, waited for
-// there when the worker is late: a run comes out the same, bit for bit, however fast the worker is.
+// Layers are rebuilt on a worker and swapped in two frames after they were handed over, built there by
+// the frame loop when the worker has not finished: a run comes out the same, bit for bit, whether the
+// worker is early (its layers are used) or late (the frame loop's are).
 TEST(NavObstacleWorker, ARunIsTheSameWhetherTheWorkerIsEarlyOrLate) {
     using namespace std::chrono_literals;
     const RunTrace early = RunWithBuildings({}, [] { std::this_thread::sleep_for(2ms); });
