@@ -196,6 +196,7 @@ int FlowField::Advance(const NavGrid& grid, int budget) {
             continue;
         }
         std::swap(map_, work_);
+        ++serial_;
         phase_ = Phase::Idle;
         ready_ = true;
     }

@@ -27,6 +27,8 @@ public:
     bool Computing() const { return phase_ != Phase::Idle; }
     // Whether a map has been made since the last Forget.
     bool Ready() const { return ready_; }
+    // Changes whenever another map comes into use.
+    uint64_t Serial() const { return serial_; }
     // Sizes the maps for `grid` ahead of use, so that the first ones need not clear it all.
     void Prepare(const NavGrid& grid);
     // Drops the map in use (and any being made), for a new target far from the old one.
@@ -77,6 +79,7 @@ private:
     Map map_, work_;
     Phase phase_ = Phase::Idle;
     bool ready_ = false;
+    uint64_t serial_ = 0;
     std::array<std::vector<int32_t>, kBuckets> buckets_;
     int64_t queued_ = 0;
     int32_t current_ = 0;

@@ -68,6 +68,9 @@ uint32_t HashCell(int x, int z) {
     return (static_cast<uint32_t>(x) * 73856093u ^ static_cast<uint32_t>(z) * 19349663u) & (kHashSize - 1);
 }
 
+float Distance2D(float ax, float az, float bx, float bz) {
+    return std::hypot(ax - bx, az - bz);
+}
 float Distance2D(Vector3 a, Vector3 b) {
     return std::hypot(a.x - b.x, a.z - b.z);
 }
@@ -308,6 +311,7 @@ bool NavWorld::SetDestination(NavAgentSlot& a, Vector3 target) {
 }
 
 void NavWorld::LeaveField(NavAgentSlot& a) {
+    a.mapRead.cell = -1;
     if (a.field >= 0) fields_[static_cast<size_t>(a.field)].members--;
     a.field = -1;
     if (a.mode == NavAgentMode::Field) a.mode = NavAgentMode::Idle;
@@ -665,6 +669,10 @@ void NavWorld::PlanPaths() {
     }
 }
 
+NavWorld::Body NavWorld::BodyOf(const NavAgentSlot& a) {
+    return {a.velocity.x, a.velocity.z, a.remaining, a.destination.x, a.destination.z, a.mode, a.settled};
+}
+
 void NavWorld::BuildHash() {
     maxRadius_ = 0.1f;
     for (const NavAgentSlot& a : agents_)
@@ -684,6 +692,9 @@ void NavWorld::BuildHash() {
                           a.onMesh,
                           false};
     }
+    bodies_.resize(agents_.size());
+    for (size_t i = 0; i < agents_.size(); ++i)
+        bodies_[i] = BodyOf(agents_[i]);
     if (!ListsHold()) MakeLists();
     // An agent that stands nowhere (not a finite point) is in no list: every agent looks at it.
     strays_.clear();
@@ -791,13 +802,11 @@ void NavWorld::MakeLists() {
 
 // One body near agent `index`: takes out of its velocity what would drive it into the body, and adds
 // to `push` what moves it out of an overlap.
-void NavWorld::Separate(const NavAgentSlot& a, int index, int j, Vector3& velocity, Vector3& push,
-                        bool& besideSettled) const {
-    const HashPoint& p = hashPoints_[static_cast<size_t>(j)];
-    const float ox = a.position.x - p.x, oz = a.position.z - p.z;
-    const float minD = a.params.radius + p.radius;
+void NavWorld::Separate(const NavAgentSlot& a, int index, int j, Vector3 at, float radius, const Body& o,
+                        Vector3& velocity, Vector3& push, bool& besideSettled) {
+    const float ox = a.position.x - at.x, oz = a.position.z - at.z;
+    const float minD = a.params.radius + radius;
     const float d2 = ox * ox + oz * oz;
-    const NavAgentSlot& o = agents_[static_cast<size_t>(j)];
     const float d = std::sqrt(d2);
     float nx, nz;
     if (d > 1e-4f) {
@@ -811,12 +820,12 @@ void NavWorld::Separate(const NavAgentSlot& a, int index, int j, Vector3& veloci
         nz = std::sin(angle) * sign;
     }
     if (o.settled && o.remaining < a.remaining && o.mode == a.mode &&
-        Distance2D(o.destination, a.destination) < 1.0f)
+        Distance2D(o.destinationX, o.destinationZ, a.destination.x, a.destination.z) < 1.0f)
         besideSettled = true;
     if (d >= minD * 1.1f) return;
     // Closing on the other body, counting how fast it moves away: followers keep pace with a leader
     // instead of stalling behind it.
-    const float into = (velocity.x - o.velocity.x) * nx + (velocity.z - o.velocity.z) * nz;
+    const float into = (velocity.x - o.vx) * nx + (velocity.z - o.vz) * nz;
     if (into < 0) {
         velocity.x -= nx * into;
         velocity.z -= nz * into;
@@ -834,7 +843,7 @@ void NavWorld::Separate(const NavAgentSlot& a, int index, int j, Vector3& veloci
 // those round it; they are handled bucket after bucket in the order the buckets are met, and in the
 // order of the agents within a bucket.
 Vector3 NavWorld::Separation(int index, Vector3& velocity, bool& besideSettled) {
-    if (separateByBuckets) return SeparationByBuckets(index, velocity, besideSettled);
+    if (recomputeEachStep) return SeparationByBuckets(index, velocity, besideSettled);
     const NavAgentSlot& a = agents_[static_cast<size_t>(index)];
     if (!a.onMesh) return {};
     const float ax = a.position.x, ay = a.position.y, az = a.position.z, radius = a.params.radius;
@@ -870,10 +879,21 @@ Vector3 NavWorld::Separation(int index, Vector3& velocity, bool& besideSettled) 
         for (uint32_t j : strays_)
             consider(j);
     }
-    if (nearby_.size() > 1) std::sort(nearby_.begin(), nearby_.end());
+    // Few: sorted in place.
+    for (size_t k = 1; k < nearby_.size(); ++k) {
+        const uint64_t key = nearby_[k];
+        size_t at = k;
+        for (; at > 0 && nearby_[at - 1] > key; --at)
+            nearby_[at] = nearby_[at - 1];
+        nearby_[at] = key;
+    }
     Vector3 push;
-    for (uint64_t key : nearby_)
-        Separate(a, index, static_cast<int>(key & 0xffffffffu), velocity, push, besideSettled);
+    for (uint64_t key : nearby_) {
+        const uint32_t j = static_cast<uint32_t>(key);
+        const HashPoint& p = hashPoints_[j];
+        Separate(a, index, static_cast<int>(j), {p.x, p.y, p.z}, p.radius, bodies_[j], velocity, push,
+                 besideSettled);
+    }
     return Vector3::ClampMagnitude(push, radius);
 }
 
@@ -892,15 +912,17 @@ Vector3 NavWorld::SeparationByBuckets(int index, Vector3& velocity, bool& beside
             const uint32_t b = HashCell(cx + dx, cz + dz);
             if (std::find(seen, seen + nseen, b) != seen + nseen) continue;
             if (nseen < 25) seen[nseen++] = b;
+            // Each agent as it stands now, in the bucket it stood in at the start of the step.
             for (size_t j = 0; j < agents_.size(); ++j) {
-                const HashPoint& p = hashPoints_[j];
-                if (p.bucket != b || static_cast<int>(j) == index || !p.onMesh) continue;
-                const float ox = a.position.x - p.x, oz = a.position.z - p.z;
-                const float reachSettled = (a.params.radius + p.radius) * kReachSettled;
+                const NavAgentSlot& o = agents_[j];
+                if (hashPoints_[j].bucket != b || static_cast<int>(j) == index || !o.onMesh) continue;
+                const float ox = a.position.x - o.position.x, oz = a.position.z - o.position.z;
+                const float reachSettled = (a.params.radius + o.params.radius) * kReachSettled;
                 if (ox * ox + oz * oz >= reachSettled * reachSettled ||
-                    std::fabs(a.position.y - p.y) > kSeparationHeight)
+                    std::fabs(a.position.y - o.position.y) > kSeparationHeight)
                     continue;
-                Separate(a, index, static_cast<int>(j), velocity, push, besideSettled);
+                Separate(a, index, static_cast<int>(j), o.position, o.params.radius, BodyOf(o), velocity,
+                         push, besideSettled);
             }
         }
     }
@@ -915,36 +937,50 @@ Vector3 NavWorld::SteerField(NavAgentSlot& a) {
         return {};
     }
     a.pending = false;
-    int cell = grid_.CellOf(a.position.x, a.position.z);
-    if (!grid_.Walkable(cell) || map.Distance(cell) == FlowField::kUnreached)
-        cell = grid_.NearestWalkable(a.position.x, a.position.z, 3);
-    if (cell < 0) {
-        a.status = NavPathStatus::Invalid;
-        a.remaining = 0;
-        return {};
-    }
-    if (map.Distance(cell) == FlowField::kUnreached) {
-        // Beyond the map made before it joined: its way is worked out with the next one.
-        field.stale = true;
-        a.pending = true;
-        return {};
-    }
-    const int32_t shortfall = map.Shortfall(cell);
-    const bool complete = shortfall == 0;
-    a.status = complete ? NavPathStatus::Complete : NavPathStatus::Partial;
-    const float pathLeft = static_cast<float>(map.Distance(cell) - shortfall) * FlowField::UnitLength(grid_);
-    Vector2 aim;
-    if (complete && pathLeft <= kNearRange) {
-        aim = a.destination.XZ();
-        a.remaining = Distance2D(a.position, a.destination);
-    } else {
+    NavAgentSlot::MapRead& read = a.mapRead;
+    const int standing = grid_.CellOf(a.position.x, a.position.z);
+    if (recomputeEachStep || standing < 0 || standing != read.cell || map.Serial() != read.map ||
+        grid_.Revision() != read.grid) {
+        int cell = standing;
+        if (!grid_.Walkable(cell) || map.Distance(cell) == FlowField::kUnreached)
+            cell = grid_.NearestWalkable(a.position.x, a.position.z, 3);
+        if (cell < 0) {
+            a.status = NavPathStatus::Invalid;
+            a.remaining = 0;
+            return {};
+        }
+        if (map.Distance(cell) == FlowField::kUnreached) {
+            // Beyond the map made before it joined: its way is worked out with the next one.
+            field.stale = true;
+            a.pending = true;
+            return {};
+        }
+        read.distance = map.Distance(cell);
+        read.shortfall = map.Shortfall(cell);
         int ahead = cell;
         for (int k = 0; k < kLookAhead; ++k) {
             const int32_t n = map.Next(ahead);
             if (n < 0) break;
             ahead = n;
         }
-        aim = grid_.Center(ahead);
+        read.ahead = ahead;
+        // The cell nearest the agent's point stands in for an unwalkable one, so only the agent's own
+        // cell is kept.
+        const bool own = cell == standing;
+        read.cell = own ? standing : -1;
+        read.map = map.Serial();
+        read.grid = grid_.Revision();
+    }
+    const int32_t shortfall = read.shortfall;
+    const bool complete = shortfall == 0;
+    a.status = complete ? NavPathStatus::Complete : NavPathStatus::Partial;
+    const float pathLeft = static_cast<float>(read.distance - shortfall) * FlowField::UnitLength(grid_);
+    Vector2 aim;
+    if (complete && pathLeft <= kNearRange) {
+        aim = a.destination.XZ();
+        a.remaining = Distance2D(a.position, a.destination);
+    } else {
+        aim = grid_.Center(read.ahead);
         a.remaining = pathLeft;
     }
     const Vector2 to{aim.x - a.position.x, aim.y - a.position.z};
@@ -1042,6 +1078,7 @@ void NavWorld::Move(float dt) {
         }
         p.x = a.position.x, p.y = a.position.y, p.z = a.position.z;
         p.onMesh = a.onMesh;
+        bodies_[i] = BodyOf(a);
     }
 }
 

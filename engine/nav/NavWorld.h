@@ -69,6 +69,14 @@ struct NavAgentSlot {
     // Arrived, or held in the crowd behind agents that have: it stops pressing on.
     bool settled = false;
     std::vector<Vector3> corners;
+    // What steering on a shared map last read for the cell the agent stood in, read again once it
+    // stands in another cell or the map or the grid has changed.
+    struct MapRead {
+        int cell = -1; // none: read again (and whenever it leaves a map)
+        uint64_t map = 0, grid = 0;
+        int32_t distance = 0, shortfall = 0;
+        int ahead = -1; // kLookAhead cells down the map
+    } mapRead;
 };
 
 class NavWorld final : public SceneService {
@@ -108,9 +116,10 @@ public:
     int FieldCount() const;
 
     // Finds the bodies each agent keeps apart from by walking every coarse hash bucket round it over
-    // all agents instead of reading its list of neighbours: agents move the same, only slower; for
-    // checking the lists against.
-    bool separateByBuckets = false;
+    // all agents instead of reading its list of neighbours, and reads the shared maps afresh for every
+    // agent instead of keeping what it read for the cell it stands in: agents move the same, only
+    // slower; for checking the lists and what is kept against.
+    bool recomputeEachStep = false;
 
 private:
     friend class NavAgent;
@@ -229,7 +238,15 @@ private:
         bool onMesh;
         bool strayed; // moved half kSkin from where its list was made: found by a search of strays_
     };
-    std::vector<HashPoint> hashPoints_;        // by agent, kept up to date as agents move
+    std::vector<HashPoint> hashPoints_; // by agent, kept up to date as agents move
+    // What else separation reads of a body near an agent, by agent, kept up to date as agents move.
+    struct Body {
+        float vx, vz, remaining;
+        float destinationX, destinationZ;
+        NavAgentMode mode;
+        bool settled;
+    };
+    std::vector<Body> bodies_;
     std::vector<uint32_t> strays_;             // the agents that strayed, in the order they did
     std::vector<Vector2> listedAt_;            // where each agent stood when the lists were made
     std::vector<float> listedRadius_;          // and its radius then
@@ -243,11 +260,13 @@ private:
     std::vector<uint32_t> gridCellOf_, gridUsed_, gridAgents_;
     // The bodies an agent's separation handles, sorted into the coarse hash's order.
     std::vector<uint64_t> nearby_;
+    static Body BodyOf(const NavAgentSlot& a);
     bool ListsHold() const;
     void MakeLists();
     Vector3 SeparationByBuckets(int index, Vector3& velocity, bool& besideSettled) const;
-    void Separate(const NavAgentSlot& a, int index, int j, Vector3& velocity, Vector3& push,
-                  bool& besideSettled) const;
+    // One body near agent `index`: agent j, standing at `at`.
+    static void Separate(const NavAgentSlot& a, int index, int j, Vector3 at, float radius, const Body& o,
+                         Vector3& velocity, Vector3& push, bool& besideSettled);
     float hashCell_ = 1;
     float maxRadius_ = 0.5f;
 };

@@ -1,5 +1,6 @@
-// Agents keep apart by neighbour lists made again only when someone has moved far enough; walking the
-// coarse buckets over every agent each step must move every agent exactly the same.
+// The crowd's step takes shortcuts: agents keep apart by neighbour lists made again only when someone
+// has moved far enough, and steer on a shared map by what they read for the cell they stand in.
+// Recomputing everything each step must move every agent exactly the same.
 #include "engine/core/GameObject.h"
 #include "engine/core/Layers.h"
 #include "engine/core/Random.h"
@@ -25,6 +26,7 @@ namespace {
 struct Crowd {
     Scene& scene;
     std::vector<NavAgent*> agents; // in the order made; null once destroyed
+    NavObstacleId obstacle = 0;
     NavAgent& Spawn(Vector3 at, float radius) {
         GameObject& go = scene.CreateObject("agent");
         go.transform().SetPosition(at);
@@ -39,7 +41,7 @@ struct Crowd {
     }
 };
 
-struct SeparationCase {
+struct CrowdCase {
     const char* name;
     int frames;
     std::function<void(Crowd&, std::mt19937&)> setUp;
@@ -69,14 +71,14 @@ Vector3 RandomPoint(std::mt19937& rng, float half) {
 }
 
 // Every agent's position and velocity after each frame, bit for bit, with the frame and agent named.
-std::vector<std::string> Play(const SeparationCase& c, bool byBuckets) {
+std::vector<std::string> Play(const CrowdCase& c, bool recompute) {
     Time::Reset();
     Random::Seed(1);
     Layers::ResetToDefaults();
     std::vector<std::string> trace;
     Scene scene("Separation");
     NavWorld& world = scene.Service<NavWorld>();
-    world.separateByBuckets = byBuckets;
+    world.recomputeEachStep = recompute;
     world.Build(Field());
     Crowd crowd{scene, {}};
     std::mt19937 rng(7);
@@ -98,15 +100,20 @@ std::vector<std::string> Play(const SeparationCase& c, bool byBuckets) {
     return trace;
 }
 
-const SeparationCase kCases[] = {
+const CrowdCase kCases[] = {
     {"HordeOfMixedSizesClosesOnOnePoint", 900,
      [](Crowd& c, std::mt19937& rng) {
          for (int i = 0; i < 90; ++i)
              c.Spawn({-20.0f + static_cast<float>(i % 9), 0, -12.0f + static_cast<float>(i / 9) * 1.5f},
                      RandomRadius(rng));
      },
-     [](Crowd& c, int, std::mt19937&) {
+     [](Crowd& c, int frame, std::mt19937& rng) {
          c.ChaseAll({10, 0, 0});
+         // Now and then one of the last few heads a little aside, or is put down walking beside the first
+         // agent, standing still: the first looks at it before it moves.
+         NavAgent& last = *c.agents[c.agents.size() - 1 - static_cast<size_t>(frame / 30) % 8];
+         if (frame % 30 == 15) last.SetDestination({10, 0, 4});
+         if (frame % 45 == 5) last.Warp(c.agents[0]->transform().position() + RandomPoint(rng, 0.4f));
          return 1.0f / 60.0f;
      }},
     {"SmallGroupsCrossOnTheirOwnPaths", 700,
@@ -129,7 +136,8 @@ const SeparationCase kCases[] = {
          const Vector3 target{std::sin(static_cast<float>(frame) * 0.01f) * 15.0f, 0, 12};
          c.ChaseAll(target);
          if (frame % 40 == 20) {
-             NavAgent& a = *c.agents[static_cast<size_t>(frame / 40) % c.agents.size()];
+             // From the end of the list: most of those near it look at it before it moves.
+             NavAgent& a = *c.agents[c.agents.size() - 1 - static_cast<size_t>(frame / 40) % c.agents.size()];
              a.Warp(target + RandomPoint(rng, 2));
          }
          if (frame % 55 == 10)
@@ -152,14 +160,14 @@ const SeparationCase kCases[] = {
                      a = nullptr;
                      break;
                  }
-             c.Spawn(RandomPoint(rng, 25), RandomRadius(rng));
+             c.Spawn(Vector3{-12, 0.3f, 12} + RandomPoint(rng, 2), RandomRadius(rng)); // into the crowd
          }
          if (frame % 13 == 6) {
              // As many agents as before, but one has taken another's place in the world's list.
              NavAgent* a = c.agents[static_cast<size_t>(frame) % c.agents.size()];
              if (a && a->gameObject().activeSelf()) {
                  a->gameObject().SetActive(false);
-                 c.Spawn(RandomPoint(rng, 25), RandomRadius(rng));
+                 c.Spawn(Vector3{-12, 0.3f, 12} + RandomPoint(rng, 2), RandomRadius(rng)); // into the crowd
              }
          }
          if (frame % 31 == 0) {
@@ -168,6 +176,27 @@ const SeparationCase kCases[] = {
                                   : c.agents.back()->gameObject();
              go.SetActive(!go.activeSelf());
          }
+         return 1.0f / 60.0f;
+     }},
+    {"BuildingsDropOnAWalkingHorde", 760,
+     [](Crowd& c, std::mt19937& rng) {
+         for (int i = 0; i < 70; ++i)
+             c.Spawn({-20.0f + static_cast<float>(i % 7), 0, 14.0f + static_cast<float>(i / 7)},
+                     RandomRadius(rng));
+     },
+     [](Crowd& c, int frame, std::mt19937&) {
+         c.ChaseAll({15, 0, 15});
+         // Where the crowd walks, and where it gathers: agents stand in cells that close under them
+         // while their map is still the one made before.
+         NavWorld& world = c.scene.Service<NavWorld>();
+         Vector3 middle;
+         for (NavAgent* a : c.agents)
+             middle += a->transform().position() / static_cast<float>(c.agents.size());
+         if (frame == 150 || frame == 260)
+             world.AddBoxObstacle(middle, {1.5f, 1, 1.0f}, frame == 150 ? 30.0f : 0.0f);
+         if (frame == 560) c.obstacle = world.AddBoxObstacle({15, 1, 15}, {1.5f, 1, 1.0f}, 30);
+         if (frame == 640) world.RemoveObstacle(c.obstacle);
+         if (frame == 660) world.AddCylinderObstacle({13, 0, 16}, 1.0f, 2);
          return 1.0f / 60.0f;
      }},
     {"AgentsOnOneSpotBesideAGiant", 400,
@@ -183,22 +212,22 @@ const SeparationCase kCases[] = {
      }},
 };
 
-void PrintTo(const SeparationCase& c, std::ostream* os) {
+void PrintTo(const CrowdCase& c, std::ostream* os) {
     *os << c.name;
 }
 
-class SeparationSearch : public testing::TestWithParam<SeparationCase> {};
+class CrowdStep : public testing::TestWithParam<CrowdCase> {};
 
-TEST_P(SeparationSearch, MovesEveryAgentAsWalkingEveryBucket) {
-    const std::vector<std::string> lists = Play(GetParam(), false);
-    const std::vector<std::string> buckets = Play(GetParam(), true);
-    ASSERT_EQ(lists.size(), buckets.size());
-    ASSERT_FALSE(lists.empty());
-    for (size_t i = 0; i < lists.size(); ++i)
-        ASSERT_EQ(lists[i], buckets[i]) << "first difference at line " << i;
+TEST_P(CrowdStep, MovesEveryAgentAsRecomputingEverything) {
+    const std::vector<std::string> shortcuts = Play(GetParam(), false);
+    const std::vector<std::string> recomputed = Play(GetParam(), true);
+    ASSERT_EQ(shortcuts.size(), recomputed.size());
+    ASSERT_FALSE(shortcuts.empty());
+    for (size_t i = 0; i < shortcuts.size(); ++i)
+        ASSERT_EQ(shortcuts[i], recomputed[i]) << "first difference at line " << i;
 }
 
-INSTANTIATE_TEST_SUITE_P(Crowds, SeparationSearch, testing::ValuesIn(kCases),
-                         [](const testing::TestParamInfo<SeparationCase>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Crowds, CrowdStep, testing::ValuesIn(kCases),
+                         [](const testing::TestParamInfo<CrowdCase>& info) { return info.param.name; });
 
 } // namespace
