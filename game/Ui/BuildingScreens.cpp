@@ -156,6 +156,8 @@ void BuildMenu(engine::Scene& scene, engine::GameObject& root, BuildingButton& m
     }
 
     OnClick(root, "BuildButton", layout, Call(menu, &BuildingButton::PressButton));
+    // The first press answers the tutorial's call to the button: its attention pulse stops.
+    OnClick(root, "BuildButton", layout, Call(menu, &BuildingButton::CloseBuildingButtonAnimator));
     OnClick(root, "BuildingUi/Close", layout, Call(menu, &BuildingButton::Close));
     const char* tabs[3] = {"Base", "Turret", "Wall"};
     engine::Ref<BuildingButton> ref(menu);

@@ -102,6 +102,11 @@ void BuildingUiClick::OnPointerClick(engine::PointerEventData& eventData) {
     SwitchSetailUi();
 }
 
+bool BuildingUiClick::GetOverUI(const engine::GameObject& canvas) {
+    if (engine::Input::touchCount() == 0) return true;
+    return GetOverUI(canvas, engine::Input::GetTouch(0).position);
+}
+
 bool BuildingUiClick::GetOverUI(const engine::GameObject& canvas, engine::Vector2 screenPoint) {
     const auto* c = canvas.GetComponent<engine::Canvas>();
     return !c || c->Raycast(screenPoint).empty();

@@ -56,7 +56,10 @@ public:
     // A tap is SwitchSetailUi; the end of a drag that comes back to the card is not a tap.
     void OnPointerClick(engine::PointerEventData& eventData) override;
     void OnDrag(engine::PointerEventData& eventData) override;
-    // Whether `screenPoint` lies over none of the elements of `canvas` that take hits.
+    // Whether the pointer (the first finger; the mouse on the desktop) lies over none of the elements of
+    // `canvas` that take hits. With no finger down nothing is under the pointer.
+    static bool GetOverUI(const engine::GameObject& canvas);
+    // The same test at `screenPoint`: a drag asks it at its own finger's position.
     static bool GetOverUI(const engine::GameObject& canvas, engine::Vector2 screenPoint);
 
     bool isDragging() const { return isDrag; }

@@ -7,10 +7,8 @@
 
 namespace Quarn::Ui {
 
-void RepairButton::SetBuilding(Building::Building* b) { building_ = b; }
-
 void RepairButton::Awake() {
-    if (!building_) building_ = gameObject().GetComponentInParent<Building::Building>(true);
+    if (!building) building = gameObject().GetComponentInParent<Building::Building>(true);
     if (engine::Button* button = GetComponent<engine::Button>())
         button->onClick.AddListener([self = engine::Ref<RepairButton>(this)] {
             if (RepairButton* b = self.Get()) b->RepairBuild();
@@ -24,7 +22,7 @@ void RepairButton::Update() {
 }
 
 void RepairButton::RepairBuild() {
-    if (Building::Building* b = building_.Get()) b->RepairBuilding();
+    if (Building::Building* b = building.Get()) b->RepairBuilding();
     RepairAnimation();
 }
 

@@ -14,8 +14,8 @@ namespace Quarn::Ui {
 
 class RepairButton : public engine::Component {
 public:
-    Building::Building* building() const { return building_.Get(); }
-    void SetBuilding(Building::Building* b);
+    // The building it repairs: its owner, found in the parents when not set.
+    engine::Ref<Building::Building> building;
     // Turn to face the main camera every frame.
     bool LookAtCamera = false;
     // Bool parameter "Repairing".
@@ -30,9 +30,6 @@ public:
 protected:
     void Awake() override;
     void Update() override;
-
-private:
-    engine::Ref<Building::Building> building_;
 };
 
 } // namespace Quarn::Ui

@@ -6,6 +6,7 @@
 #include "engine/core/Time.h"
 #include "game/Building/BuildingWall.h"
 #include "game/Ui/TutorialChat.h"
+#include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/ScrollRect.h"
 #include "engine/ui/Text.h"
@@ -62,12 +63,19 @@ TEST_F(BuildScreens, TheBuildButtonOpensTheMenuOverTheSticksAndClosesIt) {
     EXPECT_FALSE(Shown("BuildingUi"));
     EXPECT_TRUE(sticks->activeSelf());
 
-    // The tutorial draws the eye to the button through its animator; the menu can clear it.
+    // The tutorial draws the eye to the button through its animator; pressing the button stops it, and
+    // so does the menu's own call.
     auto* tutorial = scene().FindObjectOfType<TutorialChat>(true);
     ASSERT_NE(tutorial, nullptr);
     ASSERT_EQ(tutorial->BuildButtonAnimator.Get(), menu().BuildingButtonAnimator.Get());
     tutorial->OpenTutorial();
     EXPECT_TRUE(menu().BuildingButtonAnimator->GetBool("Open"));
+    if (GameObject* dialog = tutorial->tutorialChat.Get()) dialog->SetActive(false);
+    Tap("BuildButton");
+    EXPECT_TRUE(Shown("BuildingUi"));
+    EXPECT_FALSE(menu().BuildingButtonAnimator->GetBool("Open"));
+    Tap("BuildButton");
+    tutorial->OpenTutorial();
     menu().CloseBuildingButtonAnimator();
     EXPECT_FALSE(menu().BuildingButtonAnimator->GetBool("Open"));
 }
@@ -114,6 +122,37 @@ TEST_F(BuildScreens, AVerticalSwipeOverTheMenuScrollsTheListAndAFlatOneDoesNot) 
     // Closing the menu puts every list back at the top.
     Tap("BuildButton");
     EXPECT_FLOAT_EQ(list->verticalNormalizedPosition(), 1);
+}
+
+// The pointer is the first finger: over a card of the open menu it is over the menu's canvas; over the
+// ground, or with no finger down, it is over nothing there.
+TEST_F(BuildScreens, ThePointerIsOverTheMenuOnlyWhileTheFirstFingerIsOnIt) {
+    OpenPage(1);
+    Quarn::Ui::BuildingUiClick& card = Card(1, "GunTower");
+    const GameObject& canvas = card.GetComponent<RectTransform>()->canvas()->gameObject();
+    const Vector2 onCard = CardAt(card);
+    const Vector2 ground = OnScreen(Spot(PlayerAt()));
+    struct Case {
+        const char* what;
+        std::vector<Vector2> fingers;
+        bool overNothing;
+    } cases[] = {
+        {"no finger down", {}, true},
+        {"first finger on a card", {onCard}, false},
+        {"first finger on the ground", {ground}, true},
+        {"first finger on the ground, second on a card", {ground, onCard}, true},
+        {"first finger on a card, second on the ground", {onCard, ground}, false},
+    };
+    const Vector2 screen = Input::screenSize();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Input::Reset();
+        Input::SetScreenSize(screen);
+        for (size_t i = 0; i < c.fingers.size(); ++i) Input::TouchDown(static_cast<int>(i), c.fingers[i]);
+        EXPECT_EQ(Quarn::Ui::BuildingUiClick::GetOverUI(canvas), c.overNothing);
+    }
+    Input::Reset();
+    Input::SetScreenSize(screen);
 }
 
 TEST_F(BuildScreens, DraggingACardOutPlacesAPreviewThatConfirmsIntoABuilding) {

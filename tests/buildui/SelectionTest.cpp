@@ -16,6 +16,9 @@
 #include "game/Building/RecruitBuilding.h"
 #include "game/Building/TowerBuilding.h"
 #include "game/Ui/UiNumbers.h"
+#include "game/Ui/RepairButton.h"
+#include "engine/ui/Button.h"
+#include "engine/anim/Animator.h"
 
 using namespace engine;
 using Quarn::Ai::QAIBase;
@@ -248,15 +251,25 @@ TEST_F(Selection, ADamagedBuildingShowsAFloatingRepairButtonThatRepairsIt) {
     EXPECT_FALSE(button->activeSelf());
     wall.DmageBuilding(wall.CurHealth / 2);
     ASSERT_TRUE(button->activeInHierarchy());
-    // It floats over the building and takes a tap through the camera, without the details panel.
+    auto* repair = button->GetComponent<Quarn::Ui::RepairButton>();
+    ASSERT_NE(repair, nullptr);
+    EXPECT_EQ(repair->building.Get(), &wall);
+    auto* press = button->GetComponent<Button>();
+    ASSERT_NE(press, nullptr);
+    // It floats over the building and takes a tap through the camera, without the details panel; busy,
+    // it takes no second press until the repair ends.
     Step();
     const Vector2 at = OnScreen(button->transform().position());
     Tap(at);
     EXPECT_TRUE(wall.Repairing);
     EXPECT_FALSE(hub().DetailsShown());
+    EXPECT_TRUE(repair->animator->GetBool("Repairing"));
+    EXPECT_FALSE(press->enabled());
     RunFor(15);
     EXPECT_FLOAT_EQ(wall.CurHealth, wall.CurrentLevel().Health);
     EXPECT_FALSE(button->activeSelf());
+    EXPECT_FALSE(repair->animator->GetBool("Repairing"));
+    EXPECT_TRUE(press->enabled());
 }
 
 // Destroyed or taken back, a building goes back to its pool, which hands the same copy out for the next
