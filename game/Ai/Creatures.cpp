@@ -1,6 +1,8 @@
 #include "game/Ai/Creatures.h"
 
 #include "engine/anim/Animator.h"
+#include "engine/audio/AudioManager.h"
+#include "engine/audio/AudioSource.h"
 #include "engine/bt/BehaviorTree.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
@@ -11,6 +13,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/UiBuilder.h"
 #include "game/Ai/BloodBarUi.h"
+#include "game/Ai/FootstepAI.h"
 #include "game/Ai/NavMover.h"
 #include "game/Ai/QAIBase.h"
 #include "game/Level/TemplateKinds.h"
@@ -54,6 +57,10 @@ struct CreatureSpec {
           StartFollowDistance = 5, HitEffectScale = 1;
     bool OpenCombatSystem = true;
     std::string HitEffectPool, AttackSound, FootstepSound, RoarSound;
+    // A creature with its own step clips: its animator's step events call QPlayFootsteps, which plays one
+    // of these (clip ids of the level's sound banks) from a source on the creature.
+    std::vector<std::string> footstepClips;
+    float footstepVolume = 1, footstepMinDistance = 1, footstepMaxDistance = 20;
     engine::Vector3 hitPoint{0, 1, 0}, NameUiOffest{0, 2.2f, 0}, BloodBarOffest{0, 2.0f, 0};
     engine::Color NameColor = engine::Color::White(), BloodBarEnmityColor = engine::Color::Hex(0xe0483a),
                   BloodBarCompanionColor = engine::Color::Hex(0x4fc35a);
@@ -201,6 +208,7 @@ std::shared_ptr<CreatureSpec> ReadCreature(const engine::JsonNode& j) {
                       "AttackSound",
                       "FootstepSound",
                       "RoarSound",
+                      "footsteps",
                       "NameColor",
                       "NameUiOffest",
                       "BloodBarOffest",
@@ -267,6 +275,27 @@ std::shared_ptr<CreatureSpec> ReadCreature(const engine::JsonNode& j) {
     if (std::none_of(strikes.begin(), strikes.end(),
                      [](const engine::AnimEvent& e) { return e.function == "AttackAnimationEvent"; }))
         j["animator"].Fail("the controller's \"NormalAttack\" state has no \"AttackAnimationEvent\" event");
+    if (j.Has("footsteps")) {
+        const engine::JsonNode steps = j["footsteps"];
+        RejectUnknown(steps, {"clips", "volume", "minDistance", "maxDistance"});
+        const engine::JsonNode clips = steps["clips"];
+        if (clips.Size() == 0) clips.Fail("a creature's own footsteps need at least one clip");
+        for (const engine::JsonNode& clip : clips.Elements())
+            s.footstepClips.push_back(clip.AsString());
+        s.footstepVolume = steps.FloatOr("volume", 1, 0, 4);
+        s.footstepMinDistance = steps.FloatOr("minDistance", 1, 0.01f, 1000);
+        s.footstepMaxDistance = steps.FloatOr("maxDistance", 20, s.footstepMinDistance, 1000);
+    }
+    // Own step clips and step events that play them come together: either alone is a silent creature.
+    bool ownSteps = false;
+    for (const engine::AnimLayer& layer : s.controller->layers())
+        for (const engine::AnimState& state : layer.states)
+            for (const engine::AnimEvent& e : state.events)
+                ownSteps = ownSteps || e.function == "QPlayFootsteps";
+    if (ownSteps && s.footstepClips.empty())
+        j["animator"].Fail("the controller's steps call \"QPlayFootsteps\" but the creature has no \"footsteps\"");
+    if (!ownSteps && !s.footstepClips.empty())
+        j["footsteps"].Fail("the creature's controller has no \"QPlayFootsteps\" event to play these steps");
     s.tree = engine::bt::BehaviorTreeAsset::LoadContent(j.String("tree", "bt/enemy.json"));
     s.model = ReadCreatureModel(j["model"]);
     LoadLabels(s);
@@ -373,6 +402,18 @@ engine::GameObject& BuildCreature(engine::Scene& scene, const CreatureSpec& s) {
     ai.animator = &animator;
     ai.behaviorTree = &tree;
     ai.navMeshAgent = &nav;
+    if (!s.footstepClips.empty()) {
+        auto& source = root.AddComponent<engine::AudioSource>();
+        source.spatial = true;
+        source.minDistance = s.footstepMinDistance;
+        source.maxDistance = s.footstepMaxDistance;
+        source.SetVolume(s.footstepVolume);
+        auto& steps = root.AddComponent<Footstep::FootstepAI>();
+        steps.FootstepAudioSource = &source;
+        const engine::SoundBank& bank = scene.Service<engine::AudioManager>().bank();
+        for (const std::string& id : s.footstepClips)
+            if (auto clip = bank.FindClip(id)) steps.Footsteps.push_back(std::move(clip));
+    }
     ai.DeadEvent.AddListener([dropper = engine::Ref<Loots::AiLoot>(&loot)] {
         if (Loots::AiLoot* l = dropper.Get()) l->SpawnLoot();
     });
@@ -388,6 +429,12 @@ void AddCreature(engine::Scene& scene, const engine::JsonNode& description, Crea
         read->MaxHealth *= strength.health;
         for (AttackType& a : read->attacks) a.DamageRange = a.DamageRange * strength.damage;
     }
+    // A level with sound banks has every clip a creature steps with.
+    const engine::SoundBank& bank = scene.Service<engine::AudioManager>().bank();
+    if (bank.ClipCount() > 0)
+        for (size_t i = 0; i < read->footstepClips.size(); ++i)
+            if (!bank.FindClip(read->footstepClips[i]))
+                description["footsteps"]["clips"].At(i).Fail("no sound clip \"" + read->footstepClips[i] + "\"");
     std::shared_ptr<const CreatureSpec> spec = std::move(read);
     AddLabelTemplates(scene, *spec);
     auto build = [spec](engine::Scene& sc) -> engine::GameObject& { return BuildCreature(sc, *spec); };

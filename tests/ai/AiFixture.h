@@ -1,6 +1,7 @@
 #pragma once
 // A small world for agents: the four faction layers and their table, a game manager, a recording
-// audio backend with the agents' sound groups, and helpers that make bare agents and a player.
+// audio backend with the agents' sound groups and the step clips of the creatures that carry their own,
+// and helpers that make bare agents and a player.
 #include "engine/anim/Animator.h"
 #include "engine/assets/Json.h"
 #include "engine/audio/AudioBackend.h"
@@ -59,7 +60,13 @@ protected:
 
         auto bank = std::make_shared<engine::SoundBank>();
         const char* text = R"({
-            "clips": { "tone": { "length": 0.1, "parts": [ { "wave": "sine", "freq": 440 } ] } },
+            "clips": { "tone": { "length": 0.1, "parts": [ { "wave": "sine", "freq": 440 } ] },
+                       "raptor_step_1": { "length": 0.1, "parts": [ { "wave": "sine", "freq": 300 } ] },
+                       "raptor_step_2": { "length": 0.1, "parts": [ { "wave": "sine", "freq": 310 } ] },
+                       "wolf_step_1": { "length": 0.1, "parts": [ { "wave": "sine", "freq": 200 } ] },
+                       "wolf_step_2": { "length": 0.1, "parts": [ { "wave": "sine", "freq": 210 } ] },
+                       "heavy_step_1": { "length": 0.1, "parts": [ { "wave": "sine", "freq": 50 } ] },
+                       "heavy_step_2": { "length": 0.1, "parts": [ { "wave": "sine", "freq": 55 } ] } },
             "groups": { "AiRoar": { "variations": [ "tone" ], "voices": 64 },
                         "AiAttack": { "variations": [ "tone" ], "voices": 64 },
                         "AiFootstep": { "variations": [ "tone" ], "voices": 64 } } })";

@@ -481,6 +481,14 @@ TEST_F(Creatures, BadDescriptionsNameTheFileAndPlace) {
         {"walking backwards", [](nlohmann::json& j) { j["WalkSpeed"] = -1; }, "$.WalkSpeed"},
         {"blind", [](nlohmann::json& j) { j["DetectionRadius"] = 0; }, "$.DetectionRadius"},
         {"inside-out part", [](nlohmann::json& j) { j["model"][0]["scale"] = {1, -1, 1}; }, "$.model[0].scale[1]"},
+        // Own step clips and the step events that play them go together, and the clips must exist.
+        {"step events without clips", [](nlohmann::json& j) { j.erase("footsteps"); }, "QPlayFootsteps"},
+        {"clips without step events", [](nlohmann::json& j) { j["animator"] = "anim/agent.json"; },
+         "$.footsteps"},
+        {"no step clips", [](nlohmann::json& j) { j["footsteps"]["clips"] = nlohmann::json::array(); },
+         "$.footsteps.clips"},
+        {"unknown step clip", [](nlohmann::json& j) { j["footsteps"]["clips"][1] = "raptor_step_9"; },
+         "$.footsteps.clips[1]"},
     };
     std::ofstream(dir / "anim" / "still.json")
         << R"({"parameters": {}, "layers": [{"name": "Base", "states": [{"name": "Idle", "length": 1}]}]})";
