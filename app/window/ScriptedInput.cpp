@@ -75,6 +75,11 @@ ScriptedInput ScriptedInput::Parse(const std::string& text, const std::string& s
     return script;
 }
 
+void ScriptedInput::Add(const ScriptedInput& more) {
+    events_.insert(events_.end(), more.events_.begin(), more.events_.end());
+    std::stable_sort(events_.begin(), events_.end(), [](const Event& a, const Event& b) { return a.frame < b.frame; });
+}
+
 void ScriptedInput::Feed(int64_t frame, engine::Vector2 screen) const {
     auto it = std::lower_bound(events_.begin(), events_.end(), frame,
                                [](const Event& e, int64_t f) { return e.frame < f; });

@@ -18,6 +18,9 @@ public:
     static ScriptedInput Load(const std::string& path);
     static ScriptedInput Parse(const std::string& text, const std::string& sourceName);
 
+    // Adds the events of another script (a story told as it goes adds the touches of its next frames).
+    void Add(const ScriptedInput& more);
+
     // Feeds the events of `frame` (counted from 0) for a screen of `screenSize` pixels.
     void Feed(int64_t frame, engine::Vector2 screenSize) const;
     int64_t lastFrame() const { return events_.empty() ? -1 : events_.back().frame; }

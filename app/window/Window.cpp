@@ -233,7 +233,8 @@ bool WriteScreenshot(const std::string& path, int width, int height) {
 
 } // namespace
 
-int RunWindowed(const Options& options, const engine::Settings& settings, const engine::InputRecording* replay) {
+int RunWindowed(const Options& options, const engine::Settings& settings, const engine::InputRecording* replay,
+                const FrameWatch& watch) {
     if (!options.screenshot.empty() && (!options.frames || *options.frames < 1)) {
         std::fprintf(stderr, "holdout: --screenshot needs --frames N with N of at least 1\n");
         return 2;
@@ -259,6 +260,7 @@ int RunWindowed(const Options& options, const engine::Settings& settings, const 
         std::fprintf(stderr, "holdout: %s\n", e.what());
         return 2;
     }
+    if (watch && !script) script = window::ScriptedInput::Parse("", "watch");
 
     const bool recording = !options.record.empty();
     try {
@@ -454,6 +456,8 @@ int RunWindowed(const Options& options, const engine::Settings& settings, const 
             exitCode = 1;
             break;
         }
+        // Before the swap, so that a watcher can read the frame it sees back from the renderer.
+        if (watch && !watch(frame, *script)) break;
         SDL_GL_SwapWindow(sdl.window);
         const auto frameEnd = std::chrono::steady_clock::now();
         stats.Add(std::chrono::duration<double, std::milli>(frameEnd - frameStart).count(), renderer->lastStats());
