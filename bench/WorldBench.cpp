@@ -108,9 +108,11 @@ void BM_RainOverTheView(benchmark::State& state) {
 BENCHMARK(BM_RainOverTheView)->Arg(0)->Arg(1)->Iterations(1200)->Unit(benchmark::kMicrosecond);
 
 // Whole frames of the level with 200 creatures about a parked car: each iteration runs 30 plain frames,
-// then one in which the player gets in, 30 driving, one in which they get out. The counters give the
-// enter and leave frames as multiples of a plain frame: median to median, and the worst to the average;
-// and the presses' own medians in microseconds.
+// then one in which the player gets in, 30 driving, one in which they get out. The goal: neither press's
+// frame above twice the average plain frame. `enter_x` and `leave_x` are the medians of those frames over
+// that average, `*_p90_x` the tenth worst in a hundred and `*_worst_x` the worst; a hundred of each keep
+// the medians steady on a loaded machine. The presses' own medians are in microseconds, the rest of those
+// frames being the step after them.
 void BM_EnterAndLeaveACar(benchmark::State& state) {
     bench_support::LevelHorde level("VehicleBench", static_cast<int>(state.range(0)), 12, 2);
     Quarn::Airdrop::AirdropManager::Instance->AirdropFall(Quarn::Airdrop::AirdropType::Vehicle);
@@ -160,18 +162,25 @@ void BM_EnterAndLeaveACar(benchmark::State& state) {
     double average = 0;
     for (double t : plain) average += t;
     average /= static_cast<double>(plain.size());
-    const double typical = median(plain);
+    auto worst = [](const std::vector<double>& v) { return *std::max_element(v.begin(), v.end()); };
+    // One in ten above it: the worst alone is mostly the machine's other work.
+    auto tenth = [](std::vector<double> v) {
+        const auto at = v.begin() + static_cast<std::ptrdiff_t>(v.size() * 9 / 10);
+        std::nth_element(v.begin(), at, v.end());
+        return *at;
+    };
     state.counters["frame_us"] = average;
-    state.counters["frame_median_us"] = typical;
-    state.counters["enter_median_x"] = median(enter) / typical;
-    state.counters["leave_median_x"] = median(leave) / typical;
-    state.counters["enter_worst_x"] = *std::max_element(enter.begin(), enter.end()) / average;
-    state.counters["leave_worst_x"] = *std::max_element(leave.begin(), leave.end()) / average;
-    // How much of each is the press itself, the rest being the frame that follows it.
+    state.counters["frame_median_us"] = median(plain);
+    state.counters["enter_x"] = median(enter) / average;
+    state.counters["leave_x"] = median(leave) / average;
+    state.counters["enter_p90_x"] = tenth(enter) / average;
+    state.counters["leave_p90_x"] = tenth(leave) / average;
+    state.counters["enter_worst_x"] = worst(enter) / average;
+    state.counters["leave_worst_x"] = worst(leave) / average;
     state.counters["enter_press_us"] = median(enterPress);
     state.counters["leave_press_us"] = median(leavePress);
-    state.counters["plain_worst_x"] = *std::max_element(plain.begin(), plain.end()) / average;
+    state.counters["plain_worst_x"] = worst(plain) / average;
 }
-BENCHMARK(BM_EnterAndLeaveACar)->Arg(200)->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_EnterAndLeaveACar)->Arg(200)->Unit(benchmark::kMillisecond)->Iterations(100);
 
 } // namespace
