@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <type_traits>
 #include <typeinfo>
+#include <utility>
 
 namespace engine {
 namespace detail {
@@ -19,11 +20,12 @@ struct CastSlot {
     bool is = false;
 };
 
-// A small table per T, by the address of the most derived class's type_info; a slot taken by another
-// class is simply cast and taken over again.
+// A small table per T, by the address of the most derived class's type_info: sets of two slots, the one
+// used last first, so that two classes that fall in one set do not take it from each other in turn; a
+// third class is cast and takes the older slot over.
 template <class T> struct CastTable {
-    static constexpr size_t kSlots = 64;
-    CastSlot slots[kSlots];
+    static constexpr size_t kSets = 32;
+    CastSlot slots[kSets][2];
 };
 
 } // namespace detail
@@ -37,16 +39,22 @@ template <class T> T* ComponentCast(Component* c) {
         thread_local detail::CastTable<Plain> table;
         const std::type_info* type = &typeid(*c);
         const auto key = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(type)) * 0x9E3779B97F4A7C15ull;
-        detail::CastSlot& slot = table.slots[key >> 58];
-        static_assert(detail::CastTable<Plain>::kSlots == 64);
-        if (slot.type != type) {
-            Plain* cast = dynamic_cast<Plain*>(c);
-            slot.type = type;
-            slot.is = cast != nullptr;
-            slot.offset = cast ? reinterpret_cast<char*>(cast) - reinterpret_cast<char*>(c) : 0;
-            return cast;
+        static_assert(detail::CastTable<Plain>::kSets == 32);
+        detail::CastSlot* set = table.slots[key >> 59];
+        auto at = [c](const detail::CastSlot& slot) {
+            return slot.is ? reinterpret_cast<Plain*>(reinterpret_cast<char*>(c) + slot.offset) : nullptr;
+        };
+        if (set[0].type == type) return at(set[0]);
+        if (set[1].type == type) {
+            std::swap(set[0], set[1]);
+            return at(set[0]);
         }
-        return slot.is ? reinterpret_cast<Plain*>(reinterpret_cast<char*>(c) + slot.offset) : nullptr;
+        Plain* cast = dynamic_cast<Plain*>(c);
+        set[1] = set[0];
+        set[0].type = type;
+        set[0].is = cast != nullptr;
+        set[0].offset = cast ? reinterpret_cast<char*>(cast) - reinterpret_cast<char*>(c) : 0;
+        return cast;
     }
 }
 

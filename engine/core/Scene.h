@@ -189,6 +189,11 @@ T& Scene::Service() {
 
 template <class T>
 T* Scene::FindService() const {
+    // The same class's type name is one string in one program: its address answers at once, and only a
+    // class whose name lives at another address (from another library) needs the names compared.
+    const char* name = typeid(T).name();
+    for (const auto& [type, service] : services_)
+        if (type.name() == name) return static_cast<T*>(service.get());
     for (const auto& [type, service] : services_)
         if (type == std::type_index(typeid(T))) return static_cast<T*>(service.get());
     return nullptr;
