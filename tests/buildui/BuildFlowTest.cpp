@@ -6,6 +6,7 @@
 #include "engine/core/Time.h"
 #include "game/Building/BuildingWall.h"
 #include "game/Ui/TutorialChat.h"
+#include "engine/render/Material.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/ScrollRect.h"
@@ -246,6 +247,42 @@ TEST_F(BuildScreens, ReleaseRefusesInOrderLimitSpotResourcesEachWithItsTip) {
     }
     tower.ClampNumber = clamp;
     EXPECT_TRUE(manager().buildings.empty());
+}
+
+// A finger whose ray finds no ground moves nothing and changes no verdict: a release keeps the card's last
+// verdict, blocked when it never found the ground.
+TEST_F(BuildScreens, AReleaseWhoseRayMissedTheGroundKeepsTheLastVerdict) {
+    SetStocks(1000, 1000, 100);
+    LayerMask& ground = manager().GroundLayerMask;
+    const LayerMask real = ground;
+    const Vector3 spot = Spot(PlayerAt());
+
+    // No ground under the finger all the way: refused as a blocked spot, nothing paid.
+    ground = LayerMask::None();
+    DropCard(1, "GunTower", spot);
+    EXPECT_EQ(LastTip(), "这里不能放置建筑!");
+    EXPECT_FALSE(hub().ConfirmShown());
+    EXPECT_FLOAT_EQ(stocks().PlayeGold, 1000);
+
+    // Over free ground first, then the ground is lost while the finger moves onto the player: the preview
+    // stays where it was with its tint, and the release goes to the confirm panel.
+    ground = real;
+    DropCard(1, "GunTower", spot, true);
+    Building* preview = Card(1, "GunTower").ShowMoveBuilding.Get();
+    ASSERT_NE(preview, nullptr);
+    ASSERT_TRUE(Card(1, "GunTower").canBuilding());
+    const Vector3 held = preview->transform().position();
+    const Color tint = manager().ShowBuildingMaterial->GetColor("_fColor");
+    ground = LayerMask::None();
+    const Vector2 from = OnScreen(spot), to = OnScreen(PlayerAt());
+    for (int i = 1; i <= 8; ++i)
+        Frame([&] { Input::TouchMove(0, from + (to - from) * (static_cast<float>(i) / 8)); });
+    EXPECT_LT(Vector3::Distance(preview->transform().position(), held), 1e-4f);
+    EXPECT_EQ(manager().ShowBuildingMaterial->GetColor("_fColor"), tint);
+    Frame([&] { Input::TouchUp(0, to); });
+    ground = real;
+    EXPECT_TRUE(hub().ConfirmShown());
+    EXPECT_EQ(hub().CurShowBuilding(), preview);
 }
 
 TEST_F(BuildScreens, ASecondFingerDuringADragStartsNoSecondPreview) {
