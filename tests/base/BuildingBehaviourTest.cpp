@@ -7,6 +7,7 @@
 #include "game/Building/ContinueUpLevelBuilding.h"
 #include "game/Building/DoorAutoOpen.h"
 #include "game/Building/GroceryStoreBuilding.h"
+#include "game/Building/LaserTowerBuilding.h"
 #include "game/Building/MedicalBuildings.h"
 #include "game/Building/ResourceBuilding.h"
 #include "game/Building/TowerBuilding.h"
@@ -21,6 +22,7 @@
 #include "tests/base/BaseFixture.h"
 
 #include "engine/anim/Animator.h"
+#include "engine/render/LineRenderer.h"
 #include "engine/bt/BehaviorTree.h"
 #include "game/VFX/AutoCleanVFX.h"
 
@@ -59,6 +61,126 @@ protected:
         return dynamic_cast<T&>(*b);
     }
 };
+
+// A kind of our own with three levels, so that a test can set costs and production level by level.
+BuildingLevelDB ThreeLevels(float share, std::initializer_list<int> gold, std::initializer_list<int> power = {0, 0, 0}) {
+    BuildingLevelDB db;
+    db.RebackReturnPercentage = share;
+    auto g = gold.begin();
+    auto p = power.begin();
+    for (; g != gold.end(); ++g, ++p) {
+        BuildingLevel l;
+        l.Health = 100;
+        l.Gold = *g;
+        l.ProducePower = p != power.end() ? *p : 0;
+        db.buildingLevels.push_back(l);
+    }
+    return db;
+}
+
+TEST_F(Base, TheTakeBackValueIsTheShareOfEveryLevelsCostCutToAWholeNumber) {
+    Building& b = Built<Building>("House", far_);
+    struct {
+        float share;
+        int level;
+        int gold;
+    } cases[] = {{0.5f, 2, 300}, {0.33f, 2, 198}, {0.33f, 0, 33}, {0.5f, 1, 150}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.share << " at level " << c.level);
+        const BuildingLevelDB db = ThreeLevels(c.share, {100, 200, 300});
+        b.CurBuildingData = &db;
+        b.CurLevel = c.level;
+        b.CalculateBuildingValue();
+        EXPECT_EQ(b.GoldValue, c.gold);
+    }
+    b.CurBuildingData = &kind("House");
+    b.CurLevel = 0;
+}
+
+// Power production changes on an upgrade only when the level left behind produced some: a building whose
+// first level produces nothing never starts producing.
+TEST_F(Base, AnUpgradeMovesPowerProductionOnlyWhenThePreviousLevelProducedAny) {
+    struct {
+        const char* what;
+        std::initializer_list<int> produce;
+        float change;
+    } cases[] = {{"nothing at level 0", {0, 7, 9}, 0}, {"3 at level 0", {3, 7, 9}, 4}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Building& b = Built<Building>("House", far_ + Vector3{0, 0, 6.0f * static_cast<float>(&c - cases)});
+        const BuildingLevelDB db = ThreeLevels(0.5f, {0, 0, 0}, c.produce);
+        b.CurBuildingData = &db;
+        b.CurLevel = 0;
+        const float power = stocks().PlayePower;
+        ASSERT_TRUE(b.UpLevelBuilding());
+        EXPECT_EQ(stocks().PlayePower - power, c.change);
+        b.CurBuildingData = &kind("House");
+        b.CurLevel = 0;
+    }
+}
+
+// Wall pieces keep their size on every upgrade so that a line stays joined; every other building is drawn
+// 1% larger per level.
+TEST_F(Base, UpgradesGrowEveryBuildingButAWallPiece) {
+    struct {
+        const char* kind;
+        bool grows;
+    } cases[] = {{"Wall", false}, {"Barricade", false}, {"House", true}, {"CannonTower", true}};
+    float z = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.kind);
+        Building& b = Built<Building>(c.kind, far_ + Vector3{0, 0, z});
+        z += 6;
+        const Vector3 scale = b.transform().localScale();
+        int ups = 0;
+        while (!b.AtLastLevel() && ups < 3) {
+            ASSERT_TRUE(b.UpLevelBuilding());
+            ++ups;
+        }
+        ASSERT_GE(ups, 2);
+        const float k = c.grows ? std::pow(1.01f, static_cast<float>(ups)) : 1.0f;
+        EXPECT_NEAR(b.transform().localScale().x, scale.x * k, 1e-5f);
+        EXPECT_NEAR(b.transform().localScale().y, scale.y * k, 1e-5f);
+        EXPECT_NEAR(b.transform().localScale().z, scale.z * k, 1e-5f);
+    }
+}
+
+// A repair spends a share of the take-back wood each second; with nothing to take back it still costs 1.5.
+TEST_F(Base, ARepairSpendsItsShareOfTheWoodValueEachSecondOrOneAndAHalf) {
+    struct {
+        int woodValue;
+        float perSecond;
+    } cases[] = {{0, 1.5f}, {40, 2.0f}, {100, 5.0f}};
+    float z = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.woodValue);
+        Building& b = Built<Building>("House", far_ + Vector3{0, 0, z});
+        z += 6;
+        b.DmageBuilding(b.CurrentLevel().Health * 0.9f);
+        b.WoodValue = c.woodValue;
+        SetStocks(100000, 1000, 500);
+        b.RepairBuilding();
+        RunFor(2);
+        ASSERT_TRUE(b.Repairing);
+        EXPECT_NEAR(1000 - stocks().PlayeWood, 2 * c.perSecond, 0.05f * c.perSecond);
+        RunFor(20);
+        EXPECT_FALSE(b.Repairing);
+    }
+}
+
+TEST_F(Base, WithoutItsSwitchADamagedBuildingShowsNoRepairButton) {
+    for (bool open : {false, true}) {
+        SCOPED_TRACE(open);
+        Building& b = Built<Building>("House", far_ + Vector3{0, 0, open ? 6.0f : 0.0f});
+        GameObject* button = b.RepairUI.Get();
+        ASSERT_NE(button, nullptr);
+        b.OpenRepairUI = open;
+        b.DmageBuilding(b.CurrentLevel().Health * 0.5f);
+        Step(static_cast<int>(b.FlameUpdate) + 1);
+        EXPECT_EQ(button->activeSelf(), open);
+        b.OpenRepairUI = true;
+    }
+}
 
 TEST_F(Base, HealthBandsIncludeBothEndsOfTheMiddleBand) {
     Building& b = Built<Building>("House", far_);
@@ -137,6 +259,75 @@ TEST_F(Base, ATowerFiresAtOnceThenEveryCoolDownAndDropsADeadTarget) {
     Step(61);
     EXPECT_FALSE(tower.Target);
     EXPECT_EQ(tower.CurTowerState, TowerState::Idle);
+}
+
+// A target that walks out of range is dropped at the next check; that check does not search again (the
+// search comes before the drop), so a new target is taken one check later.
+TEST_F(Base, ATargetLeavingTheRangeIsDroppedAtTheNextCheckAndANewOneTakenAtTheCheckAfter) {
+    TowerBuilding& tower = Built<TowerBuilding>("GunTower", far_);
+    const float range = tower.CurTowerLevel()->AttackRange;
+    const int period = static_cast<int>(tower.FlameUpdate);
+    Quarn::Ai::QAIBase& first = Raptor(far_ + Vector3{4, 0, 0});
+    first.MaxHealth = first.CurHealth = 1e6f;
+    Step(period + 1);
+    ASSERT_EQ(tower.Target.Get(), &first.gameObject());
+
+    const int left = Time::FrameCount();
+    first.transform().SetPosition(far_ + Vector3{range + 2, 0, 0});
+    Quarn::Ai::QAIBase& second = Raptor(far_ + Vector3{0, 0, -5});
+    second.MaxHealth = second.CurHealth = 1e6f;
+    int dropped = -1, taken = -1;
+    for (int i = 0; i < 3 * period && taken < 0; ++i) {
+        Step(1);
+        if (dropped < 0 && tower.Target.Get() != &first.gameObject()) {
+            dropped = Time::FrameCount();
+            EXPECT_EQ(tower.Target.Get(), nullptr) << "no search on the frame of the drop";
+        } else if (dropped >= 0 && tower.Target) {
+            taken = Time::FrameCount();
+        }
+    }
+    ASSERT_GE(dropped, 0);
+    EXPECT_LE(dropped - left, period);
+    ASSERT_GE(taken, 0);
+    EXPECT_EQ(tower.Target.Get(), &second.gameObject());
+    EXPECT_EQ(taken - dropped, period);
+}
+
+// A laser tower hits at once for its attack cut to a whole number, draws both beams from its muzzle to the
+// target, and shows its firing effect exactly while it has a target.
+TEST_F(Base, ALaserTowerHitsAtOnceAlongTwoBeamsAndGlowsOnlyWhileItAttacks) {
+    auto& laser = Built<LaserTowerBuilding>("LaserTower", far_);
+    const TowerBuildingLevel& T = *laser.CurTowerLevel();
+    const int period = static_cast<int>(laser.FlameUpdate);
+    GameObject* glow = laser.LaserFireVfx.Get();
+    ASSERT_NE(glow, nullptr);
+    ASSERT_NE(laser.Line1.Get(), nullptr);
+    ASSERT_NE(laser.Line2.Get(), nullptr);
+    Step(period + 1);
+    EXPECT_FALSE(glow->activeSelf()) << "no target, no beam";
+
+    Quarn::Ai::QAIBase& raptor = Raptor(far_ + Vector3{5, 0, 2});
+    raptor.MaxHealth = raptor.CurHealth = 1e6f;
+    const float full = raptor.CurHealth;
+    const float before = laser.lastAttackTime();
+    for (int i = 0; i <= period && laser.lastAttackTime() == before; ++i) Step(1);
+    ASSERT_EQ(laser.Target.Get(), &raptor.gameObject());
+    ASSERT_NE(laser.lastAttackTime(), before) << "the first shot comes as soon as the target is found";
+    EXPECT_FLOAT_EQ(full - raptor.CurHealth, std::trunc(T.Attack));
+    EXPECT_TRUE(glow->activeSelf());
+    EXPECT_EQ(laser.CurTowerState, TowerState::Attack);
+    const Vector3 muzzle = laser.ProjectionPoint->transform().position();
+    const Vector3 aim = raptor.transform().position() + laser.LookAtOffest;
+    for (const LineRenderer* beam : {laser.Line1.Get(), laser.Line2.Get()}) {
+        EXPECT_LT(Vector3::Distance(beam->GetPosition(1), muzzle), 1e-3f);
+        EXPECT_LT(Vector3::Distance(beam->GetPosition(0), aim), 1e-3f);
+    }
+
+    raptor.Dead();
+    Step(period + 1);
+    EXPECT_EQ(laser.Target.Get(), nullptr);
+    EXPECT_FALSE(glow->activeSelf());
+    EXPECT_EQ(laser.CurTowerState, TowerState::Idle);
 }
 
 TEST_F(Base, AnIdleTowerSweepsItsTurretAndTurnsItToATarget) {
