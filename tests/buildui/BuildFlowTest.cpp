@@ -3,6 +3,7 @@
 #include "tests/buildui/BuildScreensFixture.h"
 
 #include "engine/anim/Animator.h"
+#include "engine/audio/AudioManager.h"
 #include "engine/core/Time.h"
 #include "game/Building/BuildingWall.h"
 #include "game/Ui/TutorialChat.h"
@@ -214,6 +215,36 @@ TEST_F(BuildScreens, CancelHidesThePreviewAndPaysNothing) {
     EXPECT_FALSE(Card(2, "Wall").ShowMoveBuilding->gameObject().activeSelf());
     EXPECT_FLOAT_EQ(stocks().PlayeGold, 1000);
     EXPECT_TRUE(manager().buildings.empty());
+}
+
+// Confirm asks the building manager to build; when it cannot (here the kind's pool is gone), the build
+// fails with its tip, nothing is built or paid and the placement is dropped. A confirmed build sounds both
+// its completion and the panel's closing.
+TEST_F(BuildScreens, AConfirmTheManagerCannotBuildFailsWithItsTipAndDropsThePlacement) {
+    AudioManager& audio = scene().Service<AudioManager>();
+    SetStocks(1000, 1000, 100);
+    DropCard(1, "GunTower", Spot(PlayerAt()));
+    ASSERT_TRUE(hub().ConfirmShown());
+    Building* preview = hub().CurShowBuilding();
+    auto& tower = kind("GunTower");
+    const std::string pool = tower.PoolName;
+    tower.PoolName = "NoSuchPool";
+    Tap("ConfirmBuilding/Confirm");
+    tower.PoolName = pool;
+    EXPECT_EQ(LastTip(), "建造失败！");
+    EXPECT_TRUE(manager().buildings.empty());
+    EXPECT_FLOAT_EQ(stocks().PlayeGold, 1000);
+    EXPECT_FALSE(hub().ConfirmShown());
+    EXPECT_FALSE(preview->gameObject().activeSelf());
+    EXPECT_FALSE(audio.IsPlaying(hub().BuildingCompleteSound));
+    EXPECT_TRUE(audio.IsPlaying(hub().CancleSound));
+
+    DropCard(1, "GunTower", Spot(PlayerAt(), -5, 2));
+    ASSERT_TRUE(hub().ConfirmShown());
+    Tap("ConfirmBuilding/Confirm");
+    EXPECT_EQ(manager().buildings.size(), 1u);
+    EXPECT_TRUE(audio.IsPlaying(hub().BuildingCompleteSound));
+    EXPECT_TRUE(audio.IsPlaying(hub().CancleSound));
 }
 
 TEST_F(BuildScreens, ReleaseRefusesInOrderLimitSpotResourcesEachWithItsTip) {
