@@ -62,6 +62,26 @@ TEST(ScriptedInput, FeedsEachFramesEventsInScreenPixels) {
     engine::Input::Reset();
 }
 
+TEST(ScriptedInput, EventsAddedLaterPlayInFrameOrderAmongTheOthers) {
+    engine::Input::Reset();
+    ScriptedInput s = ScriptedInput::Parse("2 down 1 0.25 0.5\n6 up 1 0.75 0.5\n", "s");
+    s.Add(ScriptedInput::Parse("4 move 1 0.75 0.5\n", "more"));
+    EXPECT_EQ(s.size(), 3u);
+    EXPECT_EQ(s.lastFrame(), 6);
+    const engine::Vector2 screen(800, 400);
+    for (int64_t frame = 0; frame <= 6; ++frame) {
+        engine::Input::BeginFrame();
+        s.Feed(frame, screen);
+        if (frame == 4) {
+            ASSERT_EQ(engine::Input::touchCount(), 1);
+            EXPECT_EQ(engine::Input::GetTouch(0).position, engine::Vector2(600, 200)) << "the added move plays";
+        }
+    }
+    ASSERT_EQ(engine::Input::touchCount(), 1);
+    EXPECT_EQ(engine::Input::GetTouch(0).phase, engine::TouchPhase::Ended);
+    engine::Input::Reset();
+}
+
 TEST(Utf8, DecodesChineseAndReplacesBrokenBytes) {
     EXPECT_EQ(holdout::window::DecodeUtf8("坚守a"), std::u32string(U"坚守a"));
     EXPECT_EQ(holdout::window::DecodeUtf8("\xe5\x9d"), std::u32string(U"\uFFFD\uFFFD")) << "cut short";
