@@ -65,6 +65,7 @@ struct CreatureSpec {
     engine::Color NameColor = engine::Color::White(), BloodBarEnmityColor = engine::Color::Hex(0xe0483a),
                   BloodBarCompanionColor = engine::Color::Hex(0x4fc35a);
     std::vector<AttackType> attacks;
+    float VehicleDamageScale = 1;
     std::vector<Loots::AiRandomLoot> loot;
     float bodyRadius = 0.4f, bodyHeight = 1.6f, bodyCenterY = 0.8f;
     float navRadius = 0.4f;
@@ -379,6 +380,7 @@ engine::GameObject& BuildCreature(engine::Scene& scene, const CreatureSpec& s) {
     ai.ArriveDistance = s.ArriveDistance;
     ai.OpenCombatSystem = s.OpenCombatSystem;
     ai.attackTypes = s.attacks;
+    ai.VehicleDamageScale = s.VehicleDamageScale;
     ai.HitEffectPool = s.HitEffectPool;
     ai.HitEffectScale = s.HitEffectScale;
     ai.HitPoint = &hitPoint.transform();
@@ -428,6 +430,7 @@ void AddCreature(engine::Scene& scene, const engine::JsonNode& description, Crea
     if (read->faction == Factions::Factions::Enemy) {
         read->MaxHealth *= strength.health;
         for (AttackType& a : read->attacks) a.DamageRange = a.DamageRange * strength.damage;
+        read->VehicleDamageScale = strength.vehicleDamage;
     }
     // A level with sound banks has every clip a creature steps with.
     const engine::SoundBank& bank = scene.Service<engine::AudioManager>().bank();

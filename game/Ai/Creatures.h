@@ -25,6 +25,8 @@ void RegisterAiContent();
 struct CreatureStrength {
     float health = 1;
     float damage = 1;
+    // On top of `damage`, for the strikes that land on a vehicle's armour.
+    float vehicleDamage = 1;
 };
 void LoadCreatures(engine::Scene& scene, const engine::JsonNode& creatures, CreatureStrength strength = {});
 

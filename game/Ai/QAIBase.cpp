@@ -287,7 +287,7 @@ void QAIBase::AttackAnimationEvent() {
         other->BeAttack(&gameObject(), damage);
     } else if (auto* armour = target->GetComponent<Destructible>()) {
         if (armour->isDead) return;
-        armour->BeAttack(damage);
+        armour->BeAttack(damage * VehicleDamageScale);
     } else {
         RandomAttackIndex = -1;
         return;

@@ -60,6 +60,8 @@ public:
     float ArriveDistance = 1.5f;
     bool OpenCombatSystem = true;
     std::vector<AttackType> attackTypes;
+    // How much harder a strike lands on plain armour (the vehicle the player drives) than its roll.
+    float VehicleDamageScale = 1;
     std::string HitEffectPool;
     float HitEffectScale = 1;
     engine::Ref<engine::Transform> HitPoint;

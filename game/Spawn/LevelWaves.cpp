@@ -257,13 +257,15 @@ WaveScale LoadDifficulty(const engine::JsonNode& waves, const std::string& diffi
     // Every difficulty is checked, not only the one played, so that choosing another never meets a bad value.
     auto read = [](const engine::JsonNode& entry) -> WaveScale {
         return {entry.FloatOr("numberScale", 1, 0.1f, 20), entry.FloatOr("timeScale", 1, 0.1f, 10),
-                {entry.FloatOr("healthScale", 1, 0.1f, 20), entry.FloatOr("damageScale", 1, 0.1f, 20)}};
+                {entry.FloatOr("healthScale", 1, 0.1f, 20), entry.FloatOr("damageScale", 1, 0.1f, 20),
+                 entry.FloatOr("vehicleDamageScale", 1, 0.1f, 20)}};
     };
     for (const auto& [name, entry] : table.Members()) {
         if (name != "normal" && name != "harsh") entry.Fail("difficulties are \"normal\" and \"harsh\"");
         for (const auto& [key, value] : entry.Members())
-            if (key != "numberScale" && key != "timeScale" && key != "healthScale" && key != "damageScale")
-                value.Fail("expected numberScale, timeScale, healthScale or damageScale");
+            if (key != "numberScale" && key != "timeScale" && key != "healthScale" && key != "damageScale" &&
+                key != "vehicleDamageScale")
+                value.Fail("expected numberScale, timeScale, healthScale, damageScale or vehicleDamageScale");
         read(entry);
     }
     if (!table.Has(difficulty)) {

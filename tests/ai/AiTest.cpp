@@ -429,6 +429,44 @@ TEST_F(Creatures, EveryCreatureOfTheContentBuilds) {
     EXPECT_EQ(merc->gameObject().layer(), Layers::NameToLayer("Companion"));
 }
 
+// A harder game's strength: the enemies strike harder, and harder still on the armour of the vehicle the
+// player drives; companions keep their own strikes.
+TEST_F(Creatures, AHarderGameStrikesAVehiclesArmourHarderStill) {
+    LoadCreatures(scene(), JsonNode(nlohmann::json::array({"creatures/raptor.json", "creatures/mercenary.json"}), "test"),
+                  {1, 2, 3});
+    auto& player = MakePlayer({1, 0, 0});
+    GameObject& vehicle = Create("Vehicle");
+    vehicle.transform().SetPosition({-1, 0, 0});
+    vehicle.AddComponent<CharacterController>();
+    auto& armour = vehicle.AddComponent<Quarn::Ai::Destructible>();
+    armour.CurHealth = armour.MaxHealth = 1000;
+    auto* raptor = Instantiate(scene(), *scene().Templates().Find("Raptor"), {0, 0, 0}, Quaternion::Identity())
+                       .GetComponent<QAIBase>();
+    auto* merc = Instantiate(scene(), *scene().Templates().Find("Mercenary"), {0, 0, 5}, Quaternion::Identity())
+                     .GetComponent<QAIBase>();
+    Step();
+    EXPECT_EQ(merc->VehicleDamageScale, 1);
+    EXPECT_EQ(merc->attackTypes[0].DamageRange, (Vector2{15, 22})) << "a companion is not scaled";
+    // The raptor's own strikes roll 6-9 or 10-14: twice that on the player, six times on the armour.
+    for (int i = 0; i < 8; ++i) {
+        player.CurHealth = 100;
+        armour.CurHealth = 1000;
+        raptor->CurTarget = &player.gameObject();
+        raptor->Attack(nullptr);
+        raptor->AttackAnimationEvent();
+        const float onPlayer = 100 - player.CurHealth;
+        raptor->CurTarget = &vehicle;
+        raptor->Attack(nullptr);
+        raptor->AttackAnimationEvent();
+        const float onArmour = 1000 - armour.CurHealth;
+        EXPECT_GE(onPlayer, 12);
+        EXPECT_LE(onPlayer, 29);
+        EXPECT_GE(onArmour, 36);
+        EXPECT_LE(onArmour, 87);
+        RunFor(1.5f); // past the attack's cool-down
+    }
+}
+
 TEST_F(Creatures, LevelTemplatesCanBeCreatures) {
     const nlohmann::json templates = {
         {"Rex", {{"kind", "creature"}, {"file", "creatures/tyrannosaurus.json"}}}};

@@ -406,6 +406,7 @@ TEST_F(WaveWiringTest, ADifficultyTheWavesDoNotListIsALoadError) {
         {"", "\"difficulty\" table for \"harsh\""},
         {R"(, "difficulty": {"normal": {}})", "no difficulty is named \"harsh\""},
         {R"(, "difficulty": {"harsh": {"numberScale": 0}})", "$.difficulty.harsh.numberScale"},
+        {R"(, "difficulty": {"harsh": {"vehicleDamageScale": 30}})", "$.difficulty.harsh.vehicleDamageScale"},
         {R"(, "difficulty": {"harsh": {"speed": 2}})", "$.difficulty.harsh.speed"},
         {R"(, "difficulty": {"brutal": {}})", "$.difficulty.brutal"},
     };
