@@ -14,14 +14,17 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "game/Ai/QAIBase.h"
+#include "game/CanInteractive/Door.h"
 #include "game/Controller/EquipController.h"
 #include "game/Controller/QCharacterController.h"
 #include "game/Controller/TDCharacterShooter.h"
+#include "game/Controller/TopDownController.h"
 #include "game/Controller/TopDownShooter.h"
 #include "game/Item/Gun.h"
 #include "game/Item/GunDB.h"
 #include "game/Loots/TDWeaponLoot.h"
 #include "game/Manager/GameManager.h"
+#include "game/Spawn/WaveDirector.h"
 #include "game/TopDownInput/AimMobile.h"
 #include "game/TopDownInput/MoveMobile.h"
 #include "game/Ui/ADRewardButton.h"
@@ -30,6 +33,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace Quarn::Bot {
 namespace {
@@ -82,6 +86,11 @@ constexpr int kRewardGapFrames = 600;
 constexpr float kVehicleRadius = 45;
 // With no creature nearer than this (metres), the bot builds.
 constexpr float kCalmRadius = 20;
+// A vehicle driven to a crate is left this near it (metres): beside it, off the crate and the walls.
+constexpr float kParkRadius = 5;
+// Game seconds before the next wave within which a vehicle is no longer left for a crate, and a walker
+// lets the crates be.
+constexpr double kLeaveBeforeWave = 25, kBackBeforeWave = 10;
 
 Vector3 Flat(Vector3 v) {
     return {v.x, 0, v.z};
@@ -134,8 +143,14 @@ bool AutoPlayer::Bind(engine::Scene& scene) {
         changePanel_ = scene.FindObjectOfType<Ui::TDChangeWeaponUI>(true);
         engine::GameObject* accept = changePanel_ ? FindNamed(changePanel_->transform(), "Accept") : nullptr;
         acceptButton_ = accept ? accept->GetComponent<engine::RectTransform>() : nullptr;
-        engine::GameObject* enter = FindNamed(scene, "EnterButton");
-        enterButton_ = enter ? enter->GetComponent<engine::RectTransform>() : nullptr;
+        auto rect = [&](std::string_view name) -> engine::RectTransform* {
+            engine::GameObject* button = FindNamed(scene, name);
+            return button ? button->GetComponent<engine::RectTransform>() : nullptr;
+        };
+        enterButton_ = rect("EnterButton");
+        exitButton_ = rect("ExitButton");
+        doorButton_ = rect("DoorButton");
+        houses_.Bind(scene);
         auto reward = [&](std::string_view name) -> Ui::ADRewardButton* {
             engine::GameObject* button = FindNamed(scene, name);
             return button ? button->GetComponent<Ui::ADRewardButton>() : nullptr;
@@ -146,6 +161,7 @@ bool AutoPlayer::Bind(engine::Scene& scene) {
         car_ = reward("VehicleButton");
         weapons_ = reward("WeaponButton");
         character_ = scene.FindObjectOfType<Controller::QCharacterController>(true);
+        waves_ = scene.FindObjectOfType<Spawn::WaveDirector>(true);
         player_ = nullptr;
         bounded_ = false;
         owners_.clear();
@@ -218,6 +234,7 @@ void AutoPlayer::Feed(engine::Scene* scene) {
     const bool calm = loot_.empty() && std::none_of(creatures_.begin(), creatures_.end(), [](const Creature& k) {
                           return k.distance < kCalmRadius;
                       });
+    quiet_ = calm;
     calm_ = calm && !driving_;
     // Towers go up around the spot held, so the builder starts only there.
     const bool home = Flat(centre_ - at).Magnitude() <= kCentreRadius;
@@ -245,7 +262,7 @@ void AutoPlayer::Feed(engine::Scene* scene) {
         Lift(kMoveFinger, move_);
         return;
     }
-    if (CallAirdrops()) return;
+    if (OpenDoor() || LeaveVehicle() || CallAirdrops()) return;
     // A runner lets go of the aim at once.
     if (move.run) framesWithoutTarget_ = kHoldWithoutTargetFrames;
     const float heading = CameraHeading(engine::Camera::Main());
@@ -356,7 +373,21 @@ AutoPlayer::Move AutoPlayer::DecideMove(Vector3 at) {
     Move m;
     lootGoal_ = nullptr;
     crateGoal_ = nullptr;
+    knock_ = nullptr;
+    park_ = false;
     if (nearest < kKiteRadius) {
+        // Walls all round but the doorway: running only meets them, while the creatures come in one way.
+        if (houses_.Inside(at)) return m;
+        // A vehicle close by, and not beyond the creatures, is the better way out.
+        if (!driving_)
+            if (const Vehicle::DrivableVehicle* vehicle = ParkedVehicle(at)) {
+                const Vector3 toVehicle = Flat(vehicle->transform().position() - at).Normalized();
+                if (away.SqrMagnitude() > 1e-6f && Vector3::Dot(toVehicle, away.Normalized()) > -0.2f) {
+                    m.direction = Toward(at, vehicle->transform().position());
+                    m.run = !tired_;
+                    return m;
+                }
+            }
         // Surrounded evenly, the way back toward the centre is as good as any.
         const Vector3 way = away.SqrMagnitude() > 1e-6f ? away.Normalized() : Flat(centre_ - at).Normalized();
         m.direction = KeepOnMap(at, way);
@@ -368,9 +399,17 @@ AutoPlayer::Move AutoPlayer::DecideMove(Vector3 at) {
         }
         return m;
     }
-    if (!driving_) {
+    // Between waves, the crates not yet searched come before the vehicle, and so does the loot in view
+    // while nothing is about. A vehicle is left for a crate only with time for the search before the
+    // next wave, and a walker goes back to it as that wave comes.
+    const Spawn::WaveDirector* waves = waves_.Get();
+    const double nextWave = waves ? waves->SecondsToNextWave() : std::numeric_limits<double>::infinity();
+    engine::GameObject* crate = quiet_ && scene_ && nextWave > (driving_ ? kLeaveBeforeWave : kBackBeforeWave)
+                                    ? crates_.Goal(*scene_, at, centre_)
+                                    : nullptr;
+    if (!driving_ && !crate && !(creatures_.empty() && NearestLoot(at, {}))) {
         if (const Vehicle::DrivableVehicle* vehicle = ParkedVehicle(at)) {
-            m.direction = KeepOnMap(at, Flat(vehicle->transform().position() - at).Normalized());
+            m.direction = Toward(at, vehicle->transform().position());
             return m;
         }
     }
@@ -381,7 +420,7 @@ AutoPlayer::Move AutoPlayer::DecideMove(Vector3 at) {
         lootGoal_ = loot;
         if (d > kReached) {
             standingOnLoot_ = 0;
-            m.direction = KeepOnMap(at, way / d);
+            m.direction = Toward(at, loot->transform().position());
             return m;
         }
         // Gold and wood are taken on arrival; a gun that is not offered before long never will be.
@@ -391,16 +430,25 @@ AutoPlayer::Move AutoPlayer::DecideMove(Vector3 at) {
         }
         return m;
     }
-    // Between waves, the crates not yet searched.
-    if (calm_ && scene_)
-        if (engine::GameObject* crate = crates_.Goal(*scene_, at, centre_)) {
-            crateGoal_ = crate;
-            m.direction = KeepOnMap(at, Flat(crate->transform().position() - at).Normalized());
+    if (crate) {
+        crateGoal_ = crate;
+        // A vehicle is left near the crate, or in front of the door of the house it stands in.
+        if (driving_ && Flat(houses_.Way(at, crate->transform().position()) - at).Magnitude() < kParkRadius) {
+            park_ = true;
             return m;
         }
-    const Vector3 toCentre = Flat(centre_ - at);
-    if (toCentre.Magnitude() > kCentreRadius) m.direction = KeepOnMap(at, toCentre.Normalized());
+        m.direction = Toward(at, crate->transform().position());
+        return m;
+    }
+    if (Flat(centre_ - at).Magnitude() > kCentreRadius) m.direction = Toward(at, centre_);
     return m;
+}
+
+Vector3 AutoPlayer::Toward(Vector3 at, Vector3 goal) {
+    CanInteractive::Door* knock = nullptr;
+    const Vector3 way = Flat(houses_.Way(at, goal, &knock) - at);
+    knock_ = knock;
+    return way.SqrMagnitude() > 1e-8f ? KeepOnMap(at, way.Normalized()) : Vector3{};
 }
 
 // Near an edge of the ground the way out is bent back in, harder the nearer the edge.
@@ -486,15 +534,35 @@ bool AutoPlayer::TapButtons() {
 // The reward buttons, and the vehicle panel's enter button once the player stands at a vehicle's door.
 bool AutoPlayer::CallAirdrops() {
     if (tapCooldown_ > 0) return false;
-    if (!driving_ && Shown(enterButton_.Get())) return Tap(*enterButton_);
+    // A vehicle is not got into while crates are left to search and all is calm.
+    const bool crateLeft = calm_ && scene_ && crates_.Goal(*scene_, player_->transform().position(), centre_);
+    if (!driving_ && !crateLeft && Shown(enterButton_.Get())) return Tap(*enterButton_);
     if (TapReward(mercenary_.Get()) || TapReward(weapons_.Get())) return true;
     if (driving_) return false;
-    // A vehicle is not left to search a crate: the crates in plain sight come first while all is calm.
-    if (calm_ && scene_ && crates_.Goal(*scene_, player_->transform().position(), centre_)) return false;
+    // The crates come first while all is calm.
+    // A vehicle called to a house would come down on its roof.
+    if (crateLeft || houses_.Inside(player_->transform().position())) return false;
     if (TapReward(mech_.Get())) return true;
     const Ui::ADRewardButton* mech = mech_.Get();
     return (!mech || mech->CanRewardAmount <= 0) && !ParkedVehicle(player_->transform().position()) &&
            TapReward(car_.Get());
+}
+
+// A shut door on the way opens with the door button once the player stands at it.
+bool AutoPlayer::OpenDoor() {
+    const CanInteractive::Door* door = knock_.Get();
+    if (tapCooldown_ > 0 || driving_ || !door || door->Open || !Shown(doorButton_.Get())) return false;
+    const auto* walker = player_->GetComponent<Controller::TopDownController>();
+    if (!walker || walker->CurrentInteractiveObj.Get() != door) return false;
+    Lift(kMoveFinger, move_);
+    return Tap(*doorButton_);
+}
+
+// At the crate it drove to, the driver gets out.
+bool AutoPlayer::LeaveVehicle() {
+    if (tapCooldown_ > 0 || !driving_ || !park_ || !Shown(exitButton_.Get())) return false;
+    Lift(kMoveFinger, move_);
+    return Tap(*exitButton_);
 }
 
 bool AutoPlayer::TapReward(const Ui::ADRewardButton* button) {

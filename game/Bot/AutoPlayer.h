@@ -21,12 +21,18 @@
 // - airdrops: the reward buttons are tapped as soon as they are ready (mercenaries, the mech, the weapon
 //   crate, the car once no other vehicle is about), one advert at a time; the revival only once dead.
 // - vehicles: a parked vehicle with nothing close is walked to and entered with the panel's button;
-//   while driving, the same kiting steers the vehicle and its own turret fires.
+//   while driving, the same kiting steers the vehicle and its own turret fires. When all is calm and a
+//   crate is left to search, the vehicle is driven near it and left with the exit button; the walk back
+//   to it and the enter button follow once the crates are done or a creature comes.
+// - houses: a crate inside a house is reached through its door (see Houses), opened with the door button
+//   when it is shut; inside a house with creatures near, the player holds its ground and fires at the
+//   doorway rather than run into the walls.
 #include "engine/core/Object.h"
 #include "engine/core/ObjectsOfType.h"
 #include "engine/math/Vector.h"
 #include "game/Bot/BotBuilder.h"
 #include "game/Bot/CrateSearcher.h"
+#include "game/Bot/Houses.h"
 
 #include <unordered_map>
 #include <vector>
@@ -62,6 +68,9 @@ class TDChangeWeaponUI;
 } // namespace Quarn::Ui
 namespace Quarn::Vehicle {
 class DrivableVehicle;
+}
+namespace Quarn::Spawn {
+class WaveDirector;
 }
 
 namespace Quarn::Bot {
@@ -106,6 +115,8 @@ private:
     bool Wanted(const Loots::TDLoot& loot) const;
     engine::GameObject* NearestLoot(engine::Vector3 at, engine::Vector3 within) const;
     Move DecideMove(engine::Vector3 at);
+    // The way toward `goal` from `at`: through a house's door where walls stand between, kept on the map.
+    engine::Vector3 Toward(engine::Vector3 at, engine::Vector3 goal);
     engine::Vector3 KeepOnMap(engine::Vector3 at, engine::Vector3 direction) const;
     void WatchProgress(engine::Vector3 at, Move& move);
     const Creature* PickTarget(float range);
@@ -113,6 +124,8 @@ private:
     bool TapButtons();
     bool CallAirdrops();
     bool TapReward(const Ui::ADRewardButton* button);
+    bool OpenDoor();
+    bool LeaveVehicle();
     Vehicle::DrivableVehicle* ParkedVehicle(engine::Vector3 at) const;
     bool Tap(const engine::RectTransform& button);
     void DriveMoveStick(const Move& move, float heading);
@@ -136,8 +149,9 @@ private:
     engine::Ref<engine::RectTransform> acceptButton_;
     // The character, which stays the one whose life counts while it drives a vehicle.
     engine::Ref<Controller::QCharacterController> character_;
+    engine::Ref<Spawn::WaveDirector> waves_;
     bool driving_ = false;
-    engine::Ref<engine::RectTransform> enterButton_;
+    engine::Ref<engine::RectTransform> enterButton_, exitButton_, doorButton_;
     engine::Ref<Ui::ADRewardButton> revive_, mercenary_, mech_, car_, weapons_;
     // Frames until the next reward may be asked for: one advert plays at a time.
     int rewardIn_ = 0;
@@ -173,8 +187,13 @@ private:
     BotBuilder builder_;
     CrateSearcher crates_;
     engine::Ref<engine::GameObject> crateGoal_;
-    // Nothing threatens the player (no creature near, no loot in view, not driving).
-    bool calm_ = false;
+    Houses houses_;
+    // The shut door the way goes through, set by the last Toward.
+    engine::Ref<CanInteractive::Door> knock_;
+    // Nothing threatens the player (no creature near, no loot in view); calm_ also says it is on foot.
+    bool quiet_ = false, calm_ = false;
+    // Driving, the vehicle has come to the crate it is to be left at.
+    bool park_ = false;
 };
 
 } // namespace Quarn::Bot

@@ -6,7 +6,6 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "game/Bot/Screen.h"
-#include "game/CanInteractive/Door.h"
 #include "game/CanInteractive/LootBox.h"
 #include "game/CanInteractive/QInteractiveTriger.h"
 #include "game/Controller/EquipController.h"
@@ -107,9 +106,6 @@ engine::GameObject* CrateSearcher::Goal(engine::Scene& scene, Vector3 at, Vector
         if (crate->Complete || !crate->CanInterative || !crate->Triger) continue;
         engine::GameObject* go = &crate->gameObject();
         if (GaveUp(go)) continue;
-        // A crate in a house is behind its walls and door: only those standing in the open are walked to.
-        const engine::Transform* parent = crate->transform().parent();
-        if (parent && parent->gameObject().GetComponentInChildren<CanInteractive::Door>(true)) continue;
         const Vector3 where = crate->transform().position();
         if (Flat(where - home).Magnitude() > kReach) continue;
         const float d = Flat(where - at).Magnitude();

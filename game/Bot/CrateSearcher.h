@@ -43,7 +43,7 @@ public:
     static constexpr float kReach = 30;
 
     // The crate worth walking to from `at`, or null: the nearest one not yet searched, within reach of
-    // `home`, standing in the open (not in a house), and not given up.
+    // `home`, and not given up. One in a house is reached through its door.
     engine::GameObject* Goal(engine::Scene& scene, engine::Vector3 at, engine::Vector3 home);
     // The walk to that crate got nowhere; after a few such times it is left alone for the game.
     void Stuck(engine::GameObject* crate);

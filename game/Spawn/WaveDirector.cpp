@@ -63,6 +63,13 @@ engine::Routine WaveDirector::RunSchedule() {
     }
 }
 
+double WaveDirector::SecondsToNextWave() const {
+    const double now = engine::Time::GameTime();
+    for (const ScheduledWave& wave : schedule)
+        if (startedAt_ + wave.at > now) return startedAt_ + wave.at - now;
+    return std::numeric_limits<double>::infinity();
+}
+
 void WaveDirector::Update() {
     const Manager::GameManager* game = Manager::GameManager::Instance;
     engine::GameObject* player = game ? game->Player.Get() : nullptr;

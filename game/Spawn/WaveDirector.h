@@ -85,6 +85,8 @@ public:
 
     // The pool a spawned agent came from, by object; empty for unknown objects.
     std::string KindOf(const engine::GameObject& go) const;
+    // Game seconds until the next wave of the schedule begins; infinite when none is left.
+    double SecondsToNextWave() const;
 
 protected:
     void Start() override;

@@ -1,6 +1,7 @@
 // The autoplayer on the default level, driving the game only through the touches it feeds the input
 // record on a 1280 × 720 screen.
 #include "game/Bot/AutoPlayer.h"
+#include "game/CanInteractive/Door.h"
 #include "game/CanInteractive/LootBox.h"
 #include "game/Ui/InteractivrUI.h"
 #include "game/Ui/ProgressDetector.h"
@@ -9,6 +10,7 @@
 #include "engine/assets/Json.h"
 #include "engine/core/Layers.h"
 #include "engine/input/Input.h"
+#include "engine/physics/Collider.h"
 #include "engine/physics/Terrain.h"
 #include "engine/pool/ObjectPool.h"
 #include "engine/render/Camera.h"
@@ -567,6 +569,79 @@ TEST_F(BotOnTheDefaultLevel, BetterItemsAreFasterGunsWithRoundsAndStrongerArmour
     EXPECT_TRUE(CrateSearcher::Better(*entity("kevlar_vest"), *equip));
     EXPECT_FALSE(CrateSearcher::Better(*entity("bandage"), *equip));
     EXPECT_FALSE(CrateSearcher::Better(*Quarn::Item::NewItemEntity(), *equip));
+}
+
+// The house a crate stands in, and its door; none for a crate in the open.
+Quarn::CanInteractive::Door* DoorOf(const Quarn::CanInteractive::LootBox& crate) {
+    const Transform* house = crate.transform().parent();
+    return house ? house->gameObject().GetComponentInChildren<Quarn::CanInteractive::Door>(true) : nullptr;
+}
+
+Quarn::CanInteractive::LootBox& NearestCrate(Scene& scene, Vector3 at, bool inAHouse) {
+    Quarn::CanInteractive::LootBox* nearest = nullptr;
+    for (auto* crate : scene.FindObjectsOfType<Quarn::CanInteractive::LootBox>())
+        if ((DoorOf(*crate) != nullptr) == inAHouse &&
+            (!nearest || Vector3::Distance(crate->transform().position(), at) <
+                             Vector3::Distance(nearest->transform().position(), at)))
+            nearest = crate;
+    return *nearest;
+}
+
+// A crate in a house: the bot walks to the shut door, opens it with the door button, goes in and searches
+// the crate, then finds its way out through the doorway again.
+TEST_F(BotOnTheDefaultLevel, OpensAHousesDoorToSearchTheCrateInsideAndWalksOutAgain) {
+    auto& crate = NearestCrate(scene(), At(), true);
+    Fill(crate, {{"bandage", 2}});
+    crate.Complete = false;
+    crate.InteractiveCompleteTime = 2;
+    Quarn::CanInteractive::Door* door = DoorOf(crate);
+    ASSERT_TRUE(door);
+    ASSERT_FALSE(door->Open);
+    const Transform& house = *crate.transform().parent();
+    auto inside = [&] {
+        const Vector3 p = house.InverseTransformPoint(At());
+        const Vector3 half = house.gameObject().GetComponent<BoxCollider>()->size() * 0.5f;
+        return std::abs(p.x) < half.x && std::abs(p.z) < half.z;
+    };
+    bool searchedInside = false;
+    for (int i = 0; i < 90 * 60 && !(crate.Complete && !bot.crates().Busy()); ++i) {
+        Frame();
+        searchedInside |= crate.Complete && inside();
+    }
+    ASSERT_TRUE(crate.Complete) << "the crate in the house was not searched; the player is at " << At().x << ", " << At().z;
+    EXPECT_TRUE(door->Open) << "the door was opened";
+    EXPECT_TRUE(searchedInside);
+    EXPECT_TRUE(crate.itemEntities[0]->IsEmpty()) << "its bandages were taken";
+    // Nothing left to search, the player goes back to the middle of the map, through the door.
+    Play(30);
+    EXPECT_FALSE(inside());
+    EXPECT_LT(Apart(At(), (mapMin + mapMax) * 0.5f), 12) << "the player did not find its way out";
+}
+
+// Driving with all calm, the bot takes its vehicle to a crate left to search, gets out, searches it and
+// drives on.
+TEST_F(BotOnTheDefaultLevel, LeavesItsVehicleToSearchACrateAndDrivesOnAfterwards) {
+    auto driven = [] {
+        const GameObject* now = Quarn::Manager::GameManager::Instance->Player.Get();
+        return now && now->GetComponent<Quarn::Vehicle::DrivableVehicle>();
+    };
+    for (int i = 0; i < 60 * 60 && !driven(); ++i)
+        Frame();
+    ASSERT_TRUE(driven()) << "the bot did not get into a vehicle within a minute";
+    auto& crate = NearestCrate(scene(), At(), false);
+    Fill(crate, {{"bandage", 2}});
+    crate.Complete = false;
+    crate.InteractiveCompleteTime = 2;
+    bool walked = false;
+    for (int i = 0; i < 60 * 60 && !(crate.Complete && driven()); ++i) {
+        Frame();
+        walked |= !driven();
+    }
+    EXPECT_TRUE(walked) << "the vehicle was not left";
+    EXPECT_TRUE(crate.Complete) << "the crate was not searched";
+    EXPECT_TRUE(crate.itemEntities[0]->IsEmpty());
+    EXPECT_TRUE(driven()) << "the bot did not get back into its vehicle";
+    EXPECT_FALSE(vitals->isDead);
 }
 
 } // namespace
