@@ -373,6 +373,45 @@ TEST_F(Agent, LevelFindsTheActiveAgents) {
     EXPECT_EQ(found, std::vector<GameObject*>{&a.gameObject()});
 }
 
+TEST_F(Agent, RetargetingHandsTheDriversPlacesToTheVehicleInThisSceneOnly) {
+    GameObject& driver = Create("Driver");
+    GameObject& car = Create("Car");
+    GameObject& other = Create("Other");
+    QAIBase& chaser = MakeAgent("Chaser", {0, 0, 0});
+    QAIBase& marcher = MakeAgent("Marcher", {2, 0, 0});
+    QAIBase& asleep = MakeAgent("Asleep", {4, 0, 0});
+    chaser.CurTarget = &driver;
+    chaser.FollowTarget = &other;
+    marcher.FinalTarget = &driver;
+    marcher.FollowTarget = &driver;
+    marcher.CurTarget = &other;
+    asleep.CurTarget = &driver;
+    asleep.gameObject().SetActive(false);
+    // An agent of another scene after an object with the driver's id is not this scene's.
+    engine::Scene elsewhere("Elsewhere");
+    QAIBase& stranger = elsewhere.CreateObject("Stranger").AddComponent<QAIBase>();
+    stranger.CurTarget = Ref<GameObject>(driver);
+    Step();
+
+    QAIBase::RetargetAll(scene(), driver, car);
+    EXPECT_EQ(chaser.CurTarget.Get(), &car);
+    EXPECT_EQ(chaser.FollowTarget.Get(), &other);
+    EXPECT_EQ(marcher.FinalTarget.Get(), &car);
+    EXPECT_EQ(marcher.FollowTarget.Get(), &car);
+    EXPECT_EQ(marcher.CurTarget.Get(), &other);
+    EXPECT_EQ(asleep.CurTarget.Get(), &driver) << "a switched-off agent is left alone";
+    EXPECT_EQ(stranger.CurTarget.Id(), driver.Id());
+
+    // Woken again, it is turned with the others; and back when the driver gets out.
+    asleep.gameObject().SetActive(true);
+    QAIBase::RetargetAll(scene(), driver, car);
+    EXPECT_EQ(asleep.CurTarget.Get(), &car);
+    QAIBase::RetargetAll(scene(), car, driver);
+    for (QAIBase* a : {&chaser, &asleep}) EXPECT_EQ(a->CurTarget.Get(), &driver);
+    EXPECT_EQ(marcher.FinalTarget.Get(), &driver);
+    EXPECT_EQ(marcher.CurTarget.Get(), &other);
+}
+
 TEST_F(Agent, FootstepsPlayOneOfTheCreaturesClips) {
     auto bank = std::make_shared<SoundBank>();
     bank->Load(JsonNode(nlohmann::json::parse(R"({
