@@ -320,7 +320,9 @@ void Building::OnEndDrag(engine::PointerEventData&) {
 void Building::OnDrag(engine::PointerEventData& e) {
     if (!IsPreBuilding) return;
     const std::optional<Verdict> verdict = PlacementProbe(*this, e.position, DragOffest, ra, hit);
-    if (verdict == Verdict::Blocked) {
+    // Off the ground the preview stays where it was, and so does the last verdict the button shows.
+    if (!verdict) return;
+    if (*verdict == Verdict::Blocked) {
         if (HideConfirmBuildingButton) HideConfirmBuildingButton();
     } else {
         if (ShowConfirmBuildingButton) ShowConfirmBuildingButton();

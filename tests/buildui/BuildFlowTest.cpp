@@ -353,6 +353,26 @@ TEST_F(BuildScreens, DraggingThePendingPreviewOntoAnObstacleHidesTheConfirmButto
     EXPECT_TRUE(Shown("ConfirmBuilding/Confirm"));
     EXPECT_NEAR(preview->transform().position().z, spot.z, 0.5f);
     EXPECT_TRUE(hub().ConfirmShown());
+
+    // Where the finger finds no ground the preview stays put and the button keeps the last verdict: a
+    // preview left over the wall cannot be confirmed by dragging on off the ground.
+    LayerMask& ground = manager().GroundLayerMask;
+    const LayerMask real = ground;
+    for (const Vector3 to : {taken, spot}) {
+        SCOPED_TRACE(to == taken ? "left blocked" : "left free");
+        Drag(OnScreen(preview->transform().position() + Vector3{0, 1, 0}), OnScreen(to), 12, true);
+        const bool free = Shown("ConfirmBuilding/Confirm");
+        ASSERT_EQ(free, to == spot);
+        const Vector3 held = preview->transform().position();
+        ground = LayerMask::None();
+        const Vector2 from = OnScreen(to), away = OnScreen(to + Vector3{3, 0, 3});
+        for (int i = 1; i <= 6; ++i)
+            Frame([&] { Input::TouchMove(0, from + (away - from) * (static_cast<float>(i) / 6)); });
+        EXPECT_EQ(Shown("ConfirmBuilding/Confirm"), free);
+        EXPECT_LT(Vector3::Distance(preview->transform().position(), held), 1e-4f);
+        Frame([&] { Input::TouchUp(0, away); });
+        ground = real;
+    }
 }
 
 TEST_F(BuildScreens, AWallDraggedBesideAnotherSnapsEndToEnd) {
