@@ -24,23 +24,28 @@ void EventSystem::UnregisterHitSource(Component& source) {
     std::erase_if(hitSources_, [&](const Ref<Component>& r) { return !r || r.Get() == &source; });
 }
 
-std::vector<Canvas*> EventSystem::Canvases() const {
+void EventSystem::SortedCanvases(RenderMode mode, std::vector<Canvas*>& out) const {
     std::vector<std::pair<size_t, Canvas*>>& live = sorting_;
     live.clear();
     for (size_t i = 0; i < canvases_.size(); ++i)
-        if (Canvas* c = canvases_[i].Get(); c && c->isActiveAndEnabled()) live.emplace_back(i, c);
+        if (Canvas* c = canvases_[i].Get(); c && c->isActiveAndEnabled() && c->renderMode() == mode)
+            live.emplace_back(i, c);
+    // Higher sorting orders on top; among equals, the one enabled later.
     std::sort(live.begin(), live.end(), [](const auto& a, const auto& b) {
-        bool aw = a.second->renderMode() == RenderMode::WorldSpace;
-        bool bw = b.second->renderMode() == RenderMode::WorldSpace;
-        if (aw != bw) return !aw;
         if (a.second->sortingOrder() != b.second->sortingOrder())
             return a.second->sortingOrder() > b.second->sortingOrder();
         return a.first > b.first;
     });
-    std::vector<Canvas*> out;
-    out.reserve(live.size());
+    out.clear();
     for (const auto& [i, c] : live)
         out.push_back(c);
+}
+
+std::vector<Canvas*> EventSystem::Canvases() const {
+    std::vector<Canvas*> out, world;
+    SortedCanvases(RenderMode::ScreenSpace, out);
+    SortedCanvases(RenderMode::WorldSpace, world);
+    out.insert(out.end(), world.begin(), world.end());
     return out;
 }
 
@@ -60,9 +65,15 @@ std::vector<UiHit> EventSystem::RaycastAll(Vector2 screenPoint) const {
 }
 
 GameObject* EventSystem::TopHit(Vector2 screenPoint) const {
-    for (Canvas* c : Canvases()) {
-        auto hits = c->Raycast(screenPoint);
-        if (!hits.empty()) return hits.front().object.Get();
+    // The world-space canvases (a label over every creature) are only sorted when no screen canvas
+    // takes the hit.
+    std::vector<Canvas*> canvases;
+    for (RenderMode mode : {RenderMode::ScreenSpace, RenderMode::WorldSpace}) {
+        SortedCanvases(mode, canvases);
+        for (Canvas* c : canvases) {
+            auto hits = c->Raycast(screenPoint);
+            if (!hits.empty()) return hits.front().object.Get();
+        }
     }
     return nullptr;
 }

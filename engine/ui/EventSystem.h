@@ -48,6 +48,9 @@ public:
 
     // Enabled canvases, topmost first.
     std::vector<Canvas*> Canvases() const;
+    // The enabled canvases of one render mode, topmost first, into `out` (cleared first). Screen-space
+    // canvases all lie over world-space ones: Canvases() is the first list, then the second.
+    void SortedCanvases(RenderMode mode, std::vector<Canvas*>& out) const;
     // The active canvases in the order they were registered, into `out` (cleared first): for a drawer
     // that orders them itself.
     void LiveCanvases(std::vector<Canvas*>& out) const;
@@ -74,7 +77,7 @@ private:
 
     Scene& scene_;
     std::vector<Ref<Canvas>> canvases_; // in the order they were enabled
-    mutable std::vector<std::pair<size_t, Canvas*>> sorting_; // Canvases()'s scratch, kept for its storage
+    mutable std::vector<std::pair<size_t, Canvas*>> sorting_; // SortedCanvases's scratch, kept for its storage
     std::vector<Ref<Component>> hitSources_;
     std::map<int, PointerEventData> pointers_;
 };

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -267,6 +269,52 @@ TEST_F(EventSystemTest, WorldSpaceCanvasesTakeHitsThroughTheProjection) {
     Tap(0, {1200, 500});
     Canvas::SetWorldToScreen(nullptr);
     EXPECT_EQ(log_, (std::vector<std::string>{"Repair:down", "Repair:up", "Repair:click"}));
+}
+
+// Screen canvases lie over world ones whatever their sorting orders; higher orders on top, and among
+// equals the one enabled later; disabled canvases are left out. Hits follow the same order.
+TEST_F(EventSystemTest, CanvasesStackScreenOverWorldThenBySortingOrderThenByEnabling) {
+    struct Made {
+        const char* name;
+        RenderMode mode;
+        int order;
+        bool enabled;
+    };
+    const std::vector<Made> made = {
+        {"worldLow", RenderMode::WorldSpace, 0, true},   {"screenLow", RenderMode::ScreenSpace, -3, true},
+        {"worldHigh", RenderMode::WorldSpace, 9, true},  {"screenA", RenderMode::ScreenSpace, 2, true},
+        {"off", RenderMode::ScreenSpace, 50, false},     {"screenB", RenderMode::ScreenSpace, 2, true},
+        {"worldLow2", RenderMode::WorldSpace, 0, true},
+    };
+    std::map<Canvas*, std::string> names{{canvas, "fixture"}};
+    for (const Made& m : made) {
+        auto& go = CreateUiObject(scene(), m.name, nullptr);
+        auto& canvas = go.AddComponent<Canvas>();
+        canvas.SetRenderMode(m.mode);
+        canvas.SetSortingOrder(m.order);
+        canvas.SetEnabled(m.enabled);
+        names[&canvas] = m.name;
+    }
+    Step();
+    std::vector<std::string> order;
+    for (Canvas* c : EventSystem::Of(scene()).Canvases()) order.push_back(names[c]);
+    EXPECT_EQ(order, (std::vector<std::string>{"screenB", "screenA", "fixture", "screenLow", "worldHigh",
+                                               "worldLow2", "worldLow"}));
+
+    // A world canvas takes the hit only where no screen canvas does.
+    auto& label = CreateUiObject(scene(), "Label", nullptr);
+    label.AddComponent<Canvas>().SetRenderMode(RenderMode::WorldSpace);
+    label.GetComponent<RectTransform>()->SetSizeDelta({20, 20});
+    label.AddComponent<Image>();
+    label.AddComponent<Recorder>();
+    Recorded("Button", {0, 0}, {100, 100});
+    Step();
+    Canvas::SetWorldToScreen([](Vector3 w) { return std::optional<Vector2>(Vector2{w.x, w.y}); });
+    Tap(0, {5, 5});
+    Tap(0, {-5, -5});
+    Canvas::SetWorldToScreen(nullptr);
+    EXPECT_EQ(log_, (std::vector<std::string>{"Button:down", "Button:up", "Button:click", "Label:down",
+                                              "Label:up", "Label:click"}));
 }
 
 class WorldFallback : public EventSystemTest {
