@@ -11,6 +11,7 @@
 #include <bit>
 #include <climits>
 #include <cmath>
+#include <utility>
 
 namespace engine {
 namespace {
@@ -45,6 +46,10 @@ constexpr float kGridCell = 1.0f;
 constexpr int kGridSide = 128;
 // Separation's lists hold the agents this much (and kGridSlack, for rounding) beyond reach.
 constexpr float kSkin = 0.4f;
+// Before any bucket search has been counted, lists that last fewer steps than this are not worth
+// making; after, those that cost more than it.
+constexpr int kStepsWorthLists = 3;
+constexpr int kBucketSteps = 16;
 constexpr float kGridSlack = 0.01f;
 
 float YawOf(Vector3 forward) {
@@ -695,7 +700,27 @@ void NavWorld::BuildHash() {
     bodies_.resize(agents_.size());
     for (size_t i = 0; i < agents_.size(); ++i)
         bodies_[i] = BodyOf(agents_[i]);
-    if (!ListsHold()) MakeLists();
+    if (byBuckets_) bucketWorkPerStep_ = std::exchange(bucketWork_, 0);
+    if (ListsHold()) {
+        ++listSteps_;
+    } else if (byBuckets_ ? --bucketSteps_ > 0
+                          : !listsStale_ &&
+                                (bucketWorkPerStep_ < 0 ? listSteps_ < kStepsWorthLists
+                                                        : listWork_ >= bucketWorkPerStep_ * listSteps_)) {
+        // The lists made last cost more than a bucket search each step would have: that for a while.
+        byBuckets_ = true;
+        if (bucketSteps_ <= 0) bucketSteps_ = kBucketSteps;
+    } else {
+        byBuckets_ = false;
+        bucketSteps_ = 0;
+        listSteps_ = 1;
+        listWork_ = 0;
+        MakeLists();
+    }
+    if (byBuckets_) {
+        FillBuckets();
+        return;
+    }
     // An agent that stands nowhere (not a finite point) is in no list: every agent looks at it.
     strays_.clear();
     for (size_t i = 0; i < agents_.size(); ++i) {
@@ -708,7 +733,7 @@ void NavWorld::BuildHash() {
 }
 
 bool NavWorld::ListsHold() const {
-    if (listsStale_ || listedAt_.size() != agents_.size()) return false;
+    if (byBuckets_ || listsStale_ || listedAt_.size() != agents_.size()) return false;
     for (size_t i = 0; i < agents_.size(); ++i) {
         const HashPoint& p = hashPoints_[i];
         const Vector2 at = listedAt_[i];
@@ -767,6 +792,7 @@ void NavWorld::MakeLists() {
         if (gridCellOf_[i] == UINT32_MAX) continue;
         const float ax = listedAt_[i].x, az = listedAt_[i].y, radius = listedRadius_[i];
         auto consider = [&](uint32_t j) {
+            ++listWork_;
             if (j == i) return;
             const float ox = ax - listedAt_[j].x, oz = az - listedAt_[j].y;
             const float within = (radius + listedRadius_[j]) * kReachSettled + kSkin + kGridSlack;
@@ -844,6 +870,7 @@ void NavWorld::Separate(const NavAgentSlot& a, int index, int j, Vector3 at, flo
 // order of the agents within a bucket.
 Vector3 NavWorld::Separation(int index, Vector3& velocity, bool& besideSettled) {
     if (recomputeEachStep) return SeparationByBuckets(index, velocity, besideSettled);
+    if (byBuckets_) return SeparationInBuckets(index, velocity, besideSettled);
     const NavAgentSlot& a = agents_[static_cast<size_t>(index)];
     if (!a.onMesh) return {};
     const float ax = a.position.x, ay = a.position.y, az = a.position.z, radius = a.params.radius;
@@ -874,6 +901,8 @@ Vector3 NavWorld::Separation(int index, Vector3& velocity, bool& besideSettled) 
             consider(j); // an agent that stands nowhere: every agent
     } else {
         const uint32_t* end = listed_.data() + listBegin_[static_cast<size_t>(index) + 1];
+        listWork_ += end - (listed_.data() + listBegin_[static_cast<size_t>(index)]) +
+                     static_cast<int64_t>(strays_.size());
         for (const uint32_t* j = listed_.data() + listBegin_[static_cast<size_t>(index)]; j != end; ++j)
             if (!hashPoints_[*j].strayed) consider(*j);
         for (uint32_t j : strays_)
@@ -893,6 +922,64 @@ Vector3 NavWorld::Separation(int index, Vector3& velocity, bool& besideSettled) 
         const HashPoint& p = hashPoints_[j];
         Separate(a, index, static_cast<int>(j), {p.x, p.y, p.z}, p.radius, bodies_[j], velocity, push,
                  besideSettled);
+    }
+    return Vector3::ClampMagnitude(push, radius);
+}
+
+void NavWorld::FillBuckets() {
+    if (bucketRanges_.empty()) bucketRanges_.assign(kHashSize, {});
+    for (uint32_t b : bucketsUsed_)
+        bucketRanges_[b] = {};
+    bucketsUsed_.clear();
+    // Count each bucket's agents (in `end` for now), then lay the used buckets out one after another.
+    bucketOf_.resize(agents_.size());
+    for (size_t i = 0; i < agents_.size(); ++i) {
+        const uint32_t b = hashPoints_[i].bucket;
+        bucketOf_[i] = b;
+        if (bucketRanges_[b].end++ == 0) bucketsUsed_.push_back(b);
+    }
+    int32_t offset = 0;
+    for (uint32_t b : bucketsUsed_) {
+        const int32_t count = bucketRanges_[b].end;
+        bucketRanges_[b] = {offset, offset};
+        offset += count;
+    }
+    bucketAgents_.resize(agents_.size());
+    for (size_t i = 0; i < agents_.size(); ++i)
+        bucketAgents_[static_cast<size_t>(bucketRanges_[bucketOf_[i]].end++)] = static_cast<uint32_t>(i);
+}
+
+Vector3 NavWorld::SeparationInBuckets(int index, Vector3& velocity, bool& besideSettled) const {
+    const NavAgentSlot& a = agents_[static_cast<size_t>(index)];
+    if (!a.onMesh) return {};
+    const float ax = a.position.x, ay = a.position.y, az = a.position.z, radius = a.params.radius;
+    const float inv = 1.0f / hashCell_;
+    const int cx = static_cast<int>(std::floor(ax * inv));
+    const int cz = static_cast<int>(std::floor(az * inv));
+    const int reach = static_cast<int>(std::ceil((radius + maxRadius_) * kReachSettled * inv));
+    uint32_t seen[25];
+    int nseen = 0;
+    Vector3 push;
+    for (int dz = -reach; dz <= reach; ++dz) {
+        for (int dx = -reach; dx <= reach; ++dx) {
+            const uint32_t b = HashCell(cx + dx, cz + dz);
+            if (std::find(seen, seen + nseen, b) != seen + nseen) continue;
+            if (nseen < 25) seen[nseen++] = b;
+            const BucketRange range = bucketRanges_[b];
+            bucketWork_ += range.end - range.begin;
+            for (int32_t k = range.begin; k < range.end; ++k) {
+                const uint32_t j = bucketAgents_[static_cast<size_t>(k)];
+                const HashPoint& p = hashPoints_[j];
+                if (static_cast<int>(j) == index || !p.onMesh) continue;
+                const float ox = ax - p.x, oz = az - p.z;
+                const float reachSettled = (radius + p.radius) * kReachSettled;
+                if (ox * ox + oz * oz >= reachSettled * reachSettled ||
+                    std::fabs(ay - p.y) > kSeparationHeight)
+                    continue;
+                Separate(a, index, static_cast<int>(j), {p.x, p.y, p.z}, p.radius, bodies_[j], velocity, push,
+                         besideSettled);
+            }
+        }
     }
     return Vector3::ClampMagnitude(push, radius);
 }
@@ -1072,7 +1159,7 @@ void NavWorld::Move(float dt) {
         // Those after it see where it went, as they would reading it.
         HashPoint& p = hashPoints_[i];
         const float mx = a.position.x - listedAt_[i].x, mz = a.position.z - listedAt_[i].y;
-        if (!p.strayed && !(mx * mx + mz * mz <= kSkin * kSkin * 0.25f)) {
+        if (!byBuckets_ && !p.strayed && !(mx * mx + mz * mz <= kSkin * kSkin * 0.25f)) {
             p.strayed = true;
             strays_.push_back(static_cast<uint32_t>(i));
         }

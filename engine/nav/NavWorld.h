@@ -9,7 +9,8 @@
 // over the navigation grid once at least `minAgentsForField` of them do. The map follows the latest
 // destination any of them asked for and is refreshed every `fieldRefreshInterval` seconds, computed in
 // slices so that no frame pays for a whole one. Other agents follow their own Detour paths. All agents
-// keep apart through lists of their neighbours, made again only once someone has moved far enough.
+// keep apart through lists of their neighbours, made again only once someone has moved far enough
+// (a crowd jostling too hard for lists to last is searched through a spatial hash instead).
 #include "engine/core/Scene.h"
 #include "engine/nav/FlowField.h"
 #include "engine/nav/NavGrid.h"
@@ -106,7 +107,9 @@ public:
     // Carves every pending obstacle change into the mesh now, instead of over the next frames.
     void FlushObstacles();
     // See NavMesh::SetRebuildDelayForTests.
-    void SetRebuildDelayForTests(std::function<void()> delay) { mesh_.SetRebuildDelayForTests(std::move(delay)); }
+    void SetRebuildDelayForTests(std::function<void()> delay) {
+        mesh_.SetRebuildDelayForTests(std::move(delay));
+    }
 
     // One navigation step of `dt` seconds: obstacles, shared maps, paths, then every agent moves.
     void Simulate(float dt);
@@ -252,6 +255,19 @@ private:
     std::vector<float> listedRadius_;          // and its radius then
     std::vector<uint32_t> listBegin_, listed_; // agent i's list is listed_[listBegin_[i], listBegin_[i + 1])
     bool listsStale_ = true;                   // agents came or went since the lists were made
+    // A crowd jostling too hard for lists to pay for their making (or so packed that they are as long
+    // as a bucket search) is searched bucket by bucket instead, for kBucketSteps steps before lists are
+    // tried again. The work of each is counted in bodies looked at, the lists' with their making.
+    bool byBuckets_ = false;
+    int listSteps_ = 0;   // steps the lists in use have served
+    int bucketSteps_ = 0; // steps left to search by buckets
+    mutable int64_t listWork_ = 0, bucketWork_ = 0;
+    int64_t bucketWorkPerStep_ = -1; // the last bucket search's, or none yet
+    struct BucketRange {
+        int32_t begin = 0, end = 0;
+    };
+    std::vector<BucketRange> bucketRanges_;                       // each bucket's agents in bucketAgents_
+    std::vector<uint32_t> bucketAgents_, bucketOf_, bucketsUsed_; // agents by bucket, in ascending order
     struct GridCell {
         int32_t begin = 0, end = 0;
         float maxRadius = 0;
@@ -262,6 +278,8 @@ private:
     std::vector<uint64_t> nearby_;
     static Body BodyOf(const NavAgentSlot& a);
     bool ListsHold() const;
+    void FillBuckets();
+    Vector3 SeparationInBuckets(int index, Vector3& velocity, bool& besideSettled) const;
     void MakeLists();
     Vector3 SeparationByBuckets(int index, Vector3& velocity, bool& besideSettled) const;
     // One body near agent `index`: agent j, standing at `at`.
