@@ -49,7 +49,7 @@ constexpr float kSkin = 0.4f;
 // Before any bucket search has been counted, lists that last fewer steps than this are not worth
 // making; after, those that cost more than it.
 constexpr int kStepsWorthLists = 3;
-constexpr int kBucketSteps = 16;
+constexpr int kBucketSteps = 64;
 constexpr float kGridSlack = 0.01f;
 
 float YawOf(Vector3 forward) {
@@ -828,8 +828,9 @@ void NavWorld::MakeLists() {
 
 // One body near agent `index`: takes out of its velocity what would drive it into the body, and adds
 // to `push` what moves it out of an overlap.
-void NavWorld::Separate(const NavAgentSlot& a, int index, int j, Vector3 at, float radius, const Body& o,
-                        Vector3& velocity, Vector3& push, bool& besideSettled) {
+[[gnu::always_inline]] inline void NavWorld::Separate(const NavAgentSlot& a, int index, int j, Vector3 at,
+                                                      float radius, const Body& o, Vector3& velocity,
+                                                      Vector3& push, bool& besideSettled) {
     const float ox = a.position.x - at.x, oz = a.position.z - at.z;
     const float minD = a.params.radius + radius;
     const float d2 = ox * ox + oz * oz;
