@@ -15,6 +15,10 @@ namespace Quarn::Spawn {
 // table around the player, each creature at a free spot on the navigation mesh.
 class SpawnManager : public engine::Component {
 public:
+    // Kept for the scene to fill; waves always spawn around the player.
+    std::vector<engine::Ref<engine::Transform>> SpawnPointer;
+    bool TargetPosition = false;
+    bool AroundPlayerSpawn = true;
     std::vector<SpawnStep> spawnSteps;
     // Per-axis offset bounds of a wave spot: x inner, y outer.
     engine::Vector2 SpawnRadius{10, 30};
@@ -57,6 +61,7 @@ private:
     engine::Vector3 Candidate(engine::Vector3 centre, engine::Vector2 radius);
     void Place(const std::string& poolName, engine::Vector3 at);
 
+    [[maybe_unused]] bool CanSpawn = true; // not read
     engine::RaycastHit raycastHit;
 };
 
