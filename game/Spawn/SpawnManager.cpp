@@ -60,8 +60,9 @@ engine::Vector3 SpawnManager::GetGroundY(engine::Vector3 p) {
 
 bool SpawnManager::CheckCanSpawn(engine::Vector3 position, float checkSpawnRadius,
                                  engine::LayerMask layerMask) {
+    // Any collider on the mask blocks the spot, trigger volumes too.
     if (scene().Service<engine::PhysicsWorld>().CheckSphere(position, checkSpawnRadius, layerMask,
-                                                            engine::QueryTriggers::Ignore))
+                                                            engine::QueryTriggers::Collide))
         return false;
     engine::NavMeshHit hit;
     return scene().Service<engine::NavWorld>().SamplePosition(position, NavMeshReach, hit);

@@ -152,9 +152,17 @@ TEST_F(WavesTest, SpotTestRefusesBlockersAndPlacesFarFromTheMesh) {
     rock.SetLayer(kObstacle);
     rock.transform().SetPosition({5, 0, 5});
     rock.AddComponent<BoxCollider>().SetSize({2, 2, 2});
+    // A trigger volume on a blocking layer blocks as well: any collider on the mask does.
+    GameObject& zone = Create("Zone");
+    zone.SetLayer(kObstacle);
+    zone.transform().SetPosition({-5, 0, 5});
+    auto& volume = zone.AddComponent<SphereCollider>();
+    volume.SetRadius(1);
+    volume.SetIsTrigger(true);
     Step();
     EXPECT_TRUE(spawner->CheckCanSpawn({-5, 0, -5}, 0.5f, spawner->CheckSpawnLayer));
     EXPECT_FALSE(spawner->CheckCanSpawn({5, 0, 5}, 0.5f, spawner->CheckSpawnLayer));
+    EXPECT_FALSE(spawner->CheckCanSpawn({-5, 0, 5}, 0.5f, spawner->CheckSpawnLayer));
     EXPECT_TRUE(spawner->CheckCanSpawn({5, 0, 5}, 0.5f, LayerMask::Of(kEnemy)));
     EXPECT_FALSE(spawner->CheckCanSpawn({60, 0, 0}, 0.5f, spawner->CheckSpawnLayer));
     EXPECT_FALSE(spawner->CheckCanSpawn({0, 500, 0}, 0.5f, spawner->CheckSpawnLayer));
