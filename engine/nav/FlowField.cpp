@@ -25,7 +25,6 @@ void FlowField::Begin(const NavGrid& grid, Vector2 target, const std::vector<int
     if (work_.distance.size() == n) {
         for (int32_t c : work_.reached) {
             work_.distance[static_cast<size_t>(c)] = kUnreached;
-            work_.from[static_cast<size_t>(c)] = kNoStep;
             work_.shortfall[static_cast<size_t>(c)] = 0;
         }
     } else {
@@ -74,6 +73,7 @@ void FlowField::Begin(const NavGrid& grid, Vector2 target, const std::vector<int
     stopAt_ = neededLeft_ == 0 ? margin_ : INT32_MAX;
     if (cell >= 0) {
         work_.distance[static_cast<size_t>(cell)] = 0;
+        work_.from[static_cast<size_t>(cell)] = kNoStep;
         work_.reached.push_back(cell);
         Push(cell, 0);
     }

@@ -41,7 +41,7 @@ public:
     int32_t Distance(int cell) const { return map_.distance[static_cast<size_t>(cell)]; }
     // Distance left at the end of the map's path from `cell`: 0 when it reaches the target.
     int32_t Shortfall(int cell) const { return map_.shortfall[static_cast<size_t>(cell)]; }
-    // The next cell toward the target, or -1 at a path's end.
+    // The next cell toward the target from a cell the map reaches, or -1 at a path's end.
     int32_t Next(int cell) const {
         const uint8_t step = map_.from[static_cast<size_t>(cell)];
         return step == kNoStep ? -1 : cell - map_.offsets[step];
@@ -54,7 +54,8 @@ public:
 private:
     static constexpr uint8_t kNoStep = 0xff;
     // Distances alone are what the sweep reads, so they lie four bytes a cell; the step each cell was
-    // reached by (of NavGrid::kSteps) is kept apart and gives its next cell.
+    // reached by (of NavGrid::kSteps) is kept apart and gives its next cell. Steps are written with
+    // distances and read only where a distance is, so they are not cleared between maps.
     struct Map {
         std::vector<int32_t> distance;
         std::vector<uint8_t> from;
