@@ -33,7 +33,7 @@ struct NavCrowdSettings {
     // its agents wait for is being made).
     int fieldBudget = 6000;
     // Of that, what maps made again only because obstacles changed the grid may take.
-    int fieldRemakeBudget = 2000;
+    int fieldRemakeBudget = 4000;
     // Detour path searches per frame; the rest stay pending.
     int maxPathsPerStep = 32;
     // A building's tile layers are rebuilt one at a time on a worker thread, each swapped into the mesh
