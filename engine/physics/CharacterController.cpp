@@ -44,6 +44,20 @@ CollisionFlags CharacterController::Resolve(Vector3& position) {
             if (!SegmentContact(c->shape(), p, q, radius, skinWidth, contact)) continue;
             const Vector3 n = contact.normal;
             const float depth = -contact.distance;
+            if (c->shape().type == ShapeType::Capsule) {
+                // Another body (a creature, a character): it shoves sideways only. A crowd pressing in
+                // must not lift the character onto its shoulders, through a floor above, or press it
+                // into the ground.
+                flags = flags | CollisionFlags::Sides;
+                if (depth <= 0) continue;
+                Vector3 side{n.x, 0, n.z};
+                if (side.SqrMagnitude() < 1e-8f) side = Vector3{p.x - c->shape().a.x, 0, p.z - c->shape().a.z};
+                const float len = side.Magnitude();
+                if (len < 1e-4f) continue;
+                position += side / len * depth;
+                pushed = true;
+                continue;
+            }
             if (n.y >= cosLimit && n.y > 1e-3f) {
                 // Ground it can stand on: lift straight up so that it does not slide down slopes.
                 flags = flags | CollisionFlags::Below;

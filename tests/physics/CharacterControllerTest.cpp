@@ -71,6 +71,35 @@ TEST_F(CharacterControllerTest, StopsAgainstAnotherCapsule) {
     EXPECT_EQ(other.transform().position().x, 2);
 }
 
+TEST_F(CharacterControllerTest, OtherBodiesShoveSidewaysOnlyNeverUpOrDown) {
+    // A crowd presses in from every height: a short body under the hips, a tall one over the head, one
+    // right on top. None lifts the character off the ground or presses it into it.
+    struct Case {
+        const char* what;
+        Vector3 feet;   // of the other body
+        float height;   // of the other body
+        Vector3 motion; // of the character, into it
+    };
+    const Case cases[] = {
+        {"a short body, walked onto", {0.7f, 0, 0}, 0.9f, {0.6f, 0, 0}},
+        {"a body standing higher, walked under", {0.7f, 1.4f, 0}, 2, {0.6f, 0, 0}},
+        {"a body right on top", {0, 1.6f, 0}, 2, {0.05f, 0, 0}},
+        {"a body right below", {0, -1.6f, 0}, 2, {0.05f, 0, 0}},
+    };
+    Ground({-10, 0, -10}, 21, 1);
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        CharacterController& other = Character(k.feet, "other");
+        other.height = k.height;
+        other.Refresh();
+        CharacterController& c = Character({0, 0, 0});
+        Walk(c, k.motion, 10, 0.01f);
+        EXPECT_NEAR(c.transform().position().y, 0, 0.03f);
+        other.gameObject().SetActive(false);
+        c.gameObject().SetActive(false);
+    }
+}
+
 TEST_F(CharacterControllerTest, ClimbsGentleSlopesButNotSteepOnes) {
     Hill(0.3f); // about 17 degrees
     CharacterController& c = Character({3, 0, 5});
