@@ -399,7 +399,7 @@ private:
             revivedAt_ = character_->transform().position();
             Steer({0, 0, -1});
             step = Step::PlayingOn;
-            Wait(120);
+            Wait(240); // the crowd that struck the player down still stands about it, shoving
             return true;
         }
         case Step::PlayingOn: {
