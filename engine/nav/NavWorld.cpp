@@ -50,6 +50,8 @@ constexpr float kSkin = 0.4f;
 // making; after, those that cost more than it.
 constexpr int kStepsWorthLists = 3;
 constexpr int kBucketSteps = 64;
+// Fewer agents than this are always searched by buckets.
+constexpr size_t kListsFrom = 16;
 constexpr float kGridSlack = 0.01f;
 
 float YawOf(Vector3 forward) {
@@ -701,7 +703,11 @@ void NavWorld::BuildHash() {
     for (size_t i = 0; i < agents_.size(); ++i)
         bodies_[i] = BodyOf(agents_[i]);
     if (byBuckets_) bucketWorkPerStep_ = std::exchange(bucketWork_, 0);
-    if (ListsHold()) {
+    if (agents_.size() < kListsFrom) {
+        // So few that a bucket search costs next to nothing.
+        byBuckets_ = true;
+        bucketSteps_ = 0;
+    } else if (ListsHold()) {
         ++listSteps_;
     } else if (byBuckets_ ? --bucketSteps_ > 0
                           : !listsStale_ &&
@@ -1159,10 +1165,12 @@ void NavWorld::Move(float dt) {
         MoveAgent(i, dt, maxStride);
         // Those after it see where it went, as they would reading it.
         HashPoint& p = hashPoints_[i];
-        const float mx = a.position.x - listedAt_[i].x, mz = a.position.z - listedAt_[i].y;
-        if (!byBuckets_ && !p.strayed && !(mx * mx + mz * mz <= kSkin * kSkin * 0.25f)) {
-            p.strayed = true;
-            strays_.push_back(static_cast<uint32_t>(i));
+        if (!byBuckets_ && !p.strayed) {
+            const float mx = a.position.x - listedAt_[i].x, mz = a.position.z - listedAt_[i].y;
+            if (!(mx * mx + mz * mz <= kSkin * kSkin * 0.25f)) {
+                p.strayed = true;
+                strays_.push_back(static_cast<uint32_t>(i));
+            }
         }
         p.x = a.position.x, p.y = a.position.y, p.z = a.position.z;
         p.onMesh = a.onMesh;
