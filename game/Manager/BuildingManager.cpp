@@ -34,6 +34,14 @@ void BuildingManager::Start() {
     }
 }
 
+bool BuildingManager::Affords(const Building::BuildingLevel& L) {
+    const ResourceManager* stocks = ResourceManager::_Instance;
+    const float gold = stocks ? stocks->PlayeGold : 0, wood = stocks ? stocks->PlayeWood : 0,
+                power = stocks ? stocks->PlayePower : 0;
+    return (L.Gold == 0 || gold >= static_cast<float>(L.Gold)) && (L.Wood == 0 || wood >= static_cast<float>(L.Wood)) &&
+           (L.Power == 0 || power >= static_cast<float>(L.Power));
+}
+
 bool BuildingManager::ConsumeResources(const Building::BuildingLevelDB& buildingData, int Level) {
     if (buildingType != BuildingType::Instant) return false;
     if (Level < 0 || Level >= buildingData.LevelCount()) return false;
@@ -74,6 +82,10 @@ bool BuildingManager::Building(engine::Vector3 BuildingPosition, const Building:
                                int BuildingLevel, engine::Vector3 Eulur) {
     if (BuildingLevel < 0 || BuildingLevel >= buildingLevelDB.LevelCount()) return false;
     const Building::BuildingLevel& L = buildingLevelDB.buildingLevels[static_cast<size_t>(BuildingLevel)];
+    // The stock was checked when the card was released, but the confirm panel may stay open while the
+    // player spends it elsewhere (a trade, an upgrade, a repair): a building the stock no longer covers
+    // is not handed out for what is left.
+    if (!Affords(L)) return false;
     const PoolManager* pools = PoolManager::Instace;
     if (!pools) return false;
     engine::ObjectPool* pool = buildingLevelDB.PoolName.empty() ? pools->GetBuilding(buildingLevelDB.BuildingID)

@@ -21,6 +21,7 @@ class Material;
 namespace Quarn::Building {
 class Building;
 class BuildingLevelDB;
+struct BuildingLevel;
 } // namespace Quarn::Building
 
 namespace Quarn::Manager {
@@ -88,6 +89,8 @@ protected:
     void Start() override;
 
 private:
+    // Whether the stocks cover level L's cost (the same test as ConsumeResources, without its tips).
+    static bool Affords(const Building::BuildingLevel& L);
     engine::Ref<Building::Building> lastBuilt_;
 };
 

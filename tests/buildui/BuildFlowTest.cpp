@@ -220,6 +220,21 @@ TEST_F(BuildScreens, CancelHidesThePreviewAndPaysNothing) {
 // Confirm asks the building manager to build; when it cannot (here the kind's pool is gone), the build
 // fails with its tip, nothing is built or paid and the placement is dropped. A confirmed build sounds both
 // its completion and the panel's closing.
+TEST_F(BuildScreens, StocksSpentWhileTheConfirmPanelIsOpenBuildNothingForWhatIsLeft) {
+    // Released with enough gold, then the gold goes elsewhere before the confirm: no tower for free.
+    SetStocks(1000, 1000, 100);
+    DropCard(1, "GunTower", Spot(PlayerAt()));
+    ASSERT_TRUE(hub().ConfirmShown());
+    const int cost = kind("GunTower").buildingLevels[0].Gold;
+    ASSERT_GT(cost, 1);
+    SetStocks(static_cast<float>(cost - 1), 1000, 100);
+    Tap("ConfirmBuilding/Confirm");
+    EXPECT_EQ(LastTip(), "建造失败！");
+    EXPECT_TRUE(manager().buildings.empty());
+    EXPECT_FLOAT_EQ(stocks().PlayeGold, static_cast<float>(cost - 1)) << "nothing paid";
+    EXPECT_FALSE(hub().ConfirmShown());
+}
+
 TEST_F(BuildScreens, AConfirmTheManagerCannotBuildFailsWithItsTipAndDropsThePlacement) {
     AudioManager& audio = scene().Service<AudioManager>();
     SetStocks(1000, 1000, 100);
