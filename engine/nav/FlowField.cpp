@@ -9,10 +9,10 @@ namespace engine {
 void FlowField::Prepare(const NavGrid& grid) {
     const size_t n = static_cast<size_t>(grid.CellCount());
     for (Map* m : {&map_, &work_}) {
-        m->distance.assign(n, kUnreached);
+        m->distance.assign(n, 0);
         m->from.assign(n, kNoStep);
         m->shortfall.assign(n, 0);
-        m->reached.clear();
+        m->base = m->end = 1;
     }
     needed_.assign(n, 0);
     neededCells_.clear();
@@ -21,20 +21,26 @@ void FlowField::Prepare(const NavGrid& grid) {
 
 void FlowField::Begin(const NavGrid& grid, Vector2 target, const std::vector<int>& needed, float margin) {
     const size_t n = static_cast<size_t>(grid.CellCount());
-    // The map being replaced is cleared where it was reached, not over the whole grid.
-    if (work_.distance.size() == n) {
-        for (int32_t c : work_.reached) {
-            work_.distance[static_cast<size_t>(c)] = kUnreached;
-            work_.shortfall[static_cast<size_t>(c)] = 0;
-        }
-    } else {
-        work_.distance.assign(n, kUnreached);
+    // The map being replaced is not cleared: the new one's base lies above all it wrote. (A finished
+    // map was sealed as it came into use.)
+    if (Computing()) Seal();
+    // Farthest a distance can come: a cut-off part's seed at the grid's diagonal, then a path
+    // through every cell.
+    const uint64_t farthest =
+        uint64_t{kMaxStep} * n + 10u * static_cast<uint64_t>(grid.Width() + grid.Depth()) + 16;
+    const uint64_t limit = stampLimit_ > 0 ? stampLimit_ : uint64_t{INT32_MAX};
+    if (work_.distance.size() != n) {
+        work_.distance.assign(n, 0);
         work_.from.assign(n, kNoStep);
         work_.shortfall.assign(n, 0);
+        work_.end = 1;
+    } else if (work_.end + farthest > uint64_t{INT32_MAX} || work_.end > limit) {
+        std::fill(work_.distance.begin(), work_.distance.end(), 0u);
+        work_.end = 1;
     }
+    work_.base = work_.end;
     for (int k = 0; k < 8; ++k)
         work_.offsets[static_cast<size_t>(k)] = grid.Offset(k);
-    work_.reached.clear();
     work_.target = target;
     work_.gridRevision = grid.Revision();
     for (auto& b : buckets_)
@@ -72,9 +78,9 @@ void FlowField::Begin(const NavGrid& grid, Vector2 target, const std::vector<int
     margin_ = static_cast<int32_t>(margin / UnitLength(grid));
     stopAt_ = neededLeft_ == 0 ? margin_ : INT32_MAX;
     if (cell >= 0) {
-        work_.distance[static_cast<size_t>(cell)] = 0;
+        work_.distance[static_cast<size_t>(cell)] = work_.base;
         work_.from[static_cast<size_t>(cell)] = kNoStep;
-        work_.reached.push_back(cell);
+        work_.shortfall[static_cast<size_t>(cell)] = 0;
         Push(cell, 0);
     }
     phase_ = Phase::Main;
@@ -82,8 +88,12 @@ void FlowField::Begin(const NavGrid& grid, Vector2 target, const std::vector<int
 
 template <bool kPartial> int FlowField::Expand(const NavGrid& grid, int budget) {
     const uint8_t mark = kPartial ? kNeededCutOff : kNeededMain;
-    int32_t* distance = work_.distance.data();
+    uint32_t* distance = work_.distance.data();
     uint8_t* from = work_.from.data();
+    int32_t* shortfalls = work_.shortfall.data();
+    const uint32_t base = work_.base;
+    // A cell's distance in this map; one written by an earlier map comes out above any of this one.
+    auto reached = [&](int cell) { return distance[cell] - base; };
     const std::array<int32_t, 8> offsets = work_.offsets;
     int done = 0;
     while (done < budget && (queued_ > 0 || nextSeed_ < seeds_.size())) {
@@ -91,11 +101,10 @@ template <bool kPartial> int FlowField::Expand(const NavGrid& grid, int budget) 
         if constexpr (kPartial) {
             while (nextSeed_ < seeds_.size() && seeds_[nextSeed_].first <= current_) {
                 const auto [key, cell] = seeds_[nextSeed_++];
-                if (distance[cell] <= key) continue;
-                if (distance[cell] == kUnreached) work_.reached.push_back(cell);
-                distance[cell] = key;
+                if (reached(cell) <= static_cast<uint32_t>(key)) continue;
+                distance[cell] = base + static_cast<uint32_t>(key);
                 from[cell] = kNoStep;
-                work_.shortfall[static_cast<size_t>(cell)] = key;
+                shortfalls[cell] = key;
                 Push(cell, key);
             }
         }
@@ -110,21 +119,20 @@ template <bool kPartial> int FlowField::Expand(const NavGrid& grid, int budget) 
         const int cell = bucket.back();
         bucket.pop_back();
         --queued_;
-        const int32_t d = distance[cell];
-        if (d != current_) continue; // a longer entry superseded since
+        const uint32_t d = reached(cell);
+        if (d != static_cast<uint32_t>(current_)) continue; // a longer entry superseded since
         ++done;
         if (needed_[static_cast<size_t>(cell)] == mark && --neededLeft_ == 0) stopAt_ = current_ + margin_;
-        [[maybe_unused]] const int32_t shortfall = kPartial ? work_.shortfall[static_cast<size_t>(cell)] : 0;
+        const int32_t shortfall = kPartial ? shortfalls[cell] : 0;
         for (uint32_t bits = grid.Links(cell); bits; bits &= bits - 1) {
             const int k = std::countr_zero(bits);
             const int n = cell + offsets[static_cast<size_t>(k)];
-            const int32_t nd = d + NavGrid::kSteps[k].cost;
-            if (nd >= distance[n]) continue;
-            if (distance[n] == kUnreached) work_.reached.push_back(n);
-            distance[n] = nd;
+            const uint32_t nd = d + static_cast<uint32_t>(NavGrid::kSteps[k].cost);
+            if (nd >= reached(n)) continue;
+            distance[n] = base + nd;
             from[n] = static_cast<uint8_t>(k);
-            if constexpr (kPartial) work_.shortfall[static_cast<size_t>(n)] = shortfall;
-            Push(n, nd);
+            shortfalls[n] = shortfall;
+            Push(n, static_cast<int32_t>(nd));
         }
     }
     return done;
@@ -191,10 +199,12 @@ int FlowField::Advance(const NavGrid& grid, int budget) {
         const bool swept = current_ > stopAt_ || (queued_ == 0 && nextSeed_ >= seeds_.size());
         if (!swept) continue;
         if (phase_ == Phase::Main && cutOffNeeded_ > 0) {
+            Seal();
             SeedCutOffParts(grid);
             phase_ = Phase::Partial;
             continue;
         }
+        Seal();
         std::swap(map_, work_);
         ++serial_;
         phase_ = Phase::Idle;

@@ -8,6 +8,7 @@
 // frames while the previous one stays in use.
 #include "engine/nav/NavGrid.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <vector>
@@ -17,6 +18,10 @@ namespace engine {
 class FlowField {
 public:
     static constexpr int32_t kUnreached = INT32_MAX;
+
+    // `stampLimit` lowers the ceiling of the cells' map stamps below the one the grid allows, so that
+    // a test can see them wrap; 0 keeps the grid's.
+    explicit FlowField(uint32_t stampLimit = 0) : stampLimit_(stampLimit) {}
 
     // Starts a new map toward `target` (x, z); the cell it lands on is the nearest walkable one. The
     // sweep covers every cell of `needed` and `margin` metres beyond the farthest of them.
@@ -33,13 +38,18 @@ public:
     void Prepare(const NavGrid& grid);
     // Drops the map in use (and any being made), for a new target far from the old one.
     void Forget() {
+        if (Computing()) Seal();
         ready_ = false;
         phase_ = Phase::Idle;
     }
 
     // Of the map in use: kUnreached for cells it does not cover.
-    int32_t Distance(int cell) const { return map_.distance[static_cast<size_t>(cell)]; }
-    // Distance left at the end of the map's path from `cell`: 0 when it reaches the target.
+    int32_t Distance(int cell) const {
+        const int32_t d = static_cast<int32_t>(map_.distance[static_cast<size_t>(cell)] - map_.base);
+        return d >= 0 ? d : kUnreached;
+    }
+    // Of a cell the map covers: distance left at the end of the map's path from it, 0 when that path
+    // reaches the target.
     int32_t Shortfall(int cell) const { return map_.shortfall[static_cast<size_t>(cell)]; }
     // The next cell toward the target from a cell the map reaches, or -1 at a path's end.
     int32_t Next(int cell) const {
@@ -54,19 +64,27 @@ public:
 private:
     static constexpr uint8_t kNoStep = 0xff;
     // Distances alone are what the sweep reads, so they lie four bytes a cell; the step each cell was
-    // reached by (of NavGrid::kSteps) is kept apart and gives its next cell. Steps are written with
-    // distances and read only where a distance is, so they are not cleared between maps.
+    // reached by (of NavGrid::kSteps) is kept apart and gives its next cell, and the shortfall too.
+    //
+    // Nothing is cleared between maps. A cell holds `base` plus its distance, and every map made in
+    // the buffers starts its `base` past all that the earlier ones wrote (`end`), so a cell written
+    // before reads below `base`: unreached. Bases stay below 2^31 less the farthest distance the grid
+    // allows, so that such a cell's distance comes out negative; when the next one would not, the
+    // buffers are cleared once and the bases start again. Steps and shortfalls are written with
+    // distances and read only where a distance is.
     struct Map {
-        std::vector<int32_t> distance;
+        std::vector<uint32_t> distance;
         std::vector<uint8_t> from;
         std::array<int32_t, 8> offsets{};
         std::vector<int32_t> shortfall;
-        std::vector<int32_t> reached; // the cells given a distance
+        uint32_t base = 1; // of this map
+        uint32_t end = 1;  // every value written in these buffers so far lies below it
         Vector2 target;
         uint64_t gridRevision = 0;
     };
     enum class Phase { Idle, Main, Partial };
     static constexpr int kBuckets = 15;
+    static constexpr int kMaxStep = 14; // the dearest of NavGrid::kSteps
     // needed_ marks: a cell in the target's part, or in a part cut off from it.
     static constexpr uint8_t kNeededMain = 1, kNeededCutOff = 2;
 
@@ -75,6 +93,12 @@ private:
         ++queued_;
     }
     template <bool kPartial> int Expand(const NavGrid& grid, int budget);
+    // Raises work_.end over the distances the sweep has written so far.
+    void Seal() {
+        const uint64_t written =
+            uint64_t{work_.base} + static_cast<uint64_t>(std::max(current_, 0)) + kMaxStep + 1;
+        work_.end = static_cast<uint32_t>(std::max<uint64_t>(work_.end, written));
+    }
     void SeedCutOffParts(const NavGrid& grid);
 
     Map map_, work_;
@@ -95,6 +119,7 @@ private:
     int cutOffNeeded_ = 0;
     int32_t margin_ = 0;
     int32_t stopAt_ = INT32_MAX;
+    uint32_t stampLimit_ = 0;
 };
 
 } // namespace engine

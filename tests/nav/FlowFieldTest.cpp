@@ -109,4 +109,55 @@ TEST_F(FlowFieldFixture, MapHoldsShortestDistancesAndStepsDownThem) {
     }
 }
 
+// Maps made one after another in the same buffers read exactly as maps made in fresh ones, whether
+// the earlier map reached farther than the new one or less far, and across the stamps' wrap (the
+// ceiling is lowered so that it comes every few maps).
+TEST_F(FlowFieldFixture, ReusedBuffersReadAsFreshOnes) {
+    NavWorld& world = scene().Service<NavWorld>();
+    world.Build(FieldWithPen());
+    const NavGrid& grid = world.Grid();
+    std::vector<int> everyCell;
+    for (int c = 0; c < grid.CellCount(); ++c)
+        if (grid.Walkable(c)) everyCell.push_back(c);
+    auto cellAt = [&](float x, float z) { return std::vector<int>{grid.CellOf(x, z)}; };
+    struct Case {
+        Vector2 target;
+        std::vector<int> needed;
+        float margin;
+    };
+    const std::vector<Case> cases = {
+        {{-15, 12}, everyCell, 2.0f},
+        {{-14, 12}, cellAt(-12, 12), 1.0f}, // a short sweep over the full one
+        {{17, -16}, cellAt(10, 10), 3.0f},  // an agent in the pen, its part swept alone
+        {{10, 10}, everyCell, 2.0f},        // toward the pen: everything outside is cut off
+        {{-3, -18}, {}, 4.0f},              // no agent: the margin alone
+        {{5, 18}, everyCell, 2.0f},
+        {{-15, 12}, cellAt(-15, 10), 0.5f},
+        {{17, -16}, everyCell, 2.0f},
+    };
+    FlowField reused(1000);
+    reused.Prepare(grid);
+    int unreachedSeen = 0;
+    for (size_t i = 0; i < cases.size(); ++i) {
+        const Case& c = cases[i];
+        FlowField fresh;
+        fresh.Prepare(grid);
+        for (FlowField* f : {&reused, &fresh}) {
+            f->Begin(grid, c.target, c.needed, c.margin);
+            while (f->Computing())
+                f->Advance(grid, 300);
+        }
+        for (int cell : everyCell) {
+            ASSERT_EQ(reused.Distance(cell), fresh.Distance(cell)) << "map " << i << " cell " << cell;
+            if (fresh.Distance(cell) == FlowField::kUnreached) {
+                ++unreachedSeen;
+                continue;
+            }
+            ASSERT_EQ(reused.Shortfall(cell), fresh.Shortfall(cell)) << "map " << i << " cell " << cell;
+            ASSERT_EQ(reused.Next(cell), fresh.Next(cell)) << "map " << i << " cell " << cell;
+        }
+    }
+    EXPECT_GT(unreachedSeen, 1000);
+}
+
 } // namespace
