@@ -9,6 +9,7 @@
 #include "game/CanInteractive/LootBox.h"
 #include "game/CanInteractive/QInteractiveTriger.h"
 #include "game/Controller/EquipController.h"
+#include "game/Controller/TopDownController.h"
 #include "game/Inventory/QInventory.h"
 #include "game/Item/ArmorDB.h"
 #include "game/Item/Gun.h"
@@ -87,6 +88,7 @@ bool CrateSearcher::Bind(engine::Scene& scene) {
         if (!screen_) screen_ = scene.FindObjectOfType<Ui::InteractivrUI>(true);
         const Ui::InteractivrUI* screen = screen_.Get();
         searchButton_ = screen ? screen->RumageUi.Get() : nullptr;
+        openButton_ = screen ? FindNamed(screen_->transform(), "OpenButton") : nullptr;
         const engine::Image* press = screen ? screen->Press.Get() : nullptr;
         holdButton_ = press ? press->GetComponent<engine::RectTransform>() : nullptr;
         cratePanel_ = screen ? screen->boxUi.Get() : nullptr;
@@ -102,8 +104,8 @@ engine::GameObject* CrateSearcher::Goal(engine::Scene& scene, Vector3 at, Vector
     if (Busy() || !Bind(scene)) return nullptr;
     engine::GameObject* best = nullptr;
     float bestDistance = kReach * 2;
-    for (CanInteractive::LootBox* crate : crates_.Find(scene)) {
-        if (crate->Complete || !crate->CanInterative || !crate->Triger) continue;
+    for (CanInteractive::Box* crate : crates_.Find(scene)) {
+        if (Done(*crate) || !crate->CanInterative || !crate->Triger) continue;
         engine::GameObject* go = &crate->gameObject();
         if (GaveUp(go)) continue;
         const Vector3 where = crate->transform().position();
@@ -120,6 +122,22 @@ bool CrateSearcher::GaveUp(const engine::GameObject* crate) const {
     for (const auto& [go, strikes] : strikes_)
         if (go == crate) return strikes >= kStrikes;
     return false;
+}
+
+bool CrateSearcher::Done(const CanInteractive::Box& crate) const {
+    if (dynamic_cast<const CanInteractive::LootBox*>(&crate)) return crate.Complete;
+    for (const auto& box : opened_)
+        if (box == &crate) return true;
+    return false;
+}
+
+CanInteractive::Box* CrateSearcher::BoxToOpen() const {
+    const Ui::InteractivrUI* screen = screen_.Get();
+    const Controller::TopDownController* player = screen ? screen->Controller() : nullptr;
+    if (!player || !openButton_ || !Shown(openButton_->GetComponent<engine::RectTransform>())) return nullptr;
+    auto* box = dynamic_cast<CanInteractive::Box*>(player->CurrentInteractiveObj.Get());
+    if (!box || dynamic_cast<CanInteractive::LootBox*>(box) || Done(*box)) return nullptr;
+    return box;
 }
 
 void CrateSearcher::Stuck(engine::GameObject* crate) {
@@ -213,6 +231,7 @@ void CrateSearcher::Finish() {
     if (crate && crate->IsShown()) TapOnScreen(FindNamed(crate->transform(), "CloseButton"));
     Next(Step::Idle, kTapGap);
     refused_.clear();
+    opening_ = nullptr;
 }
 
 bool CrateSearcher::Feed(engine::Scene& scene, bool calm) {
@@ -233,9 +252,16 @@ bool CrateSearcher::Feed(engine::Scene& scene, bool calm) {
     }
     switch (step_) {
     case Step::Idle:
+        if (!calm || screen.IsInteracting()) return false;
+        // At a box not yet opened, the open button shows; it opens at once or after its timed opening.
+        if (CanInteractive::Box* box = BoxToOpen()) {
+            if (!TapOnScreen(openButton_.Get())) return false;
+            opening_ = box;
+            Next(Step::Searching, 0);
+            return true;
+        }
         // At a crate not yet searched, its search button shows.
-        if (!calm || !Shown(searchButton_->GetComponent<engine::RectTransform>()) || screen.IsInteracting())
-            return false;
+        if (!Shown(searchButton_->GetComponent<engine::RectTransform>())) return false;
         if (!TapOnScreen(searchButton_.Get())) return false;
         Next(Step::Searching, 0);
         return true;
@@ -243,7 +269,10 @@ bool CrateSearcher::Feed(engine::Scene& scene, bool calm) {
         if (!screen.IsInteracting()) {
             Release();
             if (crate.IsShown()) {
-                ++searched_;
+                if (opening_)
+                    opened_.push_back(opening_);
+                else
+                    ++searched_;
                 refused_.clear();
                 Next(Step::Looting, kTapGap);
                 return true;

@@ -1,10 +1,11 @@
 #pragma once
 // The autoplayer's crates: between waves it walks to a loot crate it has not searched, presses the
 // search button, holds the hold button through the timed search and lets go while the skill check's
-// needle stands in the target zone, as a player's thumb does. When the crate panel opens it takes every
-// item into the backpack (a tap on the slot, the popup's pickup button), then equips from the backpack
-// panel what is better than what the player holds or wears (a tap on the slot, the popup's equip
-// button), and closes the panels. It only feeds the input record, like the rest of the autoplayer.
+// needle stands in the target zone, as a player's thumb does. A box with authored contents (the
+// medical box, the tool chest) is opened the same way with the open button, once per game: at once, or
+// through its timed opening. When the crate panel opens it takes every item into the backpack (a tap on
+// the slot, the popup's pickup button), then equips from the backpack panel what is better than what the
+// player holds or wears (a tap on the slot, the popup's equip button), and closes the panels. It only feeds the input record, like the rest of the autoplayer.
 #include "engine/core/Object.h"
 #include "engine/core/ObjectsOfType.h"
 #include "engine/math/Vector.h"
@@ -18,7 +19,7 @@ class RectTransform;
 class Scene;
 } // namespace engine
 namespace Quarn::CanInteractive {
-class LootBox;
+class Box;
 }
 namespace Quarn::Controller {
 class EquipController;
@@ -42,8 +43,8 @@ public:
     // Crates further than this from the spot the player holds are left alone (metres).
     static constexpr float kReach = 30;
 
-    // The crate worth walking to from `at`, or null: the nearest one not yet searched, within reach of
-    // `home`, and not given up. One in a house is reached through its door.
+    // The crate worth walking to from `at`, or null: the nearest one not yet searched (a box: not yet
+    // opened), within reach of `home`, and not given up. One in a house is reached through its door.
     engine::GameObject* Goal(engine::Scene& scene, engine::Vector3 at, engine::Vector3 home);
     // The walk to that crate got nowhere; after a few such times it is left alone for the game.
     void Stuck(engine::GameObject* crate);
@@ -54,6 +55,7 @@ public:
     bool Busy() const { return step_ != Step::Idle; }
 
     int cratesSearched() const { return searched_; }
+    int boxesOpened() const { return static_cast<int>(opened_.size()); }
     int itemsTaken() const { return taken_; }
     int itemsEquipped() const { return equipped_; }
 
@@ -67,6 +69,11 @@ private:
 
     bool Bind(engine::Scene& scene);
     bool GaveUp(const engine::GameObject* crate) const;
+    // Whether the box has had its panel open already; loot crates say so themselves (Complete).
+    bool Done(const CanInteractive::Box& crate) const;
+    // The box with authored contents the player stands at, when its open button shows and it was not
+    // opened yet; null otherwise.
+    CanInteractive::Box* BoxToOpen() const;
     void Tap(const engine::RectTransform& rect);
     bool TapOnScreen(const engine::GameObject* go);
     void Release();
@@ -79,9 +86,10 @@ private:
     void Next(Step step, int wait);
 
     engine::Scene* scene_ = nullptr;
-    engine::ObjectsOfType<CanInteractive::LootBox> crates_;
+    engine::ObjectsOfType<CanInteractive::Box> crates_;
     engine::Ref<Ui::InteractivrUI> screen_;
     engine::Ref<engine::GameObject> searchButton_;
+    engine::Ref<engine::GameObject> openButton_;
     engine::Ref<engine::RectTransform> holdButton_;
     engine::Ref<Ui::BoxUi> cratePanel_;
     engine::Ref<Ui::InventoryUi> backpackPanel_;
@@ -98,6 +106,9 @@ private:
     // Slots of the open crate that would not go into the backpack.
     std::vector<int> refused_;
     std::vector<std::pair<engine::Ref<engine::GameObject>, int>> strikes_;
+    // The box being opened, and every box whose panel has been open.
+    engine::Ref<CanInteractive::Box> opening_;
+    std::vector<engine::Ref<CanInteractive::Box>> opened_;
     int searched_ = 0, taken_ = 0, equipped_ = 0;
 };
 

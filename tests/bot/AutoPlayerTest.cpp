@@ -3,6 +3,7 @@
 #include "game/Bot/AutoPlayer.h"
 #include "game/CanInteractive/Door.h"
 #include "game/CanInteractive/LootBox.h"
+#include "game/Ui/BoxUi.h"
 #include "game/Ui/InteractivrUI.h"
 #include "game/Ui/ProgressDetector.h"
 #include "game/Ui/SlotParentUi.h"
@@ -81,9 +82,11 @@ protected:
         Step(30);
         for (auto* loot : scene().FindObjectsOfType<Quarn::Loots::TDLoot>())
             loot->gameObject().SetActive(false);
-        // The crates count as searched, so that the bot walks to none unless a test says so.
-        for (auto* crate : scene().FindObjectsOfType<Quarn::CanInteractive::LootBox>())
-            crate->Complete = true;
+        // The crates count as searched, and the boxes with authored contents are put away, so that the
+        // bot walks to none unless a test says so.
+        for (auto* crate : scene().FindObjectsOfType<Quarn::CanInteractive::Box>())
+            if (dynamic_cast<Quarn::CanInteractive::LootBox*>(crate)) crate->Complete = true;
+            else crate->gameObject().SetActive(false);
         player = Quarn::Manager::GameManager::Instance->Player.Get();
         vitals = player->GetComponent<Quarn::Controller::QCharacterController>();
         controller = player->GetComponent<Quarn::Controller::TopDownController>();
@@ -496,7 +499,7 @@ Quarn::CanInteractive::LootBox& NearestCrate(Scene& scene, Vector3 at) {
     return *nearest;
 }
 
-void Fill(Quarn::CanInteractive::LootBox& crate, std::initializer_list<std::pair<const char*, int>> items) {
+void Fill(Quarn::CanInteractive::Box& crate, std::initializer_list<std::pair<const char*, int>> items) {
     const auto& catalogue = Quarn::Item::ItemCatalogue::Shared();
     for (auto& slot : crate.itemEntities)
         slot = Quarn::Item::NewItemEntity();
@@ -572,7 +575,7 @@ TEST_F(BotOnTheDefaultLevel, BetterItemsAreFasterGunsWithRoundsAndStrongerArmour
 }
 
 // The house a crate stands in, and its door; none for a crate in the open.
-Quarn::CanInteractive::Door* DoorOf(const Quarn::CanInteractive::LootBox& crate) {
+Quarn::CanInteractive::Door* DoorOf(const Quarn::CanInteractive::Box& crate) {
     const Transform* house = crate.transform().parent();
     return house ? house->gameObject().GetComponentInChildren<Quarn::CanInteractive::Door>(true) : nullptr;
 }
@@ -617,6 +620,65 @@ TEST_F(BotOnTheDefaultLevel, OpensAHousesDoorToSearchTheCrateInsideAndWalksOutAg
     EXPECT_FALSE(inside());
     EXPECT_LT(Apart(At(), (mapMin + mapMax) * 0.5f), 12) << "the player did not find its way out";
 }
+
+// A box with authored contents is opened with its own button: the medical box at once, the tool chest
+// after a timed opening held through like a search. The bot takes what it holds and opens it only once.
+struct BoxCase {
+    const char* name;
+    bool complete;
+    float openingSeconds;
+};
+
+class BoxWithAuthoredContents : public BotOnTheDefaultLevel, public ::testing::WithParamInterface<BoxCase> {};
+
+TEST_P(BoxWithAuthoredContents, IsOpenedWithTheOpenButtonAndEmptiedOnce) {
+    Quarn::CanInteractive::Box* box = nullptr;
+    for (auto* b : scene().FindObjectsOfType<Quarn::CanInteractive::Box>(true))
+        if (!dynamic_cast<Quarn::CanInteractive::LootBox*>(b) && !DoorOf(*b) &&
+            (!box || Apart(b->transform().position(), At()) < Apart(box->transform().position(), At())))
+            box = b;
+    ASSERT_TRUE(box) << "the level has a box with authored contents in the open";
+    box->gameObject().SetActive(true);
+    Fill(*box, {{"medkit", 1}, {"bandage", 3}});
+    box->Complete = GetParam().complete;
+    box->InteractiveCompleteTime = GetParam().openingSeconds;
+    auto* screen = player->GetComponentInChildren<Quarn::Ui::InteractivrUI>(true);
+    const auto* panel = screen->boxUi.Get();
+    auto emptied = [&] {
+        return std::all_of(box->itemEntities.begin(), box->itemEntities.end(), [](const auto& e) { return e->IsEmpty(); });
+    };
+    int openings = 0;
+    bool wasShown = false, timed = false;
+    auto watch = [&] {
+        Frame();
+        const bool shown = panel->IsShown();
+        openings += shown && !wasShown;
+        wasShown = shown;
+        timed |= screen->IsInteracting();
+    };
+    for (int i = 0; i < 60 * 60 && !(emptied() && !bot.crates().Busy()); ++i)
+        watch();
+    ASSERT_TRUE(emptied()) << "the box was not emptied; the player is " << Apart(At(), box->transform().position())
+                           << " m from it";
+    EXPECT_TRUE(box->Complete);
+    EXPECT_EQ(timed, !GetParam().complete) << "only a box not yet opened runs the timed opening";
+    EXPECT_EQ(bot.crates().boxesOpened(), 1);
+    EXPECT_EQ(bot.crates().cratesSearched(), 0) << "a box is not a loot crate";
+    EXPECT_EQ(bot.crates().itemsTaken(), 2);
+    auto* backpack = player->GetComponent<Quarn::Inventory::QInventory>();
+    const auto* medkit = Quarn::Item::ItemCatalogue::Shared().Find("medkit");
+    EXPECT_TRUE(std::any_of(backpack->itemEntities.begin(), backpack->itemEntities.end(),
+                            [&](const auto& e) { return e && e->itemDB == medkit; }));
+    // Done with it, the bot walks off and leaves it shut.
+    for (int i = 0; i < 15 * 60; ++i)
+        watch();
+    EXPECT_EQ(openings, 1) << "the emptied box was opened again";
+    EXPECT_FALSE(panel->IsShown());
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, BoxWithAuthoredContents,
+                         ::testing::Values(BoxCase{"OpensAtOnce", true, 0}, BoxCase{"TimedOpening", false, 2.5f}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // Driving with all calm, the bot takes its vehicle to a crate left to search, gets out, searches it and
 // drives on.
