@@ -2,6 +2,7 @@
 // distance maps, spatial-hash separation) beside DetourCrowd on the same mesh, and the mesh build.
 #include "engine/core/Scene.h"
 #include "engine/core/Time.h"
+#include "engine/nav/FlowField.h"
 #include "engine/nav/NavAgent.h"
 #include "engine/nav/NavObstacle.h"
 #include "engine/nav/NavWorld.h"
@@ -239,5 +240,39 @@ BENCHMARK(BM_DetourCrowdChase)
     ->Args({1000, 1, 30})
     ->Iterations(kTimedFrames)
     ->Unit(benchmark::kMillisecond);
+
+// One horde's distance map made again and again toward a target that moves a metre each time, as a
+// chase or a change of target remakes it: the start of each map (on the frame the target moves) and
+// the cost of each cell expanded (spread over the frames after).
+void BM_DistanceMapRemake(benchmark::State& state) {
+    engine::Time::Reset();
+    engine::Scene scene;
+    engine::NavWorld& world = scene.Service<engine::NavWorld>();
+    BuildLevel(world);
+    const engine::NavGrid& grid = world.Grid();
+    std::vector<int> needed;
+    for (const engine::Vector3& p : SpawnPoints(world, static_cast<int>(state.range(0))))
+        needed.push_back(grid.CellOf(p.x, p.z));
+    engine::FlowField field;
+    field.Prepare(grid);
+    using Clock = std::chrono::steady_clock;
+    double beginUs = 0, sweepUs = 0;
+    int64_t expanded = 0, maps = 0;
+    for (auto _ : state) {
+        const engine::Vector3 target = TargetAt(static_cast<int>(maps) * 12);
+        const auto t0 = Clock::now();
+        field.Begin(grid, target.XZ(), needed, 4.0f);
+        const auto t1 = Clock::now();
+        while (field.Computing())
+            expanded += field.Advance(grid, 6000);
+        beginUs += std::chrono::duration<double, std::micro>(t1 - t0).count();
+        sweepUs += std::chrono::duration<double, std::micro>(Clock::now() - t1).count();
+        ++maps;
+    }
+    state.counters["begin_us"] = beginUs / static_cast<double>(maps);
+    state.counters["ns_per_cell"] = sweepUs * 1000.0 / static_cast<double>(std::max<int64_t>(expanded, 1));
+    state.counters["cells_per_map"] = static_cast<double>(expanded) / static_cast<double>(maps);
+}
+BENCHMARK(BM_DistanceMapRemake)->Arg(100)->Iterations(300)->Unit(benchmark::kMicrosecond);
 
 } // namespace

@@ -34,11 +34,12 @@ void FlowField::Begin(const NavGrid& grid, Vector2 target, const std::vector<int
         work_.from.assign(n, kNoStep);
         work_.shortfall.assign(n, 0);
         work_.end = 1;
-    } else if (work_.end + farthest > uint64_t{INT32_MAX} || work_.end > limit) {
+    } else if (work_.end + 2 * farthest > uint64_t{INT32_MAX} || work_.end > limit) {
         std::fill(work_.distance.begin(), work_.distance.end(), 0u);
         work_.end = 1;
     }
     work_.base = work_.end;
+    work_.cutOffBase = UINT32_MAX;
     for (int k = 0; k < 8; ++k)
         work_.offsets[static_cast<size_t>(k)] = grid.Offset(k);
     work_.target = target;
@@ -80,7 +81,6 @@ void FlowField::Begin(const NavGrid& grid, Vector2 target, const std::vector<int
     if (cell >= 0) {
         work_.distance[static_cast<size_t>(cell)] = work_.base;
         work_.from[static_cast<size_t>(cell)] = kNoStep;
-        work_.shortfall[static_cast<size_t>(cell)] = 0;
         Push(cell, 0);
     }
     phase_ = Phase::Main;
@@ -91,7 +91,7 @@ template <bool kPartial> int FlowField::Expand(const NavGrid& grid, int budget) 
     uint32_t* distance = work_.distance.data();
     uint8_t* from = work_.from.data();
     int32_t* shortfalls = work_.shortfall.data();
-    const uint32_t base = work_.base;
+    const uint32_t base = kPartial ? work_.cutOffBase : work_.base;
     // A cell's distance in this map; one written by an earlier map comes out above any of this one.
     auto reached = [&](int cell) { return distance[cell] - base; };
     const std::array<int32_t, 8> offsets = work_.offsets;
@@ -123,7 +123,7 @@ template <bool kPartial> int FlowField::Expand(const NavGrid& grid, int budget) 
         if (d != static_cast<uint32_t>(current_)) continue; // a longer entry superseded since
         ++done;
         if (needed_[static_cast<size_t>(cell)] == mark && --neededLeft_ == 0) stopAt_ = current_ + margin_;
-        const int32_t shortfall = kPartial ? shortfalls[cell] : 0;
+        [[maybe_unused]] const int32_t shortfall = kPartial ? shortfalls[cell] : 0;
         for (uint32_t bits = grid.Links(cell); bits; bits &= bits - 1) {
             const int k = std::countr_zero(bits);
             const int n = cell + offsets[static_cast<size_t>(k)];
@@ -131,7 +131,7 @@ template <bool kPartial> int FlowField::Expand(const NavGrid& grid, int budget) 
             if (nd >= reached(n)) continue;
             distance[n] = base + nd;
             from[n] = static_cast<uint8_t>(k);
-            shortfalls[n] = shortfall;
+            if constexpr (kPartial) shortfalls[n] = shortfall;
             Push(n, static_cast<int32_t>(nd));
         }
     }
@@ -200,6 +200,7 @@ int FlowField::Advance(const NavGrid& grid, int budget) {
         if (!swept) continue;
         if (phase_ == Phase::Main && cutOffNeeded_ > 0) {
             Seal();
+            work_.cutOffBase = work_.end;
             SeedCutOffParts(grid);
             phase_ = Phase::Partial;
             continue;

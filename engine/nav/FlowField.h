@@ -45,12 +45,17 @@ public:
 
     // Of the map in use: kUnreached for cells it does not cover.
     int32_t Distance(int cell) const {
-        const int32_t d = static_cast<int32_t>(map_.distance[static_cast<size_t>(cell)] - map_.base);
+        const uint32_t v = map_.distance[static_cast<size_t>(cell)];
+        if (v >= map_.cutOffBase) return static_cast<int32_t>(v - map_.cutOffBase);
+        const int32_t d = static_cast<int32_t>(v - map_.base);
         return d >= 0 ? d : kUnreached;
     }
     // Of a cell the map covers: distance left at the end of the map's path from it, 0 when that path
     // reaches the target.
-    int32_t Shortfall(int cell) const { return map_.shortfall[static_cast<size_t>(cell)]; }
+    int32_t Shortfall(int cell) const {
+        const size_t c = static_cast<size_t>(cell);
+        return map_.distance[c] >= map_.cutOffBase ? map_.shortfall[c] : 0;
+    }
     // The next cell toward the target from a cell the map reaches, or -1 at a path's end.
     int32_t Next(int cell) const {
         const uint8_t step = map_.from[static_cast<size_t>(cell)];
@@ -68,17 +73,19 @@ private:
     //
     // Nothing is cleared between maps. A cell holds `base` plus its distance, and every map made in
     // the buffers starts its `base` past all that the earlier ones wrote (`end`), so a cell written
-    // before reads below `base`: unreached. Bases stay below 2^31 less the farthest distance the grid
-    // allows, so that such a cell's distance comes out negative; when the next one would not, the
-    // buffers are cleared once and the bases start again. Steps and shortfalls are written with
-    // distances and read only where a distance is.
+    // before reads below `base`: unreached. The cut-off parts' cells hold `cutOffBase` plus theirs,
+    // above all the target's part holds, and they alone have a shortfall. Bases stay below 2^31 less
+    // twice the farthest distance the grid allows, so that a cell from before comes out negative;
+    // when the next map's would not, the buffers are cleared once and the bases start again. Steps
+    // and shortfalls are written with distances and read only where a distance is.
     struct Map {
         std::vector<uint32_t> distance;
         std::vector<uint8_t> from;
         std::array<int32_t, 8> offsets{};
         std::vector<int32_t> shortfall;
         uint32_t base = 1; // of this map
-        uint32_t end = 1;  // every value written in these buffers so far lies below it
+        uint32_t cutOffBase = UINT32_MAX;
+        uint32_t end = 1; // every value written in these buffers so far lies below it
         Vector2 target;
         uint64_t gridRevision = 0;
     };
@@ -95,8 +102,8 @@ private:
     template <bool kPartial> int Expand(const NavGrid& grid, int budget);
     // Raises work_.end over the distances the sweep has written so far.
     void Seal() {
-        const uint64_t written =
-            uint64_t{work_.base} + static_cast<uint64_t>(std::max(current_, 0)) + kMaxStep + 1;
+        const uint32_t base = phase_ == Phase::Partial ? work_.cutOffBase : work_.base;
+        const uint64_t written = uint64_t{base} + static_cast<uint64_t>(std::max(current_, 0)) + kMaxStep + 1;
         work_.end = static_cast<uint32_t>(std::max<uint64_t>(work_.end, written));
     }
     void SeedCutOffParts(const NavGrid& grid);
