@@ -669,8 +669,12 @@ TEST_P(BoxWithAuthoredContents, IsOpenedWithTheOpenButtonAndEmptiedOnce) {
     const auto* medkit = Quarn::Item::ItemCatalogue::Shared().Find("medkit");
     EXPECT_TRUE(std::any_of(backpack->itemEntities.begin(), backpack->itemEntities.end(),
                             [&](const auto& e) { return e && e->itemDB == medkit; }));
-    // Done with it, the bot walks off and leaves it shut.
+    // Done with it, the bot walks off and leaves it shut, even when it finds itself beside it again.
     for (int i = 0; i < 15 * 60; ++i)
+        watch();
+    const Vector3 beside = box->transform().position() + (At() - box->transform().position()).Normalized();
+    player->transform().SetPosition(Ground(beside.x, beside.z));
+    for (int i = 0; i < 2 * 60; ++i)
         watch();
     EXPECT_EQ(openings, 1) << "the emptied box was opened again";
     EXPECT_FALSE(panel->IsShown());
