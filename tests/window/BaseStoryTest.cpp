@@ -148,13 +148,14 @@ public:
     }
 
 private:
-    static constexpr int64_t kStepFrames = 60 * 75;
+    // Generous: the first waves take a minute or more of game time over the wall.
+    static constexpr int64_t kStepFrames = 60 * 120;
 
     // Before any tower: the resource buildings, the medical station, a gate and a wall beside the player,
     // where the first wave's creatures will bite it. The towers come once the first wave has done so.
     static constexpr Plan kBase[] = {
         {"GoldMine", 0, -3, 3}, {"MedicalStation", 0, 3, -3}, {"Gate", 2, 0, 4}, {"Wall", 2, 2.5f, 0}};
-    static constexpr Plan kTowers[] = {{"GunTower", 1, -2, -4}, {"LaserTower", 1, 3, 1.5f}};
+    static constexpr Plan kTowers[] = {{"GunTower", 1, -2, -4}, {"LaserTower", 1, -3.5f, -0.5f}};
 
     bool Look() {
         GameManager& game = *GameManager::Instance;
@@ -192,8 +193,10 @@ private:
                 const double d = Difference(ground_, now, Screen(b->transform().position() + Vector3{0, 0.8f, 0}), 6);
                 EXPECT_GT(d, 12) << "the picture shows nothing new where the " << b->gameObject().name() << " stands";
                 Note(b->gameObject().name() + " drawn, " + std::to_string(d) + " from the bare ground");
+                wallDrawn_ = d;
             }
             wall_ = built_.back();
+            wallSpot_ = wall_->transform().position() + Vector3{0, 0.8f, 0};
             step = Step::WallFalling;
             return true;
         }
@@ -213,6 +216,7 @@ private:
             EXPECT_EQ(Manager().tallies["Wall"].destroyed, 1) << "the wall is counted destroyed";
             EXPECT_EQ(Manager().GetBuilding(*wall_), nullptr) << "the manager lets the wall go";
             Note("wall down at " + std::to_string(Time::GameTime()) + " s");
+            EXPECT_FALSE(wall_->gameObject().activeInHierarchy()) << "the fallen wall is taken off the ground";
             step = Step::Towers;
             return true;
         case Step::Towers:
@@ -230,6 +234,11 @@ private:
             }
             Note("kills: gun tower " + std::to_string(tallies["GunTower"].kills) + ", laser tower " +
                  std::to_string(tallies["LaserTower"].kills) + " at " + std::to_string(Time::GameTime()) + " s");
+            // Where the wall stood the picture is close to the bare ground again (the odd creature or
+            // body aside), far from what it was while the wall stood.
+            const double gone = Difference(ground_, Picture(), Screen(wallSpot_), 6);
+            Note("the wall's spot now " + std::to_string(gone) + " from the bare ground");
+            EXPECT_LT(gone, wallDrawn_ / 2) << "the picture still shows the wall";
             step = Step::Accounting;
             return true;
         }
@@ -419,6 +428,8 @@ private:
     bool waveSeen_ = false;
     std::vector<Building*> built_;
     Building* wall_ = nullptr;
+    Vector3 wallSpot_;
+    double wallDrawn_ = 0;
 };
 
 TEST(BaseStory, ABaseBuiltByTouchHoldsAWaveWhileAWallFallsAndTheStocksAddUp) {
