@@ -36,18 +36,17 @@
 #include "game/Ui/ResourceUi.h"
 #include "game/Ui/ToolTipsUI.h"
 
+#include "tests/window/VirtualDisplay.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
-#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <poll.h>
 #include <sstream>
 #include <string>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -59,45 +58,7 @@ using Quarn::Building::Building;
 using Quarn::Manager::GameManager;
 using holdout::window::ScriptedInput;
 
-// An X server of the test's own (Xvfb, which picks a free display number and tells it). No display
-// when Xvfb is missing or does not come up.
-class VirtualDisplay {
-public:
-    VirtualDisplay() {
-        int fds[2];
-        if (pipe(fds) != 0) return;
-        pid_ = fork();
-        if (pid_ == 0) {
-            close(fds[0]);
-            const std::string fd = std::to_string(fds[1]);
-            std::freopen("/dev/null", "w", stderr);
-            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x720x24", "-nolisten", "tcp",
-                   static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        close(fds[1]);
-        if (pid_ < 0) {
-            close(fds[0]);
-            return;
-        }
-        std::string number;
-        pollfd p{fds[0], POLLIN, 0};
-        char c = 0;
-        while (poll(&p, 1, 15000) > 0 && read(fds[0], &c, 1) == 1 && c != '\n') number += c;
-        close(fds[0]);
-        if (!number.empty() && std::all_of(number.begin(), number.end(), ::isdigit)) name_ = ":" + number;
-    }
-    ~VirtualDisplay() {
-        if (pid_ <= 0) return;
-        kill(pid_, SIGTERM);
-        waitpid(pid_, nullptr, 0);
-    }
-    const std::string& name() const { return name_; }
-
-private:
-    pid_t pid_ = -1;
-    std::string name_;
-};
+using testing_support::VirtualDisplay;
 
 // The mean difference of two pictures over a square around a point (in pixels from the bottom left).
 double Difference(const Texture2D& a, const Texture2D& b, Vector2 at, int half) {
