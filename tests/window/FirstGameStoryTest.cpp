@@ -25,6 +25,7 @@
 #include "engine/ui/Text.h"
 #include "game/Ai/QAIBase.h"
 #include "game/Controller/QCharacterController.h"
+#include "game/Controller/TDCharacterShooter.h"
 #include "game/Controller/TopDownCamaraController.h"
 #include "game/Manager/GameManager.h"
 #include "game/Manager/RewardManager.h"
@@ -330,7 +331,11 @@ private:
             return true;
         }
         case Step::Dead:
-            // The creatures come for the player on foot, who stands and fights until overwhelmed.
+            // The creatures come for the player on foot, who stands with the gun lowered until overwhelmed
+            // (a player who keeps firing may well hold out to the rescue).
+            if (auto* shooter = character_->GetComponentInChildren<Quarn::Controller::TDCharacterShooter>(true);
+                shooter && shooter->enabled())
+                shooter->SetEnabled(false);
             if (!vitals_->isDead) {
                 Wait(30);
                 return true;
@@ -358,6 +363,8 @@ private:
             EXPECT_FALSE(Ui("ReviveUi").activeSelf());
             EXPECT_EQ(Quarn::Manager::RewardManager::Instance->advertsRewarded, 2);
             revivedAt_ = character_->transform().position();
+            if (auto* shooter = character_->GetComponentInChildren<Quarn::Controller::TDCharacterShooter>(true))
+                shooter->SetEnabled(true);
             Steer({0, 0, -1});
             step = Step::PlayingOn;
             Wait(240); // the crowd that struck the player down still stands about it, shoving
