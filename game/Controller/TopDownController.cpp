@@ -1,10 +1,10 @@
 #include "game/Controller/TopDownController.h"
+#include "game/Other/GroundRayLine.h"
 
 #include "engine/anim/Animator.h"
 #include "engine/core/Time.h"
 #include "engine/math/Mathf.h"
 #include "engine/physics/CharacterController.h"
-#include "engine/render/LineRenderer.h"
 #include "game/Controller/EquipController.h"
 #include "game/Controller/QCharacterController.h"
 #include "game/Controller/TopDownCamaraController.h"
@@ -74,20 +74,7 @@ void TopDownController::CheckGround() {
 }
 
 void TopDownController::ShowGroundRay(engine::Vector3 origin) {
-    engine::LineRenderer* line = groundRay_.Get();
-    if (!OpenShowRay) {
-        if (line) line->gameObject().SetActive(false);
-        return;
-    }
-    if (!line) {
-        line = &scene().CreateObject("GroundRay", &transform()).AddComponent<engine::LineRenderer>();
-        line->startWidth = line->endWidth = 0.03f;
-        groundRay_ = line;
-    }
-    line->gameObject().SetActive(true);
-    const engine::Color color = isGround ? engine::Color{0.2f, 1, 0.2f, 1} : engine::Color{1, 0.2f, 0.2f, 1};
-    line->startColor = line->endColor = color;
-    line->SetPositions({origin, origin + engine::Vector3::Down() * GroundCheckDistance});
+    Other::ShowGroundRayLine(*this, groundRay_, OpenShowRay, origin, GroundCheckDistance, isGround);
 }
 
 void TopDownController::UpdateDirection() {

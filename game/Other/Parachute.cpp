@@ -1,8 +1,8 @@
 #include "game/Other/Parachute.h"
+#include "game/Other/GroundRayLine.h"
 
 #include "engine/audio/AudioManager.h"
 #include "engine/core/GameObject.h"
-#include "engine/render/LineRenderer.h"
 #include "engine/core/Time.h"
 #include "game/Controller/TopDownCamaraController.h"
 
@@ -29,19 +29,7 @@ bool Parachute::CheckGround() {
 }
 
 void Parachute::ShowGroundRay(engine::Vector3 origin, bool hit) {
-    engine::LineRenderer* line = groundRay_.Get();
-    if (!OpenShowRay) {
-        if (line) line->gameObject().SetActive(false);
-        return;
-    }
-    if (!line) {
-        line = &scene().CreateObject("GroundRay", &transform()).AddComponent<engine::LineRenderer>();
-        line->startWidth = line->endWidth = 0.03f;
-        groundRay_ = line;
-    }
-    line->gameObject().SetActive(true);
-    line->startColor = line->endColor = hit ? engine::Color{0.2f, 1, 0.2f, 1} : engine::Color{1, 0.2f, 0.2f, 1};
-    line->SetPositions({origin, origin + engine::Vector3::Down() * GroundCheckDistance});
+    Other::ShowGroundRayLine(*this, groundRay_, OpenShowRay, origin, GroundCheckDistance, hit);
 }
 
 void Parachute::Update() {
