@@ -55,12 +55,13 @@ void TopDownController::DeliverInteractive(CanInteractive::CanInteractive& targe
         auto* loot = dynamic_cast<CanInteractive::Loot*>(&target);
         Inventory::QInventory* bag = qInventory.Get();
         if (!loot || !loot->itemEntity || !bag) return;
-        if (!bag->Add(loot->itemEntity)) {
+        int unfitted = 0;
+        if (!bag->AddCountingRest(loot->itemEntity, unfitted)) {
             if (Ui::ToolTipsUI* tips = Ui::ToolTipsUI::Instance) tips->ShowWarningUi("背包已满！");
             return;
         }
         // Units that found no room stay on the ground in this same object, with its prompt.
-        if (bag->IndexOf(loot->itemEntity.get()) < 0 && loot->itemEntity->ItemVolume > 0) return;
+        if (unfitted > 0) return;
         if (pressed && screen)
             if (engine::GameObject* prompt = screen->PickupUi.Get()) prompt->SetActive(false);
         engine::Destroy(loot->gameObject());

@@ -13,9 +13,10 @@ public:
     virtual ~Inventory() = default;
 
     // Stacks the entity onto stacks of its kind with room, then puts what is left into the first
-    // empty slot. True when any unit went in. Afterwards `itemEntity` is either held by a slot (it
-    // went in whole, or its remainder did) or holds exactly the units that found no room (0 when all
-    // of them merged), so a caller moving it from somewhere else keeps the rest.
+    // empty slot. True when any unit went in. Stacks that take units take them off the entity; when
+    // the last of them merge, the entity is stored nowhere and keeps the amount it has then. When
+    // units find no room at all, the entity holds exactly those, so a caller moving it from
+    // somewhere else can keep the rest (InventorySlots::AddCountingRest tells which happened).
     virtual bool Add(const Item::ItemEntityPtr& itemEntity) = 0;
     // Empties the slot (a fresh empty entity goes in); the removed entity itself is left untouched.
     virtual bool Remove(int index) = 0;

@@ -30,9 +30,18 @@ int InventorySlots::FirstEmptySlot() const {
 }
 
 bool InventorySlots::Add(const Item::ItemEntityPtr& itemEntity) {
+    int unfitted = 0;
+    return AddCountingRest(itemEntity, unfitted);
+}
+
+bool InventorySlots::AddCountingRest(const Item::ItemEntityPtr& itemEntity, int& unfitted) {
+    unfitted = 0;
     // Nothing to place; and an entity already in a slot here would merge with itself or sit in two
     // slots at once.
-    if (!itemEntity || itemEntity->IsEmpty() || IndexOf(itemEntity.get()) >= 0) return false;
+    if (!itemEntity || itemEntity->IsEmpty() || IndexOf(itemEntity.get()) >= 0) {
+        if (itemEntity) unfitted = std::max(0, itemEntity->ItemVolume);
+        return false;
+    }
 
     const Item::ItemDB& record = *itemEntity->itemDB;
     bool merged = false;
@@ -44,8 +53,8 @@ bool InventorySlots::Add(const Item::ItemEntityPtr& itemEntity) {
             if (slot->ItemVolume >= maxStack) continue;
             const int room = maxStack - slot->ItemVolume;
             if (itemEntity->ItemVolume <= room) {
+                // The last units merge; the entity is stored nowhere and keeps its amount.
                 slot->ItemVolume += itemEntity->ItemVolume;
-                itemEntity->ItemVolume = 0;
                 ContentsChanged();
                 return true;
             }
@@ -61,6 +70,7 @@ bool InventorySlots::Add(const Item::ItemEntityPtr& itemEntity) {
         ContentsChanged();
         return true;
     }
+    unfitted = itemEntity->ItemVolume;
     if (merged) ContentsChanged();
     return merged;
 }

@@ -19,6 +19,9 @@ public:
     int IndexOf(const Item::ItemEntity* itemEntity) const;
 
     bool Add(const Item::ItemEntityPtr& itemEntity) override;
+    // Add, also telling how many of the entity's units found no room: 0 when all of them went in
+    // (merged, or the entity took a slot), else the units left in the entity, which no slot holds.
+    bool AddCountingRest(const Item::ItemEntityPtr& itemEntity, int& unfitted);
     bool Remove(int index) override;
     bool Remove(const Item::ItemEntityPtr& itemEntity) override;
     // The slot's entity; null for an index outside the slots.

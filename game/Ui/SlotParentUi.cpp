@@ -159,14 +159,15 @@ void SlotParentUi::PickupItem() {
     const Item::ItemEntityPtr entity = CurSelectedItem;
     Inventory::QInventory* bag = qInventory.Get();
     if (!entity || !entity->itemDB || !bag) return;
-    if (!bag->Add(entity)) {
+    int unfitted = 0;
+    if (!bag->AddCountingRest(entity, unfitted)) {
         BackpackFullTip();
         return;
     }
     const InteractivrUI* screen = interactivrUI.Get();
     BoxUi* cratePanel = screen ? screen->boxUi.Get() : nullptr;
     // What found no room in the backpack stays in the crate's slot, in this same entity.
-    const bool takenWhole = bag->IndexOf(entity.get()) >= 0 || entity->ItemVolume <= 0;
+    const bool takenWhole = unfitted == 0;
     if (cratePanel) {
         if (Inventory::Inventory* crate = cratePanel->Container(); crate && takenWhole) crate->Remove(entity);
         cratePanel->UpdateSlots();

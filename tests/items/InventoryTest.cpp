@@ -94,9 +94,12 @@ struct AddCase {
     Stack added;
     bool result;
     std::vector<Stack> after;
-    // Units left in the passed entity when it was not stored; where it was stored otherwise.
+    // Units left in the passed entity (it keeps what the stacks did not take off it); where it was
+    // stored, if it was.
     int leftover;
     std::optional<int> storedAt;
+    // Units that found no room at all (the whole entity when nothing went in).
+    int unfitted = 0;
 };
 
 void PrintTo(const AddCase& c, std::ostream* os) {
@@ -113,14 +116,14 @@ std::vector<AddCase> AddCases() {
          {r, 5},
          true,
          {kEmpty, kEmpty, {r, 10}, kEmpty, kEmpty, {r, 7}},
-         0,
+         3,
          std::nullopt},
         {"first stack with room takes a small add whole",
          {kEmpty, kEmpty, {r, 8}, kEmpty, kEmpty, {r, 4}},
          {r, 1},
          true,
          {kEmpty, kEmpty, {r, 9}, kEmpty, kEmpty, {r, 4}},
-         0,
+         1,
          std::nullopt},
         {"full stack and no empty slot refuses",
          {{r, 10}, {gun, 1}},
@@ -128,14 +131,16 @@ std::vector<AddCase> AddCases() {
          false,
          {{r, 10}, {gun, 1}},
          3,
-         std::nullopt},
+         std::nullopt,
+         3},
         {"units that find no room stay in the passed entity",
          {{r, 8}, {gun, 1}},
          {r, 5},
          true,
          {{r, 10}, {gun, 1}},
          3,
-         std::nullopt},
+         std::nullopt,
+         3},
         {"the remainder takes the first empty slot",
          {{gun, 1}, {r, 8}, kEmpty, kEmpty},
          {r, 5},
@@ -163,7 +168,8 @@ std::vector<AddCase> AddCases() {
          false,
          {{r, 2}, {gun, 1}},
          1,
-         std::nullopt},
+         std::nullopt,
+         1},
         {"equal ItemIDs of different records never stack",
          {{r, 4}, kEmpty},
          {twin, 2},
@@ -203,9 +209,11 @@ TEST_P(BackpackAdd, StacksThenPlaces) {
     Fill(c.before);
     ItemEntityPtr entity = NewItemEntity(c.added.record, c.added.amount);
 
-    EXPECT_EQ(bag.Add(entity), c.result);
+    int unfitted = -1;
+    EXPECT_EQ(bag.AddCountingRest(entity, unfitted), c.result);
 
     ExpectContents(Contents(), c.after);
+    EXPECT_EQ(unfitted, c.unfitted);
     EXPECT_EQ(entity->ItemVolume, c.leftover);
     EXPECT_EQ(entity->itemDB, c.added.record);
     EXPECT_EQ(bag.IndexOf(entity.get()), c.storedAt.value_or(-1));
