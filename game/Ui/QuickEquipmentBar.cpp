@@ -32,11 +32,15 @@ void QuickEquipmentBar::UpdateQuickSlot() {
     if (melee) ShowIcon(MeleeImage, melee->weaponDB);
     Show(MeleeImage, melee != nullptr);
     Show(MeleeDurable, melee != nullptr);
+    shownGun_ = gun;
+    shownMelee_ = melee;
 }
 
 void QuickEquipmentBar::Update() {
     const Controller::EquipController* equip = equipController.Get();
-    if (!equip || !equip->EquipedGun) return;
+    if (!equip) return;
+    if (equip->EquipedGun.Get() != shownGun_ || equip->EquipedMeleeWeapon.Get() != shownMelee_) UpdateQuickSlot();
+    if (!equip->EquipedGun) return;
     if (engine::Text* count = BulletAmountText.Get()) count->SetText(std::to_string(equip->CurrtentGunAllBullet));
 }
 

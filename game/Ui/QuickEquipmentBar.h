@@ -24,6 +24,8 @@ public:
     // Whose equipment the bar shows.
     engine::Ref<Controller::EquipController> equipController;
 
+    // Shows the equipped gun and melee weapon. The bar also calls it itself on the frame it sees the
+    // equipment differ from what it shows: taking a weapon off raises none of the equipment hooks.
     void UpdateQuickSlot();
 
     bool OnMessage(std::string_view name, const engine::MessageArg& arg) override;
@@ -31,6 +33,11 @@ public:
 protected:
     void Start() override { UpdateQuickSlot(); }
     void Update() override;
+
+private:
+    // What the bar shows now.
+    const void* shownGun_ = nullptr;
+    const void* shownMelee_ = nullptr;
 };
 
 } // namespace Quarn::Ui

@@ -22,6 +22,7 @@
 #include "game/Item/FoodDB.h"
 #include "game/Item/Gun.h"
 #include "game/Item/ItemCatalogue.h"
+#include "game/Item/MeleeWeapon.h"
 #include "game/Level/LevelBuilder.h"
 #include "game/Manager/GameManager.h"
 #include "game/Spawn/WaveDirector.h"
@@ -428,6 +429,25 @@ TEST_F(InteractionLevel, GearDraggedBetweenEquipmentSlotsStaysWornAndDraggedOnto
     Drag(equipmentPanel->LongWeapon->gameObject(), BackpackSlot(free));
     EXPECT_EQ(equip->EquipedGun.Get(), nullptr);
     EXPECT_EQ(SlotOf("P92 手枪"), free);
+    // The quick bar no longer shows the gun nor its rounds.
+    auto* bar = scene().FindObjectOfType<Quarn::Ui::QuickEquipmentBar>();
+    EXPECT_FALSE(bar->LongRangeImage->gameObject().activeSelf());
+    EXPECT_FALSE(bar->LongRangeDurable->gameObject().activeSelf());
+    EXPECT_FALSE(bar->BulletAmountText->gameObject().activeSelf());
+    EXPECT_FALSE(bar->BulletAmountImage->gameObject().activeSelf());
+
+    // A melee weapon likewise: on the bar while held, off it once taken off.
+    backpack->Add(Quarn::Item::NewItemEntity(Quarn::Item::ItemCatalogue::Shared().Find("crowbar"), 1));
+    Frames(1);
+    Drag(BackpackSlot(SlotOf("撬棍")), equipmentPanel->MeleeWeapon->gameObject());
+    ASSERT_NE(equip->EquipedMeleeWeapon.Get(), nullptr);
+    EXPECT_TRUE(bar->MeleeImage->gameObject().activeSelf());
+    EXPECT_EQ(bar->MeleeImage->sprite(), SpriteRegistry::Find("icon/crowbar"));
+    Drag(equipmentPanel->MeleeWeapon->gameObject(), BackpackSlot(free + 1));
+    EXPECT_EQ(equip->EquipedMeleeWeapon.Get(), nullptr);
+    EXPECT_EQ(SlotOf("撬棍"), free + 1);
+    EXPECT_FALSE(bar->MeleeImage->gameObject().activeSelf());
+    EXPECT_FALSE(bar->MeleeDurable->gameObject().activeSelf());
 }
 
 TEST_F(InteractionLevel, ADragReleasedOutsideEverySlotPutsTheItemBack) {
