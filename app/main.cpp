@@ -7,6 +7,7 @@
 #include "engine/assets/Json.h"
 #include "engine/assets/Settings.h"
 #include "engine/core/Log.h"
+#include "engine/core/SceneManager.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -29,6 +30,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "holdout: cannot write the log file %s\n", options.logFile.c_str());
         return 2;
     }
+    engine::Application::SetCachePath(engine::Application::DefaultCachePath());
     if (!options.contentDir.empty())
         engine::Content::SetRoot(options.contentDir);
     else if (!engine::Content::Locate(argv[0])) {

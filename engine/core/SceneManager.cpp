@@ -111,9 +111,20 @@ std::string& dataPath() {
     }();
     return p;
 }
+std::string& cachePath() {
+    static std::string p;
+    return p;
+}
 } // namespace
 
 const std::string& Application::DataPath() { return dataPath(); }
 void Application::SetDataPath(std::string path) { dataPath() = std::move(path); }
+const std::string& Application::CachePath() { return cachePath(); }
+void Application::SetCachePath(std::string path) { cachePath() = std::move(path); }
+std::string Application::DefaultCachePath() {
+    if (const char* xdg = std::getenv("XDG_CACHE_HOME"); xdg && *xdg) return std::string(xdg) + "/holdout";
+    if (const char* home = std::getenv("HOME"); home && *home) return std::string(home) + "/.cache/holdout";
+    return {};
+}
 
 } // namespace engine

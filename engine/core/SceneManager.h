@@ -45,6 +45,13 @@ public:
     // Folder for the player's files (settings, screenshots).
     static const std::string& DataPath();
     static void SetDataPath(std::string path);
+    // Folder for files the game makes for itself and can make again (the navigation's built tiles).
+    // Empty, the default, keeps none: the game sets it (DefaultCachePath), tests leave it or give their own.
+    static const std::string& CachePath();
+    static void SetCachePath(std::string path);
+    // The user's cache folder for the game: $XDG_CACHE_HOME/holdout, else ~/.cache/holdout; empty when
+    // neither is known.
+    static std::string DefaultCachePath();
     static int TargetFrameRate() { return targetFrameRate_; }
     static void SetTargetFrameRate(int fps) { targetFrameRate_ = fps; }
 

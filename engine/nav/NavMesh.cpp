@@ -1,5 +1,8 @@
 #include "engine/nav/NavMesh.h"
 
+#include "engine/core/Log.h"
+#include "engine/nav/NavBake.h"
+
 #include <recastnavigation/DetourCommon.h>
 #include <recastnavigation/DetourNavMesh.h>
 #include <recastnavigation/DetourNavMeshBuilder.h>
@@ -39,6 +42,9 @@ constexpr int kMaxCorners = 512;
 // How far from the agent's feet a path may start, and how far from its goal it may end.
 constexpr float kStartExtents[3] = {2.0f, 4.0f, 2.0f};
 constexpr float kEndExtents[3] = {10.0f, 5.0f, 10.0f};
+// What the tile layers are made of and how: raise it whenever the build below changes what it makes
+// for the same input, so that layers baked by older code are built again rather than read back.
+constexpr uint32_t kLayerBuildVersion = 1;
 // Run-time obstacles reach this far below their base, so that a building standing on a slope still
 // carves the ground under its low side.
 constexpr float kObstacleFooting = 1.0f;
@@ -366,6 +372,64 @@ private:
     bool launched_ = false;
 };
 
+// Fills `built` with the layers baked in `file` for `key`, each checked to be the layer of its own tile
+// and of the size its header gives; false, and `built` left empty, when the file is missing, stale (a
+// line in the debug log) or damaged (a warning), and the layers are to be built.
+template <class TileLayers>
+bool ReadBakedLayers(const std::filesystem::path& file, uint64_t key, int tilesX, int tilesZ, int tileSize,
+                     std::vector<TileLayers>& built) {
+    navbake::ReadResult read = navbake::Read(file, key, tilesX * tilesZ, kLayersPerTile);
+    const int headerSize = dtAlign4(sizeof(dtTileCacheLayerHeader));
+    for (size_t t = 0; read.status == navbake::ReadStatus::Read && t < read.tiles.size(); ++t) {
+        for (size_t li = 0; li < read.tiles[t].size(); ++li) {
+            const navbake::LayerBytes& layer = read.tiles[t][li];
+            dtTileCacheLayerHeader h{};
+            if (layer.size >= headerSize) std::memcpy(&h, layer.data, sizeof h);
+            const bool fits = layer.size >= headerSize && h.magic == DT_TILECACHE_MAGIC &&
+                              h.version == DT_TILECACHE_VERSION && h.tx == static_cast<int>(t) % tilesX &&
+                              h.ty == static_cast<int>(t) / tilesX && h.tlayer == static_cast<int>(li) &&
+                              h.width == tileSize && h.height == tileSize && h.minx <= h.maxx &&
+                              h.maxx < h.width && h.miny <= h.maxy && h.maxy < h.height &&
+                              layer.size == headerSize + 3 * h.width * h.height;
+            if (!fits) {
+                read.status = navbake::ReadStatus::Damaged;
+                read.problem = "layer " + std::to_string(li) + " of tile " + std::to_string(t) +
+                               " is not a layer of that tile";
+            }
+        }
+    }
+    switch (read.status) {
+    case navbake::ReadStatus::Missing:
+        return false;
+    case navbake::ReadStatus::Stale:
+        Log::Debug("navigation: the baked tiles in " + file.string() + " were " + read.problem +
+                   "; building them again");
+        return false;
+    case navbake::ReadStatus::Damaged:
+        Log::Warning("navigation: the baked tiles in " + file.string() + " are damaged (" + read.problem +
+                     "); building them again");
+        return false;
+    case navbake::ReadStatus::Read:
+        break;
+    }
+    for (size_t t = 0; t < read.tiles.size(); ++t) {
+        for (const navbake::LayerBytes& layer : read.tiles[t]) {
+            auto* data = static_cast<unsigned char*>(dtAlloc(layer.size, DT_ALLOC_PERM));
+            if (!data) { // built instead, as far as memory lasts
+                for (TileLayers& tile : built) {
+                    for (auto& [kept, size] : tile.layers)
+                        dtFree(kept);
+                    tile.layers.clear();
+                }
+                return false;
+            }
+            std::memcpy(data, layer.data, static_cast<size_t>(layer.size));
+            built[t].layers.emplace_back(data, layer.size);
+        }
+    }
+    return true;
+}
+
 } // namespace
 
 struct NavMesh::Impl {
@@ -393,6 +457,8 @@ struct NavMesh::Impl {
     std::vector<NavArea> pendingFootprints; // the obstacles' own bounds, as they were added or removed
     std::vector<NavArea> changedAreas;
     std::vector<NavArea> changedFootprints;
+    std::filesystem::path bakeFile;
+    bool builtFromBake = false;
 
     Impl() {
         filter.setIncludeFlags(0xffff);
@@ -532,6 +598,15 @@ Vector2 NavMesh::AreaMin() const {
 }
 Vector2 NavMesh::AreaMax() const {
     return impl_->areaMax;
+}
+void NavMesh::SetBakeFile(std::filesystem::path file) {
+    impl_->bakeFile = std::move(file);
+}
+const std::filesystem::path& NavMesh::BakeFile() const {
+    return impl_->bakeFile;
+}
+bool NavMesh::BuiltFromBake() const {
+    return impl_->builtFromBake;
 }
 dtNavMesh* NavMesh::DetourMesh() const {
     return impl_->nav;
@@ -813,6 +888,38 @@ void NavMesh::Build(const NavBuildInput& input, const NavBuildSettings& s) {
     // handed to the tile cache in order, so the mesh is the same whatever the threads.
     const int tiles = m.tilesX * m.tilesZ;
     std::vector<TileLayers> built(static_cast<size_t>(tiles));
+    m.builtFromBake = false;
+    uint64_t bakeKey = 0;
+    if (!m.bakeFile.empty()) {
+        // Everything the layers are made from: the code, the ground, the solids and the build's numbers.
+        navbake::Checksum key;
+        key.Add(kLayerBuildVersion);
+        key.Add(static_cast<uint32_t>(DT_TILECACHE_MAGIC));
+        key.Add(static_cast<uint32_t>(DT_TILECACHE_VERSION));
+        key.Add(static_cast<uint32_t>(sizeof(void*)));
+        key.Add(uint32_t{0x01020304}); // the byte order the file is written in
+        key.Add(kLayersPerTile);
+        for (float v : {cfg.cs, cfg.ch, cfg.walkableSlopeAngle, cfg.maxSimplificationError, orig[0], orig[1],
+                        orig[2], minY, maxY, m.tileWorld, spacing, input.areaMin.x, input.areaMin.y,
+                        input.areaMax.x, input.areaMax.y})
+            key.Add(v);
+        for (int v : {cfg.walkableHeight, cfg.walkableClimb, cfg.walkableRadius, cfg.maxEdgeLen, cfg.minRegionArea,
+                      cfg.mergeRegionArea, cfg.maxVertsPerPoly, cfg.tileSize, cfg.borderSize, cfg.width,
+                      cfg.height, m.tilesX, m.tilesZ, samplesX, samplesZ})
+            key.Add(v);
+        key.Add(heights.data(), heights.size() * sizeof(float));
+        key.Add(input.boxes.size());
+        for (const NavBox& b : input.boxes)
+            for (float v : {b.center.x, b.center.y, b.center.z, b.halfExtents.x, b.halfExtents.y, b.halfExtents.z,
+                            b.rotation.x, b.rotation.y, b.rotation.z, b.rotation.w})
+                key.Add(v);
+        key.Add(input.cylinders.size());
+        for (const NavCylinder& c : input.cylinders)
+            for (float v : {c.base.x, c.base.y, c.base.z, c.radius, c.height})
+                key.Add(v);
+        bakeKey = key.Value();
+        m.builtFromBake = ReadBakedLayers(m.bakeFile, bakeKey, m.tilesX, m.tilesZ, s.tileSize, built);
+    }
     std::atomic<int> nextTile{0};
     auto worker = [&] {
         rcContext ctx(false);
@@ -821,21 +928,32 @@ void NavMesh::Build(const NavBuildInput& input, const NavBuildSettings& s) {
         for (int t = nextTile++; t < tiles; t = nextTile++)
             buildTile(t % m.tilesX, t / m.tilesX, ctx, soup, areas, built[static_cast<size_t>(t)]);
     };
-    std::vector<std::thread> helpers;
+    if (!m.builtFromBake) {
+        std::vector<std::thread> helpers;
 #if !defined(__EMSCRIPTEN__) || defined(__EMSCRIPTEN_PTHREADS__)
-    const int threads =
-        std::min({static_cast<int>(std::thread::hardware_concurrency()), kBuildThreads, tiles});
-    for (int i = 1; i < threads; ++i) {
-        try {
-            helpers.emplace_back(worker);
-        } catch (const std::system_error&) {
-            break; // no more threads to be had: the ones there are share the rest
+        const int threads =
+            std::min({static_cast<int>(std::thread::hardware_concurrency()), kBuildThreads, tiles});
+        for (int i = 1; i < threads; ++i) {
+            try {
+                helpers.emplace_back(worker);
+            } catch (const std::system_error&) {
+                break; // no more threads to be had: the ones there are share the rest
+            }
+        }
+#endif
+        worker();
+        for (std::thread& t : helpers)
+            t.join();
+        if (!m.bakeFile.empty() &&
+            std::all_of(built.begin(), built.end(), [](const TileLayers& t) { return t.ok; })) {
+            navbake::TileLayerBytes bytes(built.size());
+            for (size_t t = 0; t < built.size(); ++t)
+                for (const auto& [data, size] : built[t].layers)
+                    bytes[t].push_back({data, size});
+            if (std::string error; !navbake::Write(m.bakeFile, bakeKey, bytes, error))
+                Log::Warning("navigation: cannot keep the built tiles: " + error);
         }
     }
-#endif
-    worker();
-    for (std::thread& t : helpers)
-        t.join();
     bool ok = true;
     int failed = -1;
     for (int t = 0; t < tiles; ++t) {

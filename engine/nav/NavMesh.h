@@ -3,6 +3,7 @@
 // box and cylinder obstacles through a tile cache, and asked for nearest points and paths.
 #include "engine/nav/NavTypes.h"
 
+#include <filesystem>
 #include <functional>
 #include <memory>
 
@@ -22,6 +23,14 @@ public:
     // settings, or std::runtime_error when the mesh cannot be made.
     void Build(const NavBuildInput& input, const NavBuildSettings& settings = {});
     bool IsBuilt() const;
+    // Where the built tile layers are kept between runs: a Build from the same input, settings and code
+    // reads them back from this file instead of building them, and one that finds the file missing,
+    // stale or damaged builds them and writes it anew (a damaged or unwritable file is logged once). The
+    // mesh is the same either way. Empty, the default, builds every time and writes nothing.
+    void SetBakeFile(std::filesystem::path file);
+    const std::filesystem::path& BakeFile() const;
+    // Whether the last Build read its tile layers from the bake file.
+    bool BuiltFromBake() const;
     const NavBuildSettings& Settings() const;
     // The built rectangle, x and z.
     Vector2 AreaMin() const;

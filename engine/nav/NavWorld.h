@@ -87,6 +87,8 @@ public:
 
     // Builds the mesh and the grid; agents already enabled are put on the new mesh.
     void Build(const NavBuildInput& input, const NavBuildSettings& settings = {});
+    // Where the mesh keeps its built tiles between runs (see NavMesh::SetBakeFile); set before Build.
+    void SetBakeFile(std::filesystem::path file) { mesh_.SetBakeFile(std::move(file)); }
     bool IsBuilt() const { return mesh_.IsBuilt(); }
     const NavMesh& Mesh() const { return mesh_; }
     const NavGrid& Grid() const { return grid_; }

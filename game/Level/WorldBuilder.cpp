@@ -2,6 +2,7 @@
 
 #include "engine/audio/AudioManager.h"
 #include "engine/core/Layers.h"
+#include "engine/core/SceneManager.h"
 #include "engine/nav/NavWorld.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Terrain.h"
@@ -12,7 +13,9 @@
 #include "game/Camera/CameraManager.h"
 #include "game/Manager/GameManager.h"
 
+#include <cctype>
 #include <cmath>
+#include <filesystem>
 
 namespace Quarn::Level {
 namespace {
@@ -151,8 +154,16 @@ void BuildNavigation(engine::Scene& scene, const engine::Terrain& ground, const 
     engine::NavBuildSettings settings;
     settings.agentRadius = j.FloatOr("agentRadius", settings.agentRadius, 0.1f, 5.0f);
     settings.cellSize = j.FloatOr("cellSize", settings.cellSize, 0.1f, 2.0f);
+    auto& world = scene.Service<engine::NavWorld>();
+    if (const std::string& cache = engine::Application::CachePath(); !cache.empty()) {
+        // One file a scene, named after it in letters, digits, '-' and '_' only.
+        std::string name;
+        for (char c : scene.name())
+            name += std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '_' ? c : '_';
+        world.SetBakeFile(std::filesystem::path(cache) / ("navigation-" + name + ".bake"));
+    }
     try {
-        scene.Service<engine::NavWorld>().Build(input, settings);
+        world.Build(input, settings);
     } catch (const std::invalid_argument& e) {
         j.Fail(std::string("the navigation mesh cannot be built: ") + e.what());
     }

@@ -1,4 +1,5 @@
 #include "engine/assets/Json.h"
+#include "engine/core/SceneManager.h"
 #include "engine/input/Input.h"
 #include "engine/nav/NavWorld.h"
 #include "engine/physics/PhysicsWorld.h"
@@ -18,6 +19,7 @@
 #include <set>
 #include <string>
 #include <vector>
+#include <unistd.h>
 
 using namespace engine;
 
@@ -53,6 +55,53 @@ TEST_F(DefaultLevel, HasItsManagersGroundCameraAndNavigation) {
     RaycastHit rayHit;
     ASSERT_TRUE(scene().Service<PhysicsWorld>().Raycast({10, 50, 10}, Vector3::Down(), rayHit, 100.0f));
     EXPECT_NEAR(rayHit.point.y, ground->SampleHeight({10, 0, 10}), 0.05f);
+}
+
+// With a cache folder (the game's is the user's) the level keeps its navigation tiles there, in a file
+// named after its scene, and the next build of the same level reads them back into the same mesh.
+class DefaultLevelWithACacheFolder : public testing_support::SceneFixture {
+protected:
+    DefaultLevelWithACacheFolder() {
+        dir_ = std::filesystem::temp_directory_path() / ("holdout-level-cache-" + std::to_string(getpid()));
+        std::filesystem::remove_all(dir_);
+        Application::SetCachePath(dir_.string());
+        Content::SetRoot(HOLDOUT_CONTENT_DIR);
+        Scene::BuildScope scope(scene());
+        Quarn::Level::BuildLevelFile(scene());
+    }
+    ~DefaultLevelWithACacheFolder() override {
+        Application::SetCachePath({});
+        std::filesystem::remove_all(dir_);
+    }
+    std::filesystem::path dir_;
+};
+
+TEST_F(DefaultLevelWithACacheFolder, KeepsItsNavigationTilesThere) {
+    const NavMesh& mesh = scene().Service<NavWorld>().Mesh();
+    EXPECT_EQ(mesh.BakeFile(), dir_ / "navigation-Test.bake");
+    EXPECT_FALSE(mesh.BuiltFromBake());
+    ASSERT_TRUE(std::filesystem::is_regular_file(mesh.BakeFile()));
+    const auto writtenAt = std::filesystem::last_write_time(mesh.BakeFile());
+    // A second scene of the level, as the next game builds it.
+    Scene next("Test");
+    {
+        Scene::BuildScope scope(next);
+        Quarn::Level::BuildLevelFile(next);
+    }
+    const NavMesh& again = next.Service<NavWorld>().Mesh();
+    EXPECT_TRUE(again.BuiltFromBake());
+    EXPECT_EQ(std::filesystem::last_write_time(again.BakeFile()), writtenAt);
+    NavPath a, b;
+    const Vector3 start = scene().Find("PlayerStart")->transform().position();
+    ASSERT_TRUE(mesh.CalculatePath(start, start + Vector3{25, 0, 18}, a));
+    ASSERT_TRUE(again.CalculatePath(start, start + Vector3{25, 0, 18}, b));
+    ASSERT_EQ(a.corners.size(), b.corners.size());
+    for (size_t i = 0; i < a.corners.size(); ++i)
+        EXPECT_EQ(Vector3::Distance(a.corners[i], b.corners[i]), 0.0f) << "corner " << i;
+}
+
+TEST_F(DefaultLevel, KeepsNoNavigationTilesWithoutACacheFolder) {
+    EXPECT_TRUE(scene().Service<NavWorld>().Mesh().BakeFile().empty());
 }
 
 // CTest runs every case in a process of its own, so this level is the first one the process builds:
