@@ -786,7 +786,8 @@ void NavMesh::Build(const NavBuildInput& input, const NavBuildSettings& s) {
     cfg.width = s.tileSize + border * 2;
     cfg.height = s.tileSize + border * 2;
 
-    // The layers of one tile, built from the geometry over it; false when Recast fails.
+    // The layers of one tile, built from the geometry over it; false when Recast fails. What comes out
+    // may be read back from the bake file: a change to what it makes raises kLayerBuildVersion.
     struct TileLayers {
         std::vector<std::pair<unsigned char*, int>> layers;
         bool ok = true;

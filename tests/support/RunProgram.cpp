@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <sys/wait.h>
@@ -16,8 +17,13 @@ RunResult RunProgram(const std::string& command) {
     static int calls = 0;
     const std::string errFile = ::testing::TempDir() + "holdout_stderr_" + std::to_string(getpid()) + "_" +
                                 std::to_string(++calls) + ".txt";
+    // A game keeps its navigation tiles in a cache folder: one of this call's own, so that no run reads
+    // what an earlier one left.
+    const std::string cacheDir = ::testing::TempDir() + "holdout_cache_" + std::to_string(getpid()) + "_" +
+                                 std::to_string(calls);
+    std::filesystem::remove_all(cacheDir);
     RunResult r{};
-    FILE* pipe = popen((command + " 2>" + errFile).c_str(), "r");
+    FILE* pipe = popen(("export XDG_CACHE_HOME='" + cacheDir + "'; " + command + " 2>" + errFile).c_str(), "r");
     if (!pipe) return {-1, {}, "cannot start " + command};
     std::array<char, 4096> buf;
     for (size_t n; (n = fread(buf.data(), 1, buf.size(), pipe)) > 0;) r.out.append(buf.data(), n);
@@ -27,6 +33,7 @@ RunResult RunProgram(const std::string& command) {
     r.err.assign(std::istreambuf_iterator<char>(in), {});
     in.close();
     std::remove(errFile.c_str());
+    std::filesystem::remove_all(cacheDir);
     return r;
 }
 

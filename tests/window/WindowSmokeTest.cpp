@@ -91,7 +91,7 @@ protected:
         // Mesa's software driver and D-Bus keep a few blocks at exit that a sanitizer build of the game
         // would report as its own leaks; the in-process tests keep leak checking for our code.
         std::string cmd = "cd '" + dir_.string() + "' && LSAN_OPTIONS=detect_leaks=0 XDG_DATA_HOME='" +
-                          (dir_ / "data").string() +
+                          (dir_ / "data").string() + "' XDG_CACHE_HOME='" + (dir_ / "cache").string() +
                           "' HOLDOUT_INPUT_SCRIPT='" + scriptFile + "' " + env_ +
                           " LIBGL_ALWAYS_SOFTWARE=1 xvfb-run -a -s '-screen 0 1280x720x24' " +
                           HOLDOUT_BINARY + " --frames " + std::to_string(frames) + " --screenshot '" +
