@@ -18,7 +18,6 @@
 #include "game/CanInteractive/QInteractiveTriger.h"
 #include "game/Controller/EquipController.h"
 #include "game/Controller/QCharacterController.h"
-#include "game/Controller/TDCharacterShooter.h"
 #include "game/Controller/TopDownController.h"
 #include "game/Inventory/QInventory.h"
 #include "game/Item/ItemCatalogue.h"
@@ -729,7 +728,6 @@ void BuildHudParts(Context& c, const JsonNode& j, const Panels& panels) {
     card.WeaponCd = &Need<engine::Text>(cardObject, "Cd", layout, "a text");
     card.WeaponRange = &Need<engine::Text>(cardObject, "Range", layout, "a text");
     card.WeaponDamage = &Need<engine::Text>(cardObject, "Damage", layout, "a text");
-    if (c.player) card.shooter = c.player->GetComponent<Controller::TDCharacterShooter>();
     cardObject.SetActive(false);
     // Tapping the gun on the quick bar shows the automatic shooter's weapon card; tapping the card hides it.
     engine::Ref<Ui::ItemDetails> cardRef(card);

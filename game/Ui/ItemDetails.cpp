@@ -7,12 +7,17 @@
 #include "game/Controller/TDCharacterShooter.h"
 #include "game/Item/GunDB.h"
 #include "game/Item/ItemCatalogue.h"
+#include "game/Manager/GameManager.h"
 #include "game/Ui/ShortFloat.h"
 
 namespace Quarn::Ui {
 
 void ItemDetails::ShowItemDetails() {
     const Controller::TDCharacterShooter* auto_ = shooter.Get();
+    if (!auto_)
+        if (const Manager::GameManager* game = Manager::GameManager::Instance)
+            if (const engine::GameObject* player = game->Player.Get())
+                auto_ = player->GetComponent<Controller::TDCharacterShooter>();
     const Item::GunDB* gun = auto_ ? auto_->CurGun : nullptr;
     if (!gun) return;
     gameObject().SetActive(true);

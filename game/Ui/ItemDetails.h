@@ -16,7 +16,8 @@ class ItemDetails : public engine::Component {
 public:
     engine::Ref<engine::Image> WeaponIcon;
     engine::Ref<engine::Text> WeaponDescribe, WeaponName, WeaponCd, WeaponRange, WeaponDamage;
-    // The player's automatic shooter.
+    // The automatic shooter whose gun the card shows; when unset, the one on the object the player
+    // controls at the time (GameManager's Player), which gets its shooter only once it has landed.
     engine::Ref<Controller::TDCharacterShooter> shooter;
 
     void ShowItemDetails();

@@ -17,10 +17,12 @@
 #include "game/CanInteractive/QInteractiveTriger.h"
 #include "game/Controller/EquipController.h"
 #include "game/Controller/QCharacterController.h"
+#include "game/Controller/TDCharacterShooter.h"
 #include "game/Controller/TopDownController.h"
 #include "game/Inventory/QInventory.h"
 #include "game/Item/FoodDB.h"
 #include "game/Item/Gun.h"
+#include "game/Item/GunDB.h"
 #include "game/Item/ItemCatalogue.h"
 #include "game/Item/MeleeWeapon.h"
 #include "game/Level/LevelBuilder.h"
@@ -34,6 +36,7 @@
 #include "game/Ui/FoodStatisticUI.h"
 #include "game/Ui/InteractivrUI.h"
 #include "game/Ui/InventoryUi.h"
+#include "game/Ui/ItemDetails.h"
 #include "game/Ui/ProgressDetector.h"
 #include "game/Ui/QuickEquipmentBar.h"
 #include "game/Ui/SlotUi.h"
@@ -487,6 +490,35 @@ TEST_F(InteractionLevel, AFoodsPopupShowsWhatItRestores) {
     ASSERT_TRUE(popup.gameObject().activeSelf());
     EXPECT_EQ(popup.ItemName->text(), "急救包");
     EXPECT_FALSE(statistic->gameObject().activeSelf());
+}
+
+// Tapping the gun on the quick bar shows the automatic shooter's weapon card, only while it has a gun;
+// tapping the card hides it.
+TEST_F(InteractionLevel, TheQuickBarsGunShowsTheAutomaticShootersWeaponCard) {
+    auto* shooter = player->GetComponent<Quarn::Controller::TDCharacterShooter>();
+    auto* card = scene().FindObjectOfType<Quarn::Ui::ItemDetails>(true);
+    ASSERT_NE(card, nullptr);
+    ASSERT_NE(shooter, nullptr);
+    GameObject& gunOnBar = Ui("GameHud/QuickBar/Gun");
+    ASSERT_TRUE(gunOnBar.activeInHierarchy());
+    shooter->CurGun = nullptr;
+    Tap(gunOnBar);
+    EXPECT_FALSE(card->gameObject().activeSelf()) << "no gun, no card";
+
+    const auto* ak = Quarn::Item::ItemCatalogue::Shared().Find<Quarn::Item::GunDB>("ak47");
+    ASSERT_NE(ak, nullptr);
+    shooter->ChangeWeapon(ak);
+    Tap(gunOnBar);
+    ASSERT_TRUE(card->gameObject().activeSelf());
+    EXPECT_EQ(card->WeaponIcon->sprite(), SpriteRegistry::Find(ak->ItemIcon));
+    EXPECT_EQ(card->WeaponDescribe->text(), ak->ItemDescribe);
+    EXPECT_EQ(card->WeaponName->text(), "ak47") << "the record's asset name, not its display name";
+    EXPECT_EQ(card->WeaponCd->text(), "0.2");
+    EXPECT_EQ(card->WeaponRange->text(), "16");
+    EXPECT_EQ(card->WeaponDamage->text(), "28");
+
+    Tap(card->gameObject());
+    EXPECT_FALSE(card->gameObject().activeSelf());
 }
 
 TEST_F(InteractionLevel, ADroppedStackThatOnlyPartlyFitsLeavesTheRestOnTheGround) {
