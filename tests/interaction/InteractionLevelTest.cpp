@@ -492,6 +492,33 @@ TEST_F(InteractionLevel, AFoodsPopupShowsWhatItRestores) {
     EXPECT_FALSE(statistic->gameObject().activeSelf());
 }
 
+// The equipment screen's two tabs: the worn gear, or the character's state with its health and stamina bars.
+TEST_F(InteractionLevel, TheEquipmentScreensTabsShowTheGearOrTheCharactersState) {
+    backpackPanel->OpenInventoryUi();
+    Frames(1);
+    GameObject& gear = equipmentPanel->gameObject();
+    GameObject* state = Any("InventoryCanvas/EquipmentPlane/StatePanel");
+    ASSERT_NE(state, nullptr);
+    ASSERT_TRUE(gear.activeInHierarchy());
+    EXPECT_FALSE(state->activeSelf());
+    vitals->CurHealth = vitals->MaxHealth / 4;
+    vitals->CurStamina = vitals->MaxStamina / 2;
+
+    Tap(Ui("InventoryCanvas/EquipmentPlane/Tabs/State"));
+    EXPECT_FALSE(gear.activeSelf());
+    ASSERT_TRUE(state->activeInHierarchy());
+    Frames(2);
+    auto* bars = state->GetComponent<Quarn::Ui::StatsUI>();
+    ASSERT_NE(bars, nullptr);
+    EXPECT_NEAR(bars->HealthBar->value(), vitals->CurHealth / vitals->MaxHealth, 1e-4f);
+    EXPECT_LT(bars->HealthBar->value(), 0.3f);
+    EXPECT_NEAR(bars->StaminaBar->value(), vitals->CurStamina / vitals->MaxStamina, 1e-4f);
+
+    Tap(Ui("InventoryCanvas/EquipmentPlane/Tabs/Equipment"));
+    EXPECT_TRUE(gear.activeInHierarchy());
+    EXPECT_FALSE(state->activeSelf());
+}
+
 // Tapping the gun on the quick bar shows the automatic shooter's weapon card, only while it has a gun;
 // tapping the card hides it.
 TEST_F(InteractionLevel, TheQuickBarsGunShowsTheAutomaticShootersWeaponCard) {
