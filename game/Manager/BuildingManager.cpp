@@ -167,7 +167,9 @@ BuildingManager::KindTally& BuildingManager::TallyOf(const Building::BuildingLev
 
 float BuildingManager::Change(Resource type, float quantity) {
     ResourceManager* stocks = ResourceManager::_Instance;
-    if (!stocks || quantity == 0) return 0;
+    if (!stocks) return 0;
+    // Even a change of nothing goes through the stock's clamp: a stock production pushed past its cap
+    // comes back under it with the next payment or refund, whatever its amount.
     const float before = stocks->GetResourceNumber(type);
     stocks->ChangeResource(type, quantity);
     return stocks->GetResourceNumber(type) - before;

@@ -27,6 +27,7 @@
 #include "game/VFX/AutoCleanVFX.h"
 
 #include <cmath>
+#include <functional>
 
 using namespace engine;
 using namespace Quarn::Building;
@@ -116,6 +117,43 @@ TEST_F(Base, AnUpgradeMovesPowerProductionOnlyWhenThePreviousLevelProducedAny) {
         EXPECT_EQ(stocks().PlayePower - power, c.change);
         b.CurBuildingData = &kind("House");
         b.CurLevel = 0;
+    }
+}
+
+// Production can push gold past its cap; every payment or refund is a change of the stock, so it brings
+// the stock back under the cap even when the amount is nothing.
+TEST_F(Base, APaymentOrRefundOfNothingStillBringsGoldBackUnderItsCap) {
+    const float over = Quarn::Manager::ResourceManager::MaxGold + 3;
+    const BuildingLevelDB free = ThreeLevels(0.5f, {0, 0, 0});
+    struct {
+        const char* what;
+        std::function<void()> act;
+    } cases[] = {
+        {"placing a wall (no gold)", [this] { ASSERT_NE(Build("Wall", far_), nullptr); }},
+        {"upgrading to a level without gold",
+         [&] {
+             Building& b = Built<Building>("House", far_ + Vector3{0, 0, 6});
+             b.CurBuildingData = &free;
+             b.CurLevel = 0;
+             stocks().PlayeGold = over;
+             EXPECT_TRUE(b.UpLevelBuilding());
+             b.CurBuildingData = &kind("House");
+             b.CurLevel = 0;
+         }},
+        {"taking back a wall (nothing to refund)",
+         [&] {
+             Building& wall = Built<Building>("Wall", far_ + Vector3{0, 0, 12});
+             ASSERT_EQ(wall.GoldValue, 0);
+             stocks().PlayeGold = over;
+             wall.ReBackBuilding();
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        stocks().PlayeGold = over;
+        stocks().PlayeWood = 50000;
+        c.act();
+        EXPECT_EQ(stocks().PlayeGold, Quarn::Manager::ResourceManager::MaxGold);
     }
 }
 
