@@ -3,11 +3,13 @@
 namespace Quarn::Building {
 
 void ContinueUpLevelBuilding::ShowVariant() {
+    // One entry after another: each hides its model, then shows it again when it is the level's.
     const std::string& name = CurrentLevel().PoolName;
     for (const ContinueUpLevelBuildings& v : continueUpLevelBuildings)
-        if (engine::GameObject* build = v.Build.Get()) build->SetActive(false);
-    for (const ContinueUpLevelBuildings& v : continueUpLevelBuildings)
-        if (engine::GameObject* build = v.Build.Get(); build && v.Name == name) build->SetActive(true);
+        if (engine::GameObject* build = v.Build.Get()) {
+            build->SetActive(false);
+            if (v.Name == name) build->SetActive(true);
+        }
 }
 
 // A copy handed out again by its pool starts with the variant of the level it is built at, not the

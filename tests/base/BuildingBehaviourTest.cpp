@@ -590,4 +590,35 @@ TEST_F(Base, TheBarricadeShowsTheModelOfItsLevel) {
     EXPECT_EQ(shown(), 1);
 }
 
+// Entries are handled one after another, each hiding its model and showing it again when its name is the
+// level's: a model named twice follows its last entry, every entry of the level's name is shown, and a
+// model no entry names is left as it is.
+TEST_F(Base, EachBarricadeVariantIsHiddenThenShownInTheOrderOfTheList) {
+    auto& wall = Built<ContinueUpLevelBuilding>("Barricade", far_);
+    const std::string level1 = wall.CurBuildingData->buildingLevels[1].PoolName;
+    GameObject& a = Create("VariantA");
+    GameObject& b = Create("VariantB");
+    struct {
+        const char* what;
+        std::vector<ContinueUpLevelBuildings> variants;
+        bool aShown, bShown;
+    } cases[] = {
+        {"a model named for the level, then for another", {{level1, &a}, {"Other", &a}}, false, true},
+        {"a model named for another, then for the level", {{"Other", &a}, {level1, &a}}, true, true},
+        {"two entries of the level's name", {{level1, &a}, {"Other", &b}, {level1, &b}}, true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        wall.CurLevel = 0;
+        wall.continueUpLevelBuildings = c.variants;
+        a.SetActive(true);
+        b.SetActive(true);
+        EXPECT_TRUE(wall.UpLevelBuilding());
+        EXPECT_EQ(a.activeSelf(), c.aShown);
+        EXPECT_EQ(b.activeSelf(), c.bShown);
+    }
+    wall.continueUpLevelBuildings.clear();
+    EXPECT_FALSE(wall.UpLevelBuilding()) << "no variants: false whatever the upgrade did";
+}
+
 } // namespace
