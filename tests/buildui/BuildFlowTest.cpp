@@ -268,30 +268,36 @@ TEST_F(BuildScreens, ReleaseRefusesInOrderLimitSpotResourcesEachWithItsTip) {
         int clamp;
         bool onPlayer;
         float gold;
-        const char* tip;
+        const char* tip; // null: refused without a tip
+        bool timed = false;
     } cases[] = {
         {"limit reached", 0, false, 1000, "该建筑已达上限!"},
         {"limit reached over an obstacle", 0, true, 1000, "该建筑已达上限!"},
         {"blocked spot", -1, true, 1000, "这里不能放置建筑!"},
         {"blocked spot and no gold", -1, true, 0, "这里不能放置建筑!"},
         {"no gold", -1, false, 0, "金币不足，无法建造！"},
+        {"timed construction over a free spot", -1, false, 1000, nullptr, true},
     };
     auto& tower = kind("GunTower");
     const int clamp = tower.ClampNumber;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         tower.ClampNumber = c.clamp;
+        manager().buildingType = c.timed ? Quarn::Manager::BuildingType::TakeTime : Quarn::Manager::BuildingType::Instant;
         SetStocks(c.gold, 1000, 100);
         const int tips = TipCount();
         const Vector3 where = c.onPlayer ? PlayerAt() : Spot(PlayerAt());
         DropCard(1, "GunTower", where);
-        EXPECT_EQ(TipCount(), tips + 1);
-        EXPECT_EQ(LastTip(), c.tip);
+        EXPECT_EQ(TipCount(), tips + (c.tip ? 1 : 0));
+        if (c.tip) {
+            EXPECT_EQ(LastTip(), c.tip);
+        }
         EXPECT_FALSE(Card(1, "GunTower").ShowMoveBuilding->gameObject().activeSelf());
         EXPECT_FALSE(hub().ConfirmShown());
         EXPECT_FLOAT_EQ(stocks().PlayeGold, c.gold);
     }
     tower.ClampNumber = clamp;
+    manager().buildingType = Quarn::Manager::BuildingType::Instant;
     EXPECT_TRUE(manager().buildings.empty());
 }
 
