@@ -205,61 +205,115 @@ struct LayerOutput {
     bool ok = false;
 };
 
-// The layer with its obstacles marked, made into Detour tile data: what the tile cache does for a tile
-// it updates, short of putting the result in the mesh. Reads `job` only.
-LayerOutput BuildLayer(LayerBuildContext& c, const LayerRebuild& job) {
-    LayerOutput out;
-    const dtTileCacheParams& params = job.params;
-    const dtTileCacheLayerHeader& header = job.header;
-    dtTileCacheLayer* layer = nullptr;
-    dtTileCacheContourSet* contours = nullptr;
-    dtTileCachePolyMesh* polys = nullptr;
-    const int climb = static_cast<int>(params.walkableClimb / params.ch);
-    bool ok = dtStatusSucceed(dtDecompressTileCacheLayer(&c.alloc, &c.compressor,
-                                                         const_cast<unsigned char*>(job.layer.data()),
-                                                         static_cast<int>(job.layer.size()), &layer));
-    if (ok) {
-        for (const ObstacleShape& s : job.shapes) {
-            if (s.round)
-                dtMarkCylinderArea(*layer, header.bmin, params.cs, params.ch, s.center, s.half[0], s.half[1], 0);
-            else
-                dtMarkBoxArea(*layer, header.bmin, params.cs, params.ch, s.center, s.half, s.rotAux, 0);
+// A layer with its obstacles marked, made into Detour tile data: what the tile cache does for a tile
+// it updates, short of putting the result in the mesh, in steps that the frame loop may take on
+// separate frames. Reads `job` only, which must outlive it.
+class LayerBuild {
+public:
+    // The obstacles marked and the outlines traced; then the polygons and the tile data.
+    static constexpr int kSteps = 2;
+
+    LayerBuild(LayerBuildContext& c, const LayerRebuild& job) : c_(c), job_(job) {}
+    ~LayerBuild() {
+        Free();
+        dtFree(out_.data);
+    }
+    LayerBuild(const LayerBuild&) = delete;
+    LayerBuild& operator=(const LayerBuild&) = delete;
+
+    int StepsDone() const { return steps_; }
+    // Takes the next step; false when none was left.
+    bool Step() {
+        if (steps_ >= kSteps) return false;
+        if (steps_++ == 0)
+            Outline();
+        else
+            Polygons();
+        return true;
+    }
+    // The output once every step is taken; the caller owns its data.
+    LayerOutput Take() {
+        while (Step()) {
         }
-        contours = dtAllocTileCacheContourSet(&c.alloc);
-        polys = dtAllocTileCachePolyMesh(&c.alloc);
-        ok = contours && polys && dtStatusSucceed(dtBuildTileCacheRegions(&c.alloc, *layer, climb)) &&
-             dtStatusSucceed(
-                 dtBuildTileCacheContours(&c.alloc, *layer, climb, params.maxSimplificationError, *contours)) &&
-             dtStatusSucceed(dtBuildTileCachePolyMesh(&c.alloc, *contours, *polys));
+        LayerOutput out = out_;
+        out_ = {};
+        return out;
     }
-    if (ok && polys->npolys > 0) {
-        dtNavMeshCreateParams p{};
-        p.verts = polys->verts;
-        p.vertCount = polys->nverts;
-        p.polys = polys->polys;
-        p.polyAreas = polys->areas;
-        p.polyFlags = polys->flags;
-        p.polyCount = polys->npolys;
-        p.nvp = DT_VERTS_PER_POLYGON;
-        p.walkableHeight = params.walkableHeight;
-        p.walkableRadius = params.walkableRadius;
-        p.walkableClimb = params.walkableClimb;
-        p.tileX = header.tx;
-        p.tileY = header.ty;
-        p.tileLayer = header.tlayer;
-        p.cs = params.cs;
-        p.ch = params.ch;
-        p.buildBvTree = false;
-        dtVcopy(p.bmin, header.bmin);
-        dtVcopy(p.bmax, header.bmax);
-        c.process.process(&p, polys->areas, polys->flags);
-        ok = dtCreateNavMeshData(&p, &out.data, &out.dataSize);
+
+private:
+    int Climb() const { return static_cast<int>(job_.params.walkableClimb / job_.params.ch); }
+    void Outline() {
+        const dtTileCacheParams& params = job_.params;
+        const dtTileCacheLayerHeader& header = job_.header;
+        ok_ = dtStatusSucceed(dtDecompressTileCacheLayer(&c_.alloc, &c_.compressor,
+                                                         const_cast<unsigned char*>(job_.layer.data()),
+                                                         static_cast<int>(job_.layer.size()), &layer_));
+        if (!ok_) return;
+        for (const ObstacleShape& s : job_.shapes) {
+            if (s.round)
+                dtMarkCylinderArea(*layer_, header.bmin, params.cs, params.ch, s.center, s.half[0], s.half[1], 0);
+            else
+                dtMarkBoxArea(*layer_, header.bmin, params.cs, params.ch, s.center, s.half, s.rotAux, 0);
+        }
+        contours_ = dtAllocTileCacheContourSet(&c_.alloc);
+        ok_ = contours_ && dtStatusSucceed(dtBuildTileCacheRegions(&c_.alloc, *layer_, Climb())) &&
+              dtStatusSucceed(dtBuildTileCacheContours(&c_.alloc, *layer_, Climb(), params.maxSimplificationError,
+                                                       *contours_));
     }
-    dtFreeTileCacheLayer(&c.alloc, layer);
-    dtFreeTileCacheContourSet(&c.alloc, contours);
-    dtFreeTileCachePolyMesh(&c.alloc, polys);
-    out.ok = ok;
-    return out;
+    void Polygons() {
+        if (ok_) {
+            polys_ = dtAllocTileCachePolyMesh(&c_.alloc);
+            ok_ = polys_ && dtStatusSucceed(dtBuildTileCachePolyMesh(&c_.alloc, *contours_, *polys_));
+        }
+        if (ok_ && polys_->npolys > 0) {
+            const dtTileCacheParams& params = job_.params;
+            const dtTileCacheLayerHeader& header = job_.header;
+            dtNavMeshCreateParams p{};
+            p.verts = polys_->verts;
+            p.vertCount = polys_->nverts;
+            p.polys = polys_->polys;
+            p.polyAreas = polys_->areas;
+            p.polyFlags = polys_->flags;
+            p.polyCount = polys_->npolys;
+            p.nvp = DT_VERTS_PER_POLYGON;
+            p.walkableHeight = params.walkableHeight;
+            p.walkableRadius = params.walkableRadius;
+            p.walkableClimb = params.walkableClimb;
+            p.tileX = header.tx;
+            p.tileY = header.ty;
+            p.tileLayer = header.tlayer;
+            p.cs = params.cs;
+            p.ch = params.ch;
+            p.buildBvTree = false;
+            dtVcopy(p.bmin, header.bmin);
+            dtVcopy(p.bmax, header.bmax);
+            c_.process.process(&p, polys_->areas, polys_->flags);
+            ok_ = dtCreateNavMeshData(&p, &out_.data, &out_.dataSize);
+        }
+        out_.ok = ok_;
+        Free();
+    }
+    void Free() {
+        dtFreeTileCacheLayer(&c_.alloc, layer_);
+        dtFreeTileCacheContourSet(&c_.alloc, contours_);
+        dtFreeTileCachePolyMesh(&c_.alloc, polys_);
+        layer_ = nullptr;
+        contours_ = nullptr;
+        polys_ = nullptr;
+    }
+
+    LayerBuildContext& c_;
+    const LayerRebuild& job_;
+    int steps_ = 0;
+    bool ok_ = false;
+    dtTileCacheLayer* layer_ = nullptr;
+    dtTileCacheContourSet* contours_ = nullptr;
+    dtTileCachePolyMesh* polys_ = nullptr;
+    LayerOutput out_;
+};
+
+LayerOutput BuildLayer(LayerBuildContext& c, const LayerRebuild& job) {
+    return LayerBuild(c, job).Take();
 }
 
 // The thread tile layers are rebuilt on while the frame goes on. The frame loop never waits for it:
@@ -285,30 +339,55 @@ public:
         waiting_ = std::move(job);
         if (thread_.joinable()) wake_.notify_all();
     }
-    // Gives `job` its output: the worker's if it has finished it, or built now on the calling thread.
-    void Finish(LayerRebuild& job) {
+    // Takes the calling thread's own build of `job` on to its first `steps` steps, unless the worker
+    // has finished it: so that a late worker leaves the frame loop only what is left of the layer
+    // when it is wanted, not the whole of it.
+    void Advance(const LayerRebuild& job, int steps) {
         {
             std::lock_guard lock(mutex_);
-            if (done_.get() == &job) {
-                done_.reset();
-                return;
-            }
-            Forget(job);
+            if (done_.get() == &job) return;
         }
-        const LayerOutput out = BuildLayer(own_, job);
-        job.data = out.data;
-        job.dataSize = out.dataSize;
-        job.ok = out.ok;
+        if (ownFor_ != &job) {
+            own_.reset();
+            own_ = std::make_unique<LayerBuild>(ownContext_, job);
+            ownFor_ = &job;
+        }
+        while (own_->StepsDone() < steps && own_->Step()) {
+        }
+    }
+    // Gives `job` its output: the worker's if it has finished it, or built now on the calling thread
+    // (from where Advance left it).
+    void Finish(LayerRebuild& job) {
+        bool worker = false;
+        {
+            std::lock_guard lock(mutex_);
+            worker = done_.get() == &job;
+            if (worker)
+                done_.reset();
+            else
+                Forget(job);
+        }
+        if (!worker) {
+            if (ownFor_ != &job) Advance(job, 0);
+            const LayerOutput out = own_->Take();
+            job.data = out.data;
+            job.dataSize = out.dataSize;
+            job.ok = out.ok;
+        }
+        DropOwn();
     }
     // Drops `job` wherever it is; what the worker builds of it is thrown away.
     void Abandon(LayerRebuild& job) {
-        std::lock_guard lock(mutex_);
-        if (done_.get() == &job) {
-            dtFree(job.data);
-            job.data = nullptr;
-            done_.reset();
+        {
+            std::lock_guard lock(mutex_);
+            if (done_.get() == &job) {
+                dtFree(job.data);
+                job.data = nullptr;
+                done_.reset();
+            }
+            Forget(job);
         }
-        Forget(job);
+        if (ownFor_ == &job) DropOwn();
     }
     void SetDelay(std::function<void()> delay) {
         std::lock_guard lock(mutex_);
@@ -316,6 +395,10 @@ public:
     }
 
 private:
+    void DropOwn() {
+        own_.reset();
+        ownFor_ = nullptr;
+    }
     void Forget(const LayerRebuild& job) {
         if (waiting_.get() == &job) waiting_.reset();
         if (building_.get() == &job) building_.reset();
@@ -364,8 +447,10 @@ private:
     std::mutex mutex_;
     std::condition_variable wake_;
     std::thread thread_;
-    LayerBuildContext context_; // the worker's
-    LayerBuildContext own_;     // the calling thread's
+    LayerBuildContext context_;    // the worker's
+    LayerBuildContext ownContext_; // the calling thread's, and its build in steps of the layer wanted
+    std::unique_ptr<LayerBuild> own_;
+    const LayerRebuild* ownFor_ = nullptr;
     std::shared_ptr<LayerRebuild> waiting_, building_, done_;
     std::function<void()> delay_;
     bool quit_ = false;
@@ -536,6 +621,13 @@ struct NavMesh::Impl {
         }
         return rebuilding;
     }
+    // The calling thread's share, `frame` of `frames`, of the layer handed over, if the worker has not
+    // finished it.
+    void AdvanceRebuild(int frame, int frames) {
+        if (!rebuilding || frames <= 0) return;
+        const int steps = (std::clamp(frame, 0, frames) * LayerBuild::kSteps + frames - 1) / frames;
+        worker.Advance(*rebuild, steps);
+    }
     // Gets the layer handed over, if any (from the worker, or built now if the worker has not finished
     // it), and puts it in the mesh in place of the old one.
     bool FinishRebuild() {
@@ -628,6 +720,9 @@ bool NavMesh::UpdateObstacles(int maxTiles) {
 }
 bool NavMesh::StartObstacleRebuild() {
     return impl_->cache && impl_->StartRebuild();
+}
+void NavMesh::AdvanceObstacleRebuild(int frame, int frames) {
+    impl_->AdvanceRebuild(frame, frames);
 }
 bool NavMesh::FinishObstacleRebuild() {
     return impl_->FinishRebuild();

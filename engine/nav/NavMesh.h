@@ -59,6 +59,10 @@ public:
     // mesh changes only in Finish, so a run is the same however fast the worker is. Start returns false
     // when no layer waits or one is already handed over; Finish false when none was.
     bool StartObstacleRebuild();
+    // On the frames between, the frame loop's own build of the layer handed over is taken on to
+    // `frame` of `frames` of its steps, unless the worker has finished it, so that a late worker leaves
+    // Finish only the rest. It changes nothing that can be seen: only which frame pays.
+    void AdvanceObstacleRebuild(int frame, int frames);
     bool FinishObstacleRebuild();
     bool ObstacleRebuildStarted() const;
     // No layer waits to be rebuilt and none is handed over.

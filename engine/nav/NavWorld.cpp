@@ -337,16 +337,20 @@ void NavWorld::ResetPath(NavAgentSlot& a) {
 void NavWorld::ApplyObstacleChanges(bool all) {
     if (obstaclesWaiting_) CarveWaitingObstacles();
     // Tile layers are rebuilt on a worker thread: one is handed over at the end of a frame and swapped
-    // into the mesh `tileSwapFrames` frames later (built there if the worker has not finished it), so
-    // that the mesh changes on the same frame however fast the worker is. A frame either swaps a layer in or
-    // reads one band of a rebuilt tile into the grid, never both. The grid lags the mesh meanwhile, but
-    // an added obstacle's footprint was closed on it when the obstacle came (BlockFootprint).
+    // into the mesh `tileSwapFrames` frames later, so that the mesh changes on the same frame however
+    // fast the worker is. Should the worker be late (it had no core), the frame loop builds the layer
+    // itself in steps over the frames up to the swap rather than all on that one. A frame either swaps a
+    // layer in or reads one band of a rebuilt tile into the grid, never both. The grid lags the mesh
+    // meanwhile, but an added obstacle's footprint was closed on it when the obstacle came
+    // (BlockFootprint).
     if (all) {
         mesh_.UpdateObstacles();
     } else if (mesh_.ObstacleRebuildStarted() && ++framesSinceHandOver_ >= crowd_.tileSwapFrames) {
         mesh_.FinishObstacleRebuild();
-    } else if (!gridBands_.empty()) {
-        ReadGridBand();
+    } else {
+        if (!gridBands_.empty()) ReadGridBand();
+        if (mesh_.ObstacleRebuildStarted())
+            mesh_.AdvanceObstacleRebuild(framesSinceHandOver_, crowd_.tileSwapFrames);
     }
     if (!all && mesh_.StartObstacleRebuild()) framesSinceHandOver_ = 0;
     if (mesh_.Revision() != meshRevision_) {

@@ -260,17 +260,27 @@ RunTrace RunWithBuildings(const std::function<void()>& workerDelay, const std::f
     return trace;
 }
 
-// Layers are rebuilt on a worker and swapped in two frames after they were handed over, built there by
-// the frame loop when the worker has not finished: a run comes out the same, bit for bit, whether the
-// worker is early (its layers are used) or late (the frame loop's are).
+// Layers are rebuilt on a worker and swapped in two frames after they were handed over; when the
+// worker has not finished, the frame loop builds them itself, a step on the frame between and the rest
+// on the swap frame. A run comes out the same, bit for bit, whether the worker is early (its layers are
+// used), late (the frame loop's are), or done between the two frames (the frame loop's half-built
+// layer is thrown away for the worker's).
 TEST(NavObstacleWorker, ARunIsTheSameWhetherTheWorkerIsEarlyOrLate) {
     using namespace std::chrono_literals;
     const RunTrace early = RunWithBuildings({}, [] { std::this_thread::sleep_for(2ms); });
-    const RunTrace late = RunWithBuildings([] { std::this_thread::sleep_for(8ms); }, {});
-    ASSERT_EQ(early.revisions, late.revisions);
-    ASSERT_EQ(early.positions.size(), late.positions.size());
-    EXPECT_EQ(std::memcmp(early.positions.data(), late.positions.data(), early.positions.size() * sizeof(float)), 0)
-        << "agents moved differently";
+    struct Timing {
+        const char* name;
+        std::chrono::milliseconds workerDelay, pause;
+    };
+    for (const Timing& t : {Timing{"late", 8ms, 0ms}, Timing{"between", 3ms, 2ms}}) {
+        const RunTrace run = RunWithBuildings([&] { std::this_thread::sleep_for(t.workerDelay); },
+                                              [&] { std::this_thread::sleep_for(t.pause); });
+        ASSERT_EQ(early.revisions, run.revisions) << t.name;
+        ASSERT_EQ(early.positions.size(), run.positions.size()) << t.name;
+        EXPECT_EQ(std::memcmp(early.positions.data(), run.positions.data(), early.positions.size() * sizeof(float)),
+                  0)
+            << "agents moved differently with the worker " << t.name;
+    }
     // The first layer is handed over on the frame the wall came, and is in the mesh two frames on.
     EXPECT_EQ(early.revisions[11], early.revisions[9]);
     EXPECT_GT(early.revisions[12], early.revisions[11]);
