@@ -710,6 +710,13 @@ void BuildHudParts(Context& c, const JsonNode& j, const Panels& panels) {
     bar.MeleeDurable = &Need<engine::Slider>(barObject, "Melee/Durable", layout, "a slider");
     bar.equipController = c.equip;
     if (c.equip) {
+        // The bar's round count follows the backpack: rounds picked up, dropped, destroyed or loaded.
+        if (c.backpack) {
+            engine::Ref<Controller::EquipController> equipRef(c.equip);
+            c.backpack->UpdateEvent.AddListener([equipRef] {
+                if (Controller::EquipController* e = equipRef.Get()) e->UpdateCurrtentGunAllBullet();
+            });
+        }
         engine::Ref<Ui::QuickEquipmentBar> barRef(bar);
         auto refresh = [barRef] {
             if (Ui::QuickEquipmentBar* b = barRef.Get()) b->UpdateQuickSlot();

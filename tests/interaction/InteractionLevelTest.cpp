@@ -492,6 +492,29 @@ TEST_F(InteractionLevel, AFoodsPopupShowsWhatItRestores) {
     EXPECT_FALSE(statistic->gameObject().activeSelf());
 }
 
+// The quick bar's round count is the backpack's rounds of the held gun's calibre, whatever changes them.
+TEST_F(InteractionLevel, TheQuickBarsRoundCountFollowsTheBackpack) {
+    const auto& catalogue = Quarn::Item::ItemCatalogue::Shared();
+    auto* bar = scene().FindObjectOfType<Quarn::Ui::QuickEquipmentBar>();
+    Quarn::Item::Gun* pistol = equip->EquipedGun.Get();
+    ASSERT_NE(pistol, nullptr);
+    const auto count = [&] {
+        Frames(1);
+        return bar->BulletAmountText->text();
+    };
+    ASSERT_EQ(count(), "45");
+    backpack->Add(Quarn::Item::NewItemEntity(catalogue.Find("ammo_9mm"), 30));
+    EXPECT_EQ(count(), "75") << "rounds picked up";
+    backpack->Add(Quarn::Item::NewItemEntity(catalogue.Find("ammo_762"), 30));
+    EXPECT_EQ(count(), "75") << "another calibre";
+    pistol->BulletStack = 0;
+    ASSERT_TRUE(pistol->Reload());
+    EXPECT_EQ(count(), "60") << "a full magazine loaded";
+    while (SlotOf("9mm 子弹") >= 0)
+        backpack->Remove(SlotOf("9mm 子弹"));
+    EXPECT_EQ(count(), "0") << "the stacks thrown away";
+}
+
 // The equipment screen's two tabs: the worn gear, or the character's state with its health and stamina bars.
 TEST_F(InteractionLevel, TheEquipmentScreensTabsShowTheGearOrTheCharactersState) {
     backpackPanel->OpenInventoryUi();
