@@ -2,6 +2,7 @@
 
 #include "engine/core/Transform.h"
 #include "engine/nav/NavAgent.h"
+#include "engine/nav/NavMath.h"
 #include "engine/nav/NavObstacle.h"
 
 #include <recastnavigation/DetourNavMesh.h>
@@ -63,8 +64,11 @@ const dtQueryFilter& Filter() {
     return filter;
 }
 
+using navmath::CeilToInt;
+using navmath::FloorToInt;
+
 int GridCoord(float v) {
-    return static_cast<int>(std::floor(v * (1.0f / kGridCell)));
+    return FloorToInt(v * (1.0f / kGridCell));
 }
 uint32_t GridSlot(int x, int z) {
     return static_cast<uint32_t>(z & (kGridSide - 1)) * kGridSide +
@@ -76,13 +80,13 @@ uint32_t HashCell(int x, int z) {
 }
 
 float Distance2D(float ax, float az, float bx, float bz) {
-    return std::hypot(ax - bx, az - bz);
+    return navmath::PlanarLength(ax - bx, az - bz);
 }
 float Distance2D(Vector3 a, Vector3 b) {
-    return std::hypot(a.x - b.x, a.z - b.z);
+    return navmath::PlanarLength(a.x - b.x, a.z - b.z);
 }
 float Distance2D(Vector3 a, Vector2 b) {
-    return std::hypot(a.x - b.x, a.z - b.y);
+    return navmath::PlanarLength(a.x - b.x, a.z - b.y);
 }
 
 // The speed to ask for with `left` metres to go: full speed, or slower so as to stop at the goal.
@@ -698,8 +702,7 @@ void NavWorld::BuildHash() {
                           a.position.y,
                           a.position.z,
                           a.params.radius,
-                          HashCell(static_cast<int>(std::floor(a.position.x * inv)),
-                                   static_cast<int>(std::floor(a.position.z * inv))),
+                          HashCell(FloorToInt(a.position.x * inv), FloorToInt(a.position.z * inv)),
                           a.onMesh,
                           false};
     }
@@ -887,14 +890,21 @@ Vector3 NavWorld::Separation(int index, Vector3& velocity, bool& besideSettled) 
     const float ax = a.position.x, ay = a.position.y, az = a.position.z, radius = a.params.radius;
     // The coarse buckets round the agent in the order met; a bucket met twice is handled the first time.
     const float inv = 1.0f / hashCell_;
-    const int cx = static_cast<int>(std::floor(ax * inv));
-    const int cz = static_cast<int>(std::floor(az * inv));
-    const int reach = static_cast<int>(std::ceil((radius + maxRadius_) * kReachSettled * inv));
+    const int cx = FloorToInt(ax * inv);
+    const int cz = FloorToInt(az * inv);
+    const int reach = CeilToInt((radius + maxRadius_) * kReachSettled * inv);
     uint32_t buckets[25];
     int nbuckets = 0;
-    for (int dz = -reach; dz <= reach && nbuckets < 25; ++dz)
-        for (int dx = -reach; dx <= reach && nbuckets < 25; ++dx)
-            buckets[nbuckets++] = HashCell(cx + dx, cz + dz);
+    if (reach == 1) {
+        // Bodies of one size: the nine cells, unrolled.
+        for (int dz = -1; dz <= 1; ++dz)
+            for (int dx = -1; dx <= 1; ++dx)
+                buckets[nbuckets++] = HashCell(cx + dx, cz + dz);
+    } else {
+        for (int dz = -reach; dz <= reach && nbuckets < 25; ++dz)
+            for (int dx = -reach; dx <= reach && nbuckets < 25; ++dx)
+                buckets[nbuckets++] = HashCell(cx + dx, cz + dz);
+    }
     nearby_.clear();
     auto consider = [&](uint32_t j) {
         const HashPoint& p = hashPoints_[j];
@@ -965,9 +975,9 @@ Vector3 NavWorld::SeparationInBuckets(int index, Vector3& velocity, bool& beside
     if (!a.onMesh) return {};
     const float ax = a.position.x, ay = a.position.y, az = a.position.z, radius = a.params.radius;
     const float inv = 1.0f / hashCell_;
-    const int cx = static_cast<int>(std::floor(ax * inv));
-    const int cz = static_cast<int>(std::floor(az * inv));
-    const int reach = static_cast<int>(std::ceil((radius + maxRadius_) * kReachSettled * inv));
+    const int cx = FloorToInt(ax * inv);
+    const int cz = FloorToInt(az * inv);
+    const int reach = CeilToInt((radius + maxRadius_) * kReachSettled * inv);
     uint32_t seen[25];
     int nseen = 0;
     Vector3 push;
@@ -1149,7 +1159,7 @@ void NavWorld::ConstrainOnMesh(NavAgentSlot& a, Vector3 wanted) {
 
 void NavWorld::WriteTransform(NavAgentSlot& a, bool moved, float dt) {
     Transform& t = *a.transform;
-    const float planar = std::hypot(a.velocity.x, a.velocity.z);
+    const float planar = navmath::PlanarLength(a.velocity.x, a.velocity.z);
     if (a.params.updateRotation && planar > 0.1f && dt > 0) {
         const float target = YawOf(a.velocity);
         a.yaw += std::clamp(Mathf::DeltaAngle(a.yaw, target), -a.params.angularSpeed * dt,
