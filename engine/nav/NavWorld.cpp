@@ -624,36 +624,47 @@ void NavWorld::RefreshFields(float dt) {
             budget -= f.map.Advance(grid_, budget);
     }
     budget = std::min(budget, crowd_.fieldBudget);
-    // Maps made again only because the grid changed under them draw on a smaller share, so that a
-    // building placed mid-wave does not load the frames after it: the old maps serve meanwhile.
+    // Maps the old ones serve meanwhile draw on smaller shares, so that neither a building placed
+    // mid-wave nor a target that moved (a driver stepping out of a vehicle beside the horde, say)
+    // loads the frames after it: those made again only because the grid changed under them take at
+    // most fieldRemakeBudget, those toward a target that moved fieldMoveBudget.
+    using Making = Field::Making;
     int remakeBudget = std::min(budget, crowd_.fieldRemakeBudget);
+    int moveBudget = std::min(budget, crowd_.fieldMoveBudget);
+    auto share = [&](Making making) {
+        return std::min(budget, making == Making::Remade  ? remakeBudget
+                                : making == Making::Moved ? moveBudget
+                                                          : budget);
+    };
+    auto spend = [&](Making making, int ran) {
+        budget -= ran;
+        if (making == Making::Remade) remakeBudget -= ran;
+        if (making == Making::Moved) moveBudget -= ran;
+    };
     for (size_t k = 0; k < n && budget > 0; ++k) {
         Field& f = fields_[(first + k) % n];
         if (!f.active || f.members <= 0 || !f.map.Computing() || !f.map.Ready()) continue;
-        if (!f.remake) {
-            budget -= f.map.Advance(grid_, budget);
-        } else if (remakeBudget > 0) {
-            const int ran = f.map.Advance(grid_, std::min(budget, remakeBudget));
-            budget -= ran;
-            remakeBudget -= ran;
-        }
+        const int allowed = share(f.making);
+        if (allowed > 0) spend(f.making, f.map.Advance(grid_, allowed));
     }
     for (size_t k = 0; k < n && budget > 0; ++k) {
         const size_t index = (first + k) % n;
         Field& f = fields_[index];
         if (!f.active || f.members <= 0 || f.sinceRefresh < crowd_.fieldRefreshInterval) continue;
         const bool moved = Vector2::Distance(f.map.Target(), f.wanted) > grid_.CellSize() * 0.5f;
-        // A slow remake gives way at once to a map its members need for a new target.
-        if (f.map.Computing() && !(f.remake && (moved || f.stale))) continue;
+        // A slow map gives way at once to one its members wait for; a slow remake also to one toward a
+        // new target.
+        const bool givesWay = (f.making == Making::Remade && (moved || f.stale)) ||
+                              (f.making == Making::Moved && f.stale);
+        if (f.map.Computing() && !givesWay) continue;
         if (!moved && !f.stale && f.map.GridRevision() == grid_.Revision()) continue;
-        f.remake = !moved && !f.stale && f.map.Ready();
-        if (!f.remake) {
-            budget -= BeginMap(f, static_cast<int>(index), budget);
-        } else if (remakeBudget > 0) {
-            const int ran = BeginMap(f, static_cast<int>(index), std::min(budget, remakeBudget));
-            budget -= ran;
-            remakeBudget -= ran;
-        }
+        const Making making = !f.map.Ready() || f.stale ? Making::Waited
+                              : moved                   ? Making::Moved
+                                                        : Making::Remade;
+        const int allowed = share(making);
+        if (making != Making::Waited && allowed <= 0) continue;
+        f.making = making;
+        spend(making, BeginMap(f, static_cast<int>(index), allowed));
     }
 }
 

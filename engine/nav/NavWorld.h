@@ -34,6 +34,9 @@ struct NavCrowdSettings {
     int fieldBudget = 6000;
     // Of that, what maps made again only because obstacles changed the grid may take.
     int fieldRemakeBudget = 4000;
+    // And what maps toward a target that moved may take while the maps before them serve (a player
+    // walking on, a driver getting in or out of a vehicle, a horde turned toward another building).
+    int fieldMoveBudget = 1000;
     // Detour path searches per frame; the rest stay pending.
     int maxPathsPerStep = 32;
     // A building's tile layers are rebuilt one at a time on a worker thread, each swapped into the mesh
@@ -136,8 +139,11 @@ private:
         float idleTime = 0;
         int members = 0;
         bool active = false;
-        bool stale = false;  // a member stands beyond the map's reach
-        bool remake = false; // the map being made is the same target's, on a changed grid
+        bool stale = false; // a member stands beyond the map's reach
+        // Why the map being made is made: members wait for it (none yet, or one stands beyond the map in
+        // use), its target moved while the map in use serves, or obstacles changed the grid under the
+        // same target.
+        enum class Making : uint8_t { Waited, Moved, Remade } making = Making::Waited;
     };
     // The top of a static solid agents may stand on, over its footprint.
     struct SolidTop {

@@ -399,6 +399,66 @@ TEST_F(NavFixture, HordeFollowsAMovingTarget) {
     }
 }
 
+// When a horde's target jumps (a driver stepping out of a vehicle), the map toward the new point is swept
+// a share of it a frame, and the horde walks on along the old map until the new one is done: nobody stops
+// to wait, and the whole horde turns on one frame. The smaller the share, the more frames the sweep takes.
+struct JumpCase {
+    int moveBudget;
+    int fewestFrames, mostFrames; // before the horde turns toward the new point
+};
+
+class TargetJump : public NavFixture, public testing::WithParamInterface<JumpCase> {};
+
+TEST_P(TargetJump, TheHordeFollowsTheOldMapUntilTheNewOneIsDone) {
+    const JumpCase c = GetParam();
+    World().Build(OpenField());
+    World().CrowdSettings().fieldMoveBudget = c.moveBudget;
+    std::vector<NavAgent*> agents;
+    for (int i = 0; i < 20; ++i)
+        agents.push_back(
+            &SpawnAgent({-16.0f + static_cast<float>(i % 5), 0, -14.0f + static_cast<float>(i / 5)}));
+    const Vector3 before{16, 0, 16}, after{16, 0, -16};
+    for (int frame = 0; frame < 30; ++frame) {
+        for (NavAgent* a : agents)
+            a->SetDestination(before);
+        Step();
+    }
+    for (NavAgent* a : agents)
+        ASSERT_TRUE(a->usesSharedField());
+    // Which point an agent's remaining distance is measured to: the two lie some 10 m apart for each.
+    auto towardAfter = [&](const NavAgent* a) {
+        const Vector3 p = a->transform().position();
+        return std::fabs(a->remainingDistance() - Vector3::Distance(p, after)) <
+               std::fabs(a->remainingDistance() - Vector3::Distance(p, before));
+    };
+    int turned = -1;
+    for (int frame = 1; frame <= 60 && turned < 0; ++frame) {
+        for (NavAgent* a : agents)
+            a->SetDestination(after);
+        Step();
+        const int toward = static_cast<int>(std::count_if(agents.begin(), agents.end(), towardAfter));
+        ASSERT_TRUE(toward == 0 || toward == static_cast<int>(agents.size())) << "frame " << frame;
+        for (NavAgent* a : agents) {
+            ASSERT_TRUE(a->usesSharedField()) << "frame " << frame;
+            ASSERT_FALSE(a->pathPending()) << "frame " << frame;
+            ASSERT_GT(a->velocity().Magnitude(), 0.5f) << "frame " << frame;
+        }
+        if (toward > 0) turned = frame;
+    }
+    EXPECT_GE(turned, c.fewestFrames);
+    EXPECT_LE(turned, c.mostFrames);
+    for (int frame = 0; frame < 60 * 12; ++frame) {
+        for (NavAgent* a : agents)
+            a->SetDestination(after);
+        Step();
+    }
+    for (NavAgent* a : agents)
+        EXPECT_LT(Vector3::Distance(a->transform().position(), after), 6.5f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Shares, TargetJump,
+                         testing::Values(JumpCase{6000, 1, 2}, JumpCase{1000, 4, 10}, JumpCase{300, 12, 30}));
+
 TEST_F(NavFixture, HordeWalledOffFromItsTargetGathersAtTheNearestPoint) {
     World().Build(OpenField());
     for (auto [c, h] : {std::pair{Vector3{10, 1, 4}, Vector3{4, 2, 0.5f}},
