@@ -93,6 +93,34 @@ TEST_F(BaseLevel, TheResourceCheckTipsTheFirstMissingResourceAndTakesNothing) {
     }
 }
 
+// A cost of nothing passes whatever the stock (the payment of nothing still clamps it to 0); a cost met
+// exactly passes and leaves nothing.
+TEST_F(BaseLevel, ACostOfNothingPassesWhateverTheStockAndAnExactCostLeavesNothing) {
+    const int towerGold = kind("GunTower").buildingLevels[0].Gold;
+    ASSERT_EQ(kind("Wall").buildingLevels[0].Gold, 0);
+    ASSERT_GT(towerGold, 0);
+    struct {
+        const char* kind;
+        float gold;
+        bool ok;
+        float goldAfter;
+    } cases[] = {
+        {"Wall", -5, true, 0},
+        {"Wall", 0, true, 0},
+        {"GunTower", float(towerGold), true, 0},
+        {"GunTower", float(towerGold - 1), false, float(towerGold - 1)},
+    };
+    float x = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.kind << " with " << c.gold << " gold");
+        SetStocks(c.gold, 1000, 100);
+        EXPECT_EQ(manager().ConsumeResources(kind(c.kind), 0), c.ok);
+        const bool built = Build(c.kind, kSpot + Vector3{x += 6, 0, 0}) != nullptr;
+        EXPECT_EQ(built, c.ok);
+        EXPECT_EQ(stocks().PlayeGold, c.goldAfter);
+    }
+}
+
 TEST_F(BaseLevel, TheLimitPerKindCountsStandingBuildingsOnly) {
     SetStocks(100000, 50000, 100);
     const auto& store = kind("GroceryStore");
