@@ -19,6 +19,11 @@ void MedicalBuildings::Update() {
     Recovery();
 }
 
+void MedicalBuildings::InitBuilding() {
+    Building::InitBuilding();
+    CheckColliders.clear();
+}
+
 void MedicalBuildings::RecoveryRayCheck() {
     scene().Service<engine::PhysicsWorld>().OverlapSphere(transform().position(), RecoveryRadius, found_,
                                                           RecoveryLayer, engine::QueryTriggers::Ignore);

@@ -14,6 +14,8 @@ public:
     float RecoveryRadius = 6;
     engine::LayerMask RecoveryLayer;
 
+    // A copy handed out again by its pool forgets who it found where it stood before.
+    void InitBuilding() override;
     void RecoveryRayCheck();
     void Recovery();
     const std::vector<engine::Ref<engine::Collider>>& checkColliders() const { return CheckColliders; }

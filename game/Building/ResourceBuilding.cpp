@@ -23,6 +23,11 @@ void Produce(engine::Vector3 at, int amount, Manager::ResourceManager::ResourceT
 
 } // namespace
 
+void ResourceBuilding::InitBuilding() {
+    Building::InitBuilding();
+    time = 0;
+}
+
 void ResourceBuilding::LateUpdate() {
     if (!OpenResource) return;
     time += engine::Time::DeltaTime();

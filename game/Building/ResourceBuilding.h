@@ -8,6 +8,8 @@ class ResourceBuilding : public Building {
 public:
     bool OpenResource = false;
 
+    // A copy handed out again by its pool counts its first second from its new placement.
+    void InitBuilding() override;
     void AddResource();
 
 protected:

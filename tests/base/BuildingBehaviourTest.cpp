@@ -494,6 +494,36 @@ TEST_F(Base, ResourceBuildingsProduceEverySecondOnceForALongFrame) {
     EXPECT_EQ(stocks().PlayeGold, 1000000);
 }
 
+// A station or a mine handed out again by its pool is a new building: the station heals nobody it found
+// where it stood before, and the mine counts its first second from its new placement.
+TEST_F(Base, AStationOrAMineHandedOutAgainStartsItsWorkAnew) {
+    GameObject* player = Quarn::Manager::GameManager::Instance->Player.Get();
+    auto* vitals = player->GetComponent<Quarn::Controller::QCharacterController>();
+    if (auto* shooter = player->GetComponentInChildren<Quarn::Controller::TDCharacterShooter>(true))
+        shooter->SetEnabled(false);
+    auto& medical = Built<MedicalBuildings>("MedicalStation", far_);
+    player->transform().SetPosition(far_ + Vector3{2, 0, 0});
+    medical.RecoveryRayCheck();
+    ASSERT_FALSE(medical.checkColliders().empty());
+    medical.DmageBuilding(1e6f);
+    auto& again = Built<MedicalBuildings>("MedicalStation", far_ + Vector3{0, 0, 30});
+    ASSERT_EQ(&again, &medical) << "the pool hands out the same copy";
+    vitals->CurHealth = vitals->MaxHealth * 0.5f;
+    again.Recovery();
+    EXPECT_EQ(vitals->CurHealth, vitals->MaxHealth * 0.5f) << "healed from where the station no longer stands";
+
+    auto& mine = Built<ResourceBuilding>("GoldMine", far_ + Vector3{0, 0, -10});
+    Step(1, 0.6f);
+    mine.ReBackBuilding();
+    auto& rebuilt = Built<ResourceBuilding>("GoldMine", far_ + Vector3{0, 0, -10});
+    ASSERT_EQ(&rebuilt, &mine);
+    const float gold = stocks().PlayeGold;
+    Step(1, 0.6f);
+    EXPECT_EQ(stocks().PlayeGold, gold) << "0.6 s after its placement the mine has produced nothing yet";
+    Step(1, 0.6f);
+    EXPECT_EQ(stocks().PlayeGold, gold + float(rebuilt.CurrentLevel().ProduceGold));
+}
+
 TEST_F(Base, TheStoreTradesAtItsRatesAndRefusesWithATipEachTime) {
     Building& store = Built<Building>("GroceryStore", far_);
     auto* rates = store.gameObject().GetComponent<GroceryStoreBuilding>();
