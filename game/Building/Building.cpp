@@ -157,6 +157,10 @@ void Building::InitBuilding() {
     }
     transform().SetLocalScale(baseScale_);
     Repairing = false;
+    // The damage effects a take-back hid stand where the earlier copy stood (and their pool may have
+    // handed them to another building since): the new building spawns its own when it is hit.
+    CurrentNormalDamageVFX = nullptr;
+    CurrentSeriousDamageVFX = nullptr;
     if (Ui::RepairButton* button = repairButton.Get()) button->IdlerAnimation();
     if (engine::GameObject* ui = RepairUI.Get()) ui->SetActive(false);
     ShowLevelModel();

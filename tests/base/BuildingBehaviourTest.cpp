@@ -259,6 +259,27 @@ TEST_F(Base, DamageStopsAtZeroDestroysOnceAndShowsTheBandEffects) {
     EXPECT_EQ(manager().tallies["House"].destroyed, 1);
 }
 
+// A building taken back keeps its damage effects (hidden); handed out again by its pool somewhere else, it
+// shows its damage where it now stands, not by re-lighting the smoke it left at its old spot.
+TEST_F(Base, ABuildingPlacedAgainShowsItsDamageWhereItNowStands) {
+    Building& b = Built<Building>("House", far_);
+    const float H = b.CurrentLevel().Health;
+    b.DmageBuilding(H * 0.5f);
+    b.UpdateStats();
+    b.UpdateVFX();
+    ASSERT_TRUE(b.CurrentNormalDamageVFX);
+    b.ReBackBuilding();
+    const Vector3 there = far_ + Vector3{0, 0, 30};
+    Building& again = Built<Building>("House", there);
+    ASSERT_EQ(&again, &b) << "the pool hands out the same copy";
+    again.DmageBuilding(H * 0.5f);
+    again.UpdateStats();
+    again.UpdateVFX();
+    ASSERT_TRUE(again.CurrentNormalDamageVFX);
+    EXPECT_TRUE(again.CurrentNormalDamageVFX->gameObject().activeSelf());
+    EXPECT_LT(Vector3::Distance(again.CurrentNormalDamageVFX->transform().position(), there + again.VFXOffest), 0.01f);
+}
+
 TEST_F(Base, ATowerTargetsTheFirstListedOfTheNearestEnemies) {
     TowerBuilding& tower = Built<TowerBuilding>("GunTower", far_);
     Step(1);
