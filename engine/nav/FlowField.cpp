@@ -96,6 +96,8 @@ template <bool kPartial> int FlowField::Expand(const NavGrid& grid, int budget) 
     auto reached = [&](int cell) { return distance[cell] - base; };
     const std::array<int32_t, 8> offsets = work_.offsets;
     int done = 0;
+    // The bucket of current_, followed as current_ moves on rather than divided out each time.
+    size_t slot = static_cast<size_t>(current_ % kBuckets);
     while (done < budget && (queued_ > 0 || nextSeed_ < seeds_.size())) {
         if (current_ > stopAt_) break;
         if constexpr (kPartial) {
@@ -108,12 +110,15 @@ template <bool kPartial> int FlowField::Expand(const NavGrid& grid, int budget) 
                 Push(cell, key);
             }
         }
-        auto& bucket = buckets_[static_cast<size_t>(current_ % kBuckets)];
+        auto& bucket = buckets_[slot];
         if (bucket.empty()) {
-            if (queued_ == 0 && nextSeed_ < seeds_.size())
+            if (queued_ == 0 && nextSeed_ < seeds_.size()) {
                 current_ = seeds_[nextSeed_].first;
-            else
+                slot = static_cast<size_t>(current_ % kBuckets);
+            } else {
                 ++current_;
+                slot = slot + 1 == kBuckets ? 0 : slot + 1;
+            }
             continue;
         }
         const int cell = bucket.back();
@@ -124,15 +129,22 @@ template <bool kPartial> int FlowField::Expand(const NavGrid& grid, int budget) 
         ++done;
         if (needed_[static_cast<size_t>(cell)] == mark && --neededLeft_ == 0) stopAt_ = current_ + margin_;
         [[maybe_unused]] const int32_t shortfall = kPartial ? shortfalls[cell] : 0;
-        for (uint32_t bits = grid.Links(cell); bits; bits &= bits - 1) {
-            const int k = std::countr_zero(bits);
+        auto relax = [&](int k) {
             const int n = cell + offsets[static_cast<size_t>(k)];
             const uint32_t nd = d + static_cast<uint32_t>(NavGrid::kSteps[k].cost);
-            if (nd >= reached(n)) continue;
+            if (nd >= reached(n)) return;
             distance[n] = base + nd;
             from[n] = static_cast<uint8_t>(k);
             if constexpr (kPartial) shortfalls[n] = shortfall;
             Push(n, static_cast<int32_t>(nd));
+        };
+        const uint32_t links = grid.Links(cell);
+        if (links == 0xff) {
+            // Open ground, most of any map: the eight steps in their order, unrolled.
+            relax(0), relax(1), relax(2), relax(3), relax(4), relax(5), relax(6), relax(7);
+        } else {
+            for (uint32_t bits = links; bits; bits &= bits - 1)
+                relax(std::countr_zero(bits));
         }
     }
     return done;
