@@ -2,6 +2,7 @@
 // A square grid laid over the navigation mesh: each cell is walkable when its centre lies on a mesh
 // polygon, and then holds the mesh height there. Hordes share distance maps over it and move on it
 // without asking Detour per agent.
+#include "engine/nav/NavMath.h"
 #include "engine/nav/NavTypes.h"
 
 #include <cmath>
@@ -36,8 +37,8 @@ public:
 
     // -1 outside the grid.
     int CellOf(float x, float z) const {
-        int cx = static_cast<int>(std::floor((x - origin_.x) * inverseCell_));
-        int cz = static_cast<int>(std::floor((z - origin_.y) * inverseCell_));
+        int cx = navmath::FloorToInt((x - origin_.x) * inverseCell_);
+        int cz = navmath::FloorToInt((z - origin_.y) * inverseCell_);
         if (cx < 0 || cz < 0 || cx >= width_ || cz >= depth_) return -1;
         return cz * width_ + cx;
     }
