@@ -15,7 +15,7 @@ namespace {
 
 constexpr char kMagic[8] = {'H', 'O', 'L', 'D', 'N', 'A', 'V', 'B'};
 // The layout of the file itself; what the layers are made from is in the key.
-constexpr uint32_t kFileFormat = 1;
+constexpr uint32_t kFileFormat = 2;
 // Larger than any level's layers; a bigger file is damaged, not read.
 constexpr uintmax_t kMaxFileSize = uintmax_t{1} << 30;
 
@@ -76,7 +76,7 @@ void Checksum::Add(const void* data, size_t size) {
 
 uint64_t Checksum::Value() const { return Mix(h_ ^ Mix(length_)); }
 
-ReadResult Read(const std::filesystem::path& file, uint64_t key, int tileCount, int maxLayers) {
+ReadResult Read(const std::filesystem::path& file, uint64_t key, int tileCount, int maxLayers, int maxMeshTiles) {
     ReadResult r;
     auto damaged = [&](std::string problem) {
         r.status = ReadStatus::Damaged;
@@ -126,12 +126,27 @@ ReadResult Read(const std::filesystem::path& file, uint64_t key, int tileCount, 
             p += size;
         }
     }
+    if (end - p < 4) return damaged("the mesh tiles are missing");
+    const uint32_t meshTiles = ReadU32(p);
+    p += 4;
+    if (meshTiles > static_cast<uint32_t>(maxMeshTiles))
+        return damaged("it claims " + std::to_string(meshTiles) + " mesh tiles");
+    for (uint32_t m = 0; m < meshTiles; ++m) {
+        if (end - p < 4) return damaged("mesh tile " + std::to_string(m) + " is cut short");
+        const uint32_t size = ReadU32(p);
+        p += 4;
+        if (size == 0 || size > static_cast<uint32_t>(end - p))
+            return damaged("mesh tile " + std::to_string(m) + " has a wrong size");
+        r.meshTiles.push_back({p, static_cast<int>(size)});
+        p += size;
+    }
     if (p != end) return damaged("there are bytes after the last tile");
     r.status = ReadStatus::Read;
     return r;
 }
 
-bool Write(const std::filesystem::path& file, uint64_t key, const TileLayerBytes& tiles, std::string& error) {
+bool Write(const std::filesystem::path& file, uint64_t key, const TileLayerBytes& tiles,
+           const std::vector<LayerBytes>& meshTiles, std::string& error) {
     std::vector<unsigned char> payload;
     for (const auto& tile : tiles) {
         AppendU32(payload, static_cast<uint32_t>(tile.size()));
@@ -139,6 +154,11 @@ bool Write(const std::filesystem::path& file, uint64_t key, const TileLayerBytes
             AppendU32(payload, static_cast<uint32_t>(layer.size));
             payload.insert(payload.end(), layer.data, layer.data + layer.size);
         }
+    }
+    AppendU32(payload, static_cast<uint32_t>(meshTiles.size()));
+    for (const LayerBytes& tile : meshTiles) {
+        AppendU32(payload, static_cast<uint32_t>(tile.size));
+        payload.insert(payload.end(), tile.data, tile.data + tile.size);
     }
     FileHeader header{};
     std::memcpy(header.magic, kMagic, sizeof kMagic);

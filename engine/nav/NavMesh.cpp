@@ -42,8 +42,9 @@ constexpr int kMaxCorners = 512;
 // How far from the agent's feet a path may start, and how far from its goal it may end.
 constexpr float kStartExtents[3] = {2.0f, 4.0f, 2.0f};
 constexpr float kEndExtents[3] = {10.0f, 5.0f, 10.0f};
-// What the tile layers are made of and how: raise it whenever the build below changes what it makes
-// for the same input, so that layers baked by older code are built again rather than read back.
+// What the tile layers and the mesh tiles are made of and how: raise it whenever the build below
+// changes what it makes for the same input, so that tiles baked by older code are built again rather
+// than read back.
 constexpr uint32_t kLayerBuildVersion = 1;
 // Run-time obstacles reach this far below their base, so that a building standing on a slope still
 // carves the ground under its low side.
@@ -457,13 +458,41 @@ private:
     bool launched_ = false;
 };
 
+// The size Detour's mesh tile data of `h` has, laid out as dtCreateNavMeshData lays it and addTile
+// reads it.
+int64_t MeshTileSize(const dtMeshHeader& h) {
+    auto part = [](int64_t size) { return (size + 3) & ~int64_t{3}; };
+    return part(sizeof(dtMeshHeader)) + part(int64_t{12} * h.vertCount) + part(int64_t{sizeof(dtPoly)} * h.polyCount) +
+           part(int64_t{sizeof(dtLink)} * h.maxLinkCount) + part(int64_t{sizeof(dtPolyDetail)} * h.detailMeshCount) +
+           part(int64_t{12} * h.detailVertCount) + part(int64_t{4} * h.detailTriCount) +
+           part(int64_t{sizeof(dtBVNode)} * h.bvNodeCount) +
+           part(int64_t{sizeof(dtOffMeshConnection)} * h.offMeshConCount);
+}
+
 // Fills `built` with the layers baked in `file` for `key`, each checked to be the layer of its own tile
-// and of the size its header gives; false, and `built` left empty, when the file is missing, stale (a
-// line in the debug log) or damaged (a warning), and the layers are to be built.
+// and of the size its header gives, and `meshTiles` with the mesh tiles made of them, each checked to
+// lie on the mesh and to be of the size its header gives; false, and both left empty, when the file is
+// missing, stale (a line in the debug log) or damaged (a warning), and the tiles are to be built.
 template <class TileLayers>
 bool ReadBakedLayers(const std::filesystem::path& file, uint64_t key, int tilesX, int tilesZ, int tileSize,
-                     std::vector<TileLayers>& built) {
-    navbake::ReadResult read = navbake::Read(file, key, tilesX * tilesZ, kLayersPerTile);
+                     std::vector<TileLayers>& built, std::vector<std::vector<unsigned char>>& meshTiles) {
+    navbake::ReadResult read =
+        navbake::Read(file, key, tilesX * tilesZ, kLayersPerTile, tilesX * tilesZ * kLayersPerTile);
+    for (size_t t = 0; read.status == navbake::ReadStatus::Read && t < read.meshTiles.size(); ++t) {
+        const navbake::LayerBytes& tile = read.meshTiles[t];
+        dtMeshHeader h{};
+        if (tile.size >= static_cast<int>(sizeof h)) std::memcpy(&h, tile.data, sizeof h);
+        const bool fits = tile.size >= static_cast<int>(sizeof h) && h.magic == DT_NAVMESH_MAGIC &&
+                          h.version == DT_NAVMESH_VERSION && h.x >= 0 && h.x < tilesX && h.y >= 0 &&
+                          h.y < tilesZ && h.layer >= 0 && h.layer < kLayersPerTile && h.vertCount >= 0 &&
+                          h.polyCount >= 0 && h.maxLinkCount >= 0 && h.detailMeshCount >= 0 &&
+                          h.detailVertCount >= 0 && h.detailTriCount >= 0 && h.bvNodeCount >= 0 &&
+                          h.offMeshConCount >= 0 && MeshTileSize(h) == tile.size;
+        if (!fits) {
+            read.status = navbake::ReadStatus::Damaged;
+            read.problem = "mesh tile " + std::to_string(t) + " is not a tile of this mesh";
+        }
+    }
     const int headerSize = dtAlign4(sizeof(dtTileCacheLayerHeader));
     for (size_t t = 0; read.status == navbake::ReadStatus::Read && t < read.tiles.size(); ++t) {
         for (size_t li = 0; li < read.tiles[t].size(); ++li) {
@@ -512,6 +541,8 @@ bool ReadBakedLayers(const std::filesystem::path& file, uint64_t key, int tilesX
             built[t].layers.emplace_back(data, layer.size);
         }
     }
+    for (const navbake::LayerBytes& tile : read.meshTiles)
+        meshTiles.emplace_back(tile.data, tile.data + tile.size);
     return true;
 }
 
@@ -858,11 +889,15 @@ void NavMesh::Build(const NavBuildInput& input, const NavBuildSettings& s) {
     np.tileHeight = m.tileWorld;
     np.maxTiles = 1 << tileBits;
     np.maxPolys = 1 << (22 - tileBits);
-    if (dtStatusFailed(m.nav->init(&np)))
-        throw std::runtime_error("navigation build: the level is too large for the mesh (" +
-                                 std::to_string(m.tilesX) + " x " + std::to_string(m.tilesZ) + " tiles)");
-    if (dtStatusFailed(m.query->init(m.nav, 4096)))
-        throw std::runtime_error("navigation build: the path query could not be set up");
+    // An empty mesh with its query; made again when baked mesh tiles do not go in.
+    auto setUpMesh = [&] {
+        if (dtStatusFailed(m.nav->init(&np)))
+            throw std::runtime_error("navigation build: the level is too large for the mesh (" +
+                                     std::to_string(m.tilesX) + " x " + std::to_string(m.tilesZ) + " tiles)");
+        if (dtStatusFailed(m.query->init(m.nav, 4096)))
+            throw std::runtime_error("navigation build: the path query could not be set up");
+    };
+    setUpMesh();
 
     rcConfig cfg{};
     cfg.cs = s.cellSize;
@@ -986,6 +1021,7 @@ void NavMesh::Build(const NavBuildInput& input, const NavBuildSettings& s) {
     std::vector<TileLayers> built(static_cast<size_t>(tiles));
     m.builtFromBake = false;
     uint64_t bakeKey = 0;
+    std::vector<std::vector<unsigned char>> bakedMeshTiles;
     if (!m.bakeFile.empty()) {
         // Everything the layers are made from: the code, the ground, the solids and the build's numbers.
         navbake::Checksum key;
@@ -1003,6 +1039,14 @@ void NavMesh::Build(const NavBuildInput& input, const NavBuildSettings& s) {
                       cfg.mergeRegionArea, cfg.maxVertsPerPoly, cfg.tileSize, cfg.borderSize, cfg.width,
                       cfg.height, m.tilesX, m.tilesZ, samplesX, samplesZ})
             key.Add(v);
+        // And what the mesh tiles are made with from them.
+        key.Add(static_cast<uint32_t>(DT_NAVMESH_MAGIC));
+        key.Add(static_cast<uint32_t>(DT_NAVMESH_VERSION));
+        for (float v : {tcp.cs, tcp.ch, tcp.walkableHeight, tcp.walkableRadius, tcp.walkableClimb,
+                        tcp.maxSimplificationError, np.tileWidth, np.tileHeight})
+            key.Add(v);
+        for (int v : {tcp.width, tcp.height, np.maxTiles, np.maxPolys})
+            key.Add(v);
         key.Add(heights.data(), heights.size() * sizeof(float));
         key.Add(input.boxes.size());
         for (const NavBox& b : input.boxes)
@@ -1014,7 +1058,7 @@ void NavMesh::Build(const NavBuildInput& input, const NavBuildSettings& s) {
             for (float v : {c.base.x, c.base.y, c.base.z, c.radius, c.height})
                 key.Add(v);
         bakeKey = key.Value();
-        m.builtFromBake = ReadBakedLayers(m.bakeFile, bakeKey, m.tilesX, m.tilesZ, s.tileSize, built);
+        m.builtFromBake = ReadBakedLayers(m.bakeFile, bakeKey, m.tilesX, m.tilesZ, s.tileSize, built, bakedMeshTiles);
     }
     std::atomic<int> nextTile{0};
     auto worker = [&] {
@@ -1040,15 +1084,6 @@ void NavMesh::Build(const NavBuildInput& input, const NavBuildSettings& s) {
         worker();
         for (std::thread& t : helpers)
             t.join();
-        if (!m.bakeFile.empty() &&
-            std::all_of(built.begin(), built.end(), [](const TileLayers& t) { return t.ok; })) {
-            navbake::TileLayerBytes bytes(built.size());
-            for (size_t t = 0; t < built.size(); ++t)
-                for (const auto& [data, size] : built[t].layers)
-                    bytes[t].push_back({data, size});
-            if (std::string error; !navbake::Write(m.bakeFile, bakeKey, bytes, error))
-                Log::Warning("navigation: cannot keep the built tiles: " + error);
-        }
     }
     bool ok = true;
     int failed = -1;
@@ -1069,14 +1104,51 @@ void NavMesh::Build(const NavBuildInput& input, const NavBuildSettings& s) {
         throw std::runtime_error("navigation build: tile (" + std::to_string(failed % m.tilesX) + ", " +
                                  std::to_string(failed / m.tilesX) + ") could not be built");
     }
-    for (int tz = 0; tz < m.tilesZ; ++tz) {
-        for (int tx = 0; tx < m.tilesX; ++tx) {
-            if (dtStatusSucceed(m.cache->buildNavMeshTilesAt(tx, tz, m.nav))) continue;
-            m.Free();
-            throw std::runtime_error("navigation build: tile (" + std::to_string(tx) + ", " +
-                                     std::to_string(tz) +
-                                     ") has more polygons than the mesh can hold; use a smaller tileSize");
+    if (m.builtFromBake) {
+        // The baked mesh tiles go in in the order they were made, so each takes the slot (and the
+        // polygon references) it had.
+        for (const std::vector<unsigned char>& tile : bakedMeshTiles) {
+            auto* data = static_cast<unsigned char*>(dtAlloc(static_cast<int>(tile.size()), DT_ALLOC_PERM));
+            if (data) std::memcpy(data, tile.data(), tile.size());
+            if (data && dtStatusSucceed(m.nav->addTile(data, static_cast<int>(tile.size()), DT_TILE_FREE_DATA, 0,
+                                                       nullptr)))
+                continue;
+            dtFree(data);
+            Log::Warning("navigation: the baked tiles in " + m.bakeFile.string() +
+                         " are damaged (a mesh tile does not go in); building them again");
+            dtFreeNavMesh(m.nav);
+            m.nav = dtAllocNavMesh();
+            if (!m.nav) throw std::runtime_error("navigation build: out of memory");
+            setUpMesh();
+            m.builtFromBake = false;
+            break;
         }
+    }
+    if (!m.builtFromBake) {
+        for (int tz = 0; tz < m.tilesZ; ++tz) {
+            for (int tx = 0; tx < m.tilesX; ++tx) {
+                if (dtStatusSucceed(m.cache->buildNavMeshTilesAt(tx, tz, m.nav))) continue;
+                m.Free();
+                throw std::runtime_error("navigation build: tile (" + std::to_string(tx) + ", " +
+                                         std::to_string(tz) +
+                                         ") has more polygons than the mesh can hold; use a smaller tileSize");
+            }
+        }
+    }
+    if (!m.bakeFile.empty() && !m.builtFromBake) {
+        // The layers as the tile cache keeps them, and the mesh tiles in the order they went in (slot
+        // order: nothing was taken out), as they stand now.
+        navbake::TileLayerBytes layers(built.size());
+        for (size_t t = 0; t < built.size(); ++t)
+            for (const auto& [data, size] : built[t].layers)
+                layers[t].push_back({data, size});
+        std::vector<navbake::LayerBytes> meshTiles;
+        const dtNavMesh* nav = m.nav;
+        for (int i = 0; i < nav->getMaxTiles(); ++i)
+            if (const dtMeshTile* tile = nav->getTile(i); tile->header)
+                meshTiles.push_back({tile->data, tile->dataSize});
+        if (std::string error; !navbake::Write(m.bakeFile, bakeKey, layers, meshTiles, error))
+            Log::Warning("navigation: cannot keep the built tiles: " + error);
     }
 }
 

@@ -1,15 +1,18 @@
 // The navigation mesh's built tiles kept in a file between runs: read back only when they were made
 // from the same input, settings and code, built again (and the file written anew) when the file is
 // missing, stale or damaged, and the mesh the same in every case.
+#include "engine/nav/NavBake.h"
 #include "engine/nav/NavMesh.h"
 #include "tests/support/SceneFixture.h"
 
 #include <recastnavigation/DetourNavMesh.h>
+#include <recastnavigation/DetourTileCacheBuilder.h>
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -212,6 +215,93 @@ TEST_F(NavBake, ADamagedFileIsReportedOnceAndTheTilesBuiltAndWrittenAgain) {
         EXPECT_EQ(FileBytes(), good) << "the file is written anew";
         NavMesh again;
         EXPECT_TRUE(Build(again, Yard()));
+    }
+}
+
+// Tiles that pass the file's checksum (written so, as a faulty writer would) but do not fit the mesh
+// are not put in it.
+TEST_F(NavBake, TilesThatDoNotFitTheMeshAreNotReadBack) {
+    struct Fault {
+        const char* name;
+        // The first layer of the first tile, and the mesh tiles.
+        std::function<void(std::vector<unsigned char>& layer, std::vector<std::vector<unsigned char>>& meshTiles)>
+            apply;
+        const char* problem;
+    };
+    const Fault faults[] = {
+        {"a layer of another tile",
+         [](std::vector<unsigned char>& layer, std::vector<std::vector<unsigned char>>&) {
+             dtTileCacheLayerHeader h;
+             std::memcpy(&h, layer.data(), sizeof h);
+             h.tx += 1;
+             std::memcpy(layer.data(), &h, sizeof h);
+         },
+         "layer 0 of tile 0 is not a layer of that tile"},
+        {"a layer longer than its header says",
+         [](std::vector<unsigned char>& layer, std::vector<std::vector<unsigned char>>&) { layer.push_back(0); },
+         "layer 0 of tile 0 is not a layer of that tile"},
+        {"a mesh tile off the mesh",
+         [](std::vector<unsigned char>&, std::vector<std::vector<unsigned char>>& meshTiles) {
+             dtMeshHeader h;
+             std::memcpy(&h, meshTiles[0].data(), sizeof h);
+             h.x = 99;
+             std::memcpy(meshTiles[0].data(), &h, sizeof h);
+         },
+         "mesh tile 0 is not a tile of this mesh"},
+        {"a mesh tile claiming more polygons than it holds",
+         [](std::vector<unsigned char>&, std::vector<std::vector<unsigned char>>& meshTiles) {
+             dtMeshHeader h;
+             std::memcpy(&h, meshTiles[0].data(), sizeof h);
+             h.polyCount += 1000;
+             std::memcpy(meshTiles[0].data(), &h, sizeof h);
+         },
+         "mesh tile 0 is not a tile of this mesh"},
+        {"two mesh tiles in one place",
+         [](std::vector<unsigned char>&, std::vector<std::vector<unsigned char>>& meshTiles) {
+             meshTiles[1] = meshTiles[0];
+         },
+         "a mesh tile does not go in"},
+    };
+    NavMesh seed;
+    Build(seed, Yard());
+    const std::vector<char> good = FileBytes();
+    // The key and the tile count stand in the file's header, after its 8-byte mark and format.
+    uint32_t tileCount = 0;
+    uint64_t key = 0;
+    std::memcpy(&tileCount, good.data() + 12, sizeof tileCount);
+    std::memcpy(&key, good.data() + 16, sizeof key);
+    const Snapshot fresh = BuiltFresh(Yard());
+    for (const Fault& f : faults) {
+        SCOPED_TRACE(f.name);
+        SetFileBytes(good);
+        navbake::ReadResult read = navbake::Read(file_, key, static_cast<int>(tileCount), 4, 1000);
+        ASSERT_EQ(read.status, navbake::ReadStatus::Read);
+        ASSERT_FALSE(read.tiles.empty());
+        ASSERT_FALSE(read.tiles[0].empty());
+        ASSERT_FALSE(read.meshTiles.empty());
+        ASSERT_GE(read.meshTiles.size(), 2u);
+        std::vector<unsigned char> layer(read.tiles[0][0].data, read.tiles[0][0].data + read.tiles[0][0].size);
+        std::vector<std::vector<unsigned char>> meshBytes;
+        for (const navbake::LayerBytes& t : read.meshTiles)
+            meshBytes.emplace_back(t.data, t.data + t.size);
+        f.apply(layer, meshBytes);
+        navbake::TileLayerBytes tiles = read.tiles;
+        tiles[0][0] = {layer.data(), static_cast<int>(layer.size())};
+        std::vector<navbake::LayerBytes> meshTiles;
+        for (const auto& t : meshBytes)
+            meshTiles.push_back({t.data(), static_cast<int>(t.size())});
+        std::string error;
+        ASSERT_TRUE(navbake::Write(file_, key, tiles, meshTiles, error)) << error;
+        log.Clear();
+
+        NavMesh mesh;
+        EXPECT_FALSE(Build(mesh, Yard()));
+        EXPECT_EQ(Take(mesh), fresh);
+        ASSERT_EQ(log.Lines().size(), 1u);
+        EXPECT_NE(log.Lines()[0].find(std::string("are damaged (") + f.problem + "); building them again"),
+                  std::string::npos)
+            << log.Lines()[0];
+        EXPECT_EQ(FileBytes(), good) << "the file is written anew";
     }
 }
 
