@@ -14,9 +14,12 @@
 
 #include <chrono>
 #include <cmath>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <random>
+#include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -67,13 +70,13 @@ float Hills(float x, float z) {
     return 1.2f * std::sin(x * 0.05f) * std::cos(z * 0.04f) + 0.4f * std::sin(z * 0.13f);
 }
 
-// The default-sized level: rolling ground, 20 static rocks and walls, 20 buildings carved at run time.
-void BuildLevel(engine::NavWorld& world) {
+// The default-sized level's ground and static solids: rolling ground, 10 rocks or walls and 10 tanks,
+// placed by `rng`.
+engine::NavBuildInput LevelGeometry(std::mt19937& rng) {
     engine::NavBuildInput in;
     in.areaMin = {-100, -100};
     in.areaMax = {100, 100};
     in.height = Hills;
-    std::mt19937 rng(7);
     std::uniform_real_distribution<float> spot(-85, 85), size(1.5f, 5), turn(0, 180);
     for (int i = 0; i < 10; ++i) {
         float x = spot(rng), z = spot(rng);
@@ -83,7 +86,14 @@ void BuildLevel(engine::NavWorld& world) {
         float cx = spot(rng), cz = spot(rng);
         in.cylinders.push_back({{cx, Hills(cx, cz) - 0.5f, cz}, size(rng) * 0.6f, 3});
     }
-    world.Build(in);
+    return in;
+}
+
+// The default-sized level: its geometry, and 20 buildings carved at run time.
+void BuildLevel(engine::NavWorld& world) {
+    std::mt19937 rng(7);
+    world.Build(LevelGeometry(rng));
+    std::uniform_real_distribution<float> spot(-85, 85), size(1.5f, 5), turn(0, 180);
     for (int i = 0; i < 20; ++i) {
         float x = spot(rng), z = spot(rng);
         world.AddBoxObstacle({x, Hills(x, z) + 1.5f, z}, {size(rng), 2, size(rng)}, turn(rng));
@@ -120,6 +130,30 @@ void BM_NavMeshBuild(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_NavMeshBuild)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The level's mesh alone, built from its geometry (argument 0) or read back from the tiles a first build
+// baked (argument 1), as a game's start-up makes it the first time and every time after.
+void BM_NavMeshFromBake(benchmark::State& state) {
+    std::mt19937 rng(7);
+    const engine::NavBuildInput in = LevelGeometry(rng);
+    const bool baked = state.range(0) != 0;
+    const std::filesystem::path file = std::filesystem::temp_directory_path() /
+                                       ("holdout-bench-" + std::to_string(getpid()) + ".bake");
+    if (baked) {
+        engine::NavMesh first;
+        first.SetBakeFile(file);
+        first.Build(in);
+    }
+    for (auto _ : state) {
+        engine::NavMesh mesh;
+        if (baked) mesh.SetBakeFile(file);
+        mesh.Build(in);
+        if (mesh.BuiltFromBake() != baked) state.SkipWithError("the bake was not read back");
+        benchmark::DoNotOptimize(mesh.DetourMesh());
+    }
+    std::filesystem::remove(file);
+}
+BENCHMARK(BM_NavMeshFromBake)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 // A building placed and taken back: its obstacle component enabled, then its object deactivated, each
 // change carved into the mesh (its tiles and the horde grid under them) at once.
