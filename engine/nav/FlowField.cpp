@@ -136,7 +136,11 @@ template <bool kPartial> int FlowField::Expand(const NavGrid& grid, int budget) 
             distance[n] = base + nd;
             from[n] = static_cast<uint8_t>(k);
             if constexpr (kPartial) shortfalls[n] = shortfall;
-            Push(n, static_cast<int32_t>(nd));
+            // Into the bucket of nd, found from current_'s (nd is current_ plus a step's cost).
+            static_assert(kMaxStep < kBuckets);
+            const size_t to = slot + static_cast<size_t>(NavGrid::kSteps[k].cost);
+            buckets_[to >= kBuckets ? to - kBuckets : to].push_back(n);
+            ++queued_;
         };
         const uint32_t links = grid.Links(cell);
         if (links == 0xff) {
