@@ -11,6 +11,7 @@ Scene& Component::scene() const { return gameObject_->scene(); }
 void Component::SetEnabled(bool enabled) {
     if (enabled_ == enabled) return;
     enabled_ = enabled;
+    gameObject_->UiChanged();
     gameObject_->RefreshComponents();
 }
 

@@ -68,6 +68,12 @@ protected:
     // The game is quitting: called once on every awake component of the active scene before it unloads.
     virtual void OnApplicationQuit() {}
 
+    // Set in the constructor of a component that makes its object an element of a UI layout
+    // (see GameObject::UiChanged).
+    bool marksUiElement_ = false;
+    // GameObject::UiChanged for its object, once it is on one.
+    void UiChanged() const;
+
 private:
     friend class GameObject;
     friend class Scene;

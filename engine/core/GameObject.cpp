@@ -29,9 +29,14 @@ void GameObject::SetLayer(int layer) {
     transform_->TellListeners();
 }
 
+void GameObject::TellUiChanged() const {
+    for (Transform* t = transform_; t; t = t->parent_) ++t->uiVersion_;
+}
+
 void GameObject::SetActive(bool active) {
     if (activeSelf_ == active) return;
     activeSelf_ = active;
+    UiChanged();
     RefreshHierarchyActive();
 }
 
@@ -78,6 +83,8 @@ void GameObject::Attach(std::unique_ptr<Component> component, uint8_t phases) {
     Component* raw = component.get();
     components_.push_back(std::move(component));
     Scene::ContentsChanged();
+    if (raw->marksUiElement_) uiElement_ = true;
+    UiChanged();
     scene_->Register(*raw, phases);
     RefreshComponents();
 }

@@ -37,6 +37,18 @@ public:
     bool isTemplateCopy() const { return templateCopy_; }
     void MarkTemplateCopy() { templateCopy_ = true; }
 
+    // An element of a UI layout: it carries a component that marks it so (a UI rectangle). Any change that can
+    // move, show, hide or retarget such an element (its activity, its components coming, going or going live,
+    // its place among its siblings or parents, its rectangle) moves the UiVersion of its transform and of
+    // every transform above it on. What the UI keeps between frames, such as a canvas's hit rectangles, is
+    // valid while the UiVersion of its root stays the same (together with the root's DescendantsVersion,
+    // which follows turns and scales).
+    // Called by whatever changes an element's layout outside this class (a rectangle's setters, a graphic's
+    // hit flag).
+    void UiChanged() const {
+        if (uiElement_) TellUiChanged();
+    }
+
     Transform& transform() const { return *transform_; }
     Scene& scene() const { return *scene_; }
 
@@ -110,6 +122,7 @@ private:
     friend class Component;
 
     void Attach(std::unique_ptr<Component> component, uint8_t phases);
+    void TellUiChanged() const;
     void RefreshHierarchyActive();
     void RefreshComponents();
 
@@ -121,6 +134,7 @@ private:
     bool activeInHierarchy_ = false;
     bool destroying_ = false;
     bool templateCopy_ = false;
+    bool uiElement_ = false;
     Transform* transform_ = nullptr;
     std::vector<std::unique_ptr<Component>> components_;
 };
@@ -128,6 +142,10 @@ private:
 template <class T>
 T* Component::GetComponent() const {
     return gameObject_->GetComponent<T>();
+}
+
+inline void Component::UiChanged() const {
+    if (gameObject_) gameObject_->UiChanged();
 }
 
 } // namespace engine

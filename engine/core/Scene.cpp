@@ -67,6 +67,7 @@ void Scene::Unregister(Component& component) {
 
 void Scene::SetLive(Component& component, bool live) {
     component.live_ = live;
+    component.gameObject().UiChanged();
     for (int p = 0; p < Component::kPhaseCount; ++p)
         if (component.phases_ & (1 << p)) phases_[p][component.phaseSlot_[p]].live = live;
 }
@@ -101,6 +102,7 @@ void Scene::Destroy(GameObject& object) {
     if (object.destroying_) return;
     object.transform().VisitDepthFirst([](Transform& t) {
         t.gameObject().destroying_ = true;
+        t.gameObject().UiChanged();
         return true;
     });
     destroyObjects_.push_back(&object);
@@ -109,6 +111,7 @@ void Scene::Destroy(GameObject& object) {
 void Scene::Destroy(Component& component) {
     if (component.destroying_ || dynamic_cast<Transform*>(&component)) return;
     component.destroying_ = true;
+    component.gameObject().UiChanged();
     destroyComponents_.push_back(&component);
 }
 
@@ -174,6 +177,7 @@ void Scene::TearDown(GameObject& object) {
     object.transform().VisitDepthFirst([this](Transform& t) {
         GameObject& go = t.gameObject();
         go.destroying_ = true;
+        go.UiChanged();
         for (auto& c : go.components_) {
             routines_.StopAll(c->Id());
             if (c->live_) {

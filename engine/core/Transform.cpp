@@ -159,6 +159,7 @@ Transform& Transform::root() {
 void Transform::DetachFromParent() {
     ++g_hierarchyVersion;
     Scene::ContentsChanged();
+    gameObject().UiChanged();
     if (parent_) {
         auto& siblings = parent_->children_;
         siblings.erase(std::find(siblings.begin(), siblings.end(), this));
@@ -180,6 +181,7 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
         parent->children_.push_back(this);
     else
         scene().AddRoot(*this);
+    gameObject().UiChanged();
     if (worldPositionStays) {
         if (parent) {
             localPosition_ = parent->InverseTransformPoint(worldPos);
@@ -239,6 +241,7 @@ void Transform::SetSiblingIndex(int index) {
     index = std::clamp(index, 0, static_cast<int>(list.size()));
     list.insert(list.begin() + index, this);
     Scene::ContentsChanged();
+    gameObject().UiChanged();
 }
 
 void Transform::SetAsLastSibling() {

@@ -101,6 +101,10 @@ public:
         return descendantsVersion_;
     }
 
+    // Changes whenever a UI element at or below this transform changes (GameObject::UiChanged): while it
+    // stays the same, and DescendantsVersion too, the UI laid out below keeps its shape.
+    uint64_t UiVersion() const { return uiVersion_; }
+
     // `listener` is told, with `cookie`, when this transform's pose may have changed (see
     // TransformListener); until removed, which it must be before either goes.
     void AddListener(TransformListener& listener, int cookie);
@@ -141,6 +145,7 @@ private:
     mutable bool descendantsMoved_ = false;
     mutable uint64_t version_ = 1;
     mutable uint64_t descendantsVersion_ = 0;
+    uint64_t uiVersion_ = 1;
     mutable Vector3 worldPosition_;
     mutable Quaternion worldRotation_;
     mutable Vector3 worldScale_ = Vector3::One();

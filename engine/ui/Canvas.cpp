@@ -277,7 +277,35 @@ void Canvas::BuildDrawList(std::vector<DrawItem>& out) const {
     out.resize(count);
 }
 
+Canvas::HitKey Canvas::CurrentHitKey() const {
+    return HitKey{transform().UiVersion(), transform().DescendantsVersion(), Input::screenSize(),
+                  referenceResolution_, match_};
+}
+
 std::vector<UiHit> Canvas::Raycast(Vector2 screenPoint) const {
+    if (renderMode_ == RenderMode::WorldSpace) return RaycastByWalking(screenPoint);
+    std::vector<UiHit> hits;
+    if (!gameObject().activeInHierarchy()) return hits;
+    if (const HitKey key = CurrentHitKey(); !(key == hitKey_)) {
+        hitRects_.clear();
+        Walk([&](const Visit& v) {
+            if (!v.blocksRaycasts || !v.target) return;
+            hitRects_.push_back(HitRect{v.object, v.target, v.layout->toSurface.Inverse(), v.layout->rect,
+                                        v.clipped, v.clip});
+        });
+        hitKey_ = key;
+    }
+    for (const HitRect& h : hitRects_) {
+        if (h.clipped && !h.clip.Contains(screenPoint)) continue;
+        if (h.rect.Contains(h.toLocal.Apply(screenPoint)))
+            hits.push_back(UiHit{Ref<GameObject>(const_cast<GameObject*>(h.object)),
+                                 Ref<Graphic>(const_cast<Graphic*>(h.graphic))});
+    }
+    std::reverse(hits.begin(), hits.end());
+    return hits;
+}
+
+std::vector<UiHit> Canvas::RaycastByWalking(Vector2 screenPoint) const {
     std::vector<UiHit> hits;
     const bool world = renderMode_ == RenderMode::WorldSpace;
     if (world && !worldToScreen_) return hits;

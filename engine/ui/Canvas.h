@@ -56,8 +56,13 @@ public:
     std::vector<DrawItem> BuildDrawList() const;
     // The same into `out`, reusing its items' storage: the renderer keeps one list for every canvas.
     void BuildDrawList(std::vector<DrawItem>& out) const;
-    // The graphics that take hits under a screen point, topmost first.
+    // The graphics that take hits under a screen point, topmost first. A screen-space canvas keeps its hit
+    // rectangles from one call to the next while nothing in its layout changed (its transform's UiVersion and
+    // DescendantsVersion, the screen size, its own settings), so a touch that moves every frame does not lay
+    // the whole tree out again.
     std::vector<UiHit> Raycast(Vector2 screenPoint) const;
+    // The same from a fresh walk of the tree, never from kept rectangles: what Raycast always equals.
+    std::vector<UiHit> RaycastByWalking(Vector2 screenPoint) const;
 
     // Projects world points to screen pixels for ray casts against world-space canvases; the game sets
     // it from its main camera. Without it world-space canvases take no hits.
@@ -74,11 +79,34 @@ private:
     struct Visit;
     template <class F> void Walk(F&& visit) const;
 
+    // A graphic that takes hits, in the walk's order: its surface-to-local map and rectangle, and the clip
+    // of the masks above it.
+    struct HitRect {
+        const GameObject* object;
+        const Graphic* graphic;
+        Affine2 toLocal;
+        Rect rect;
+        bool clipped;
+        Rect clip;
+    };
+    // What the kept rectangles were laid out from.
+    struct HitKey {
+        uint64_t uiVersion = 0;
+        uint64_t moves = 0;
+        Vector2 screen;
+        Vector2 referenceResolution;
+        float match = 0;
+        bool operator==(const HitKey&) const = default;
+    };
+    HitKey CurrentHitKey() const;
+
     RenderMode renderMode_ = RenderMode::ScreenSpace;
     Vector2 referenceResolution_{1920, 1080};
     float match_ = 1;
     int sortingOrder_ = 0;
     bool faceCamera_ = false;
+    mutable std::vector<HitRect> hitRects_;
+    mutable HitKey hitKey_;
 
     static inline WorldToScreen worldToScreen_;
 };

@@ -12,7 +12,10 @@ public:
     bool interactable() const { return interactable_; }
     void SetInteractable(bool on) { interactable_ = on; }
     bool blocksRaycasts() const { return blocksRaycasts_; }
-    void SetBlocksRaycasts(bool on) { blocksRaycasts_ = on; }
+    void SetBlocksRaycasts(bool on) {
+        blocksRaycasts_ = on;
+        UiChanged();
+    }
 
     // Whether the groups on `object` and above it let it be interacted with.
     static bool AllowsInteraction(const GameObject& object);

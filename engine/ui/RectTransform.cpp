@@ -22,14 +22,16 @@ Vector2 RectTransform::offsetMax() const {
 
 void RectTransform::SetOffsetMin(Vector2 v) {
     Vector2 max = offsetMax();
-    sizeDelta_ = max - v;
-    anchoredPosition_ = v + Mul(sizeDelta_, pivot_);
+    const Vector2 size = max - v;
+    Set(sizeDelta_, size);
+    Set(anchoredPosition_, v + Mul(size, pivot_));
 }
 
 void RectTransform::SetOffsetMax(Vector2 v) {
     Vector2 min = offsetMin();
-    sizeDelta_ = v - min;
-    anchoredPosition_ = min + Mul(sizeDelta_, pivot_);
+    const Vector2 size = v - min;
+    Set(sizeDelta_, size);
+    Set(anchoredPosition_, min + Mul(size, pivot_));
 }
 
 Vector3 RectTransform::localScale() const {
@@ -100,7 +102,7 @@ void RectTransform::SetPosition(Vector2 surfacePoint) {
     const RectTransform* p = parentRect();
     RectLayout parent = p ? p->Layout() : RectLayout{};
     Vector2 local = parent.toSurface.Inverse().Apply(surfacePoint);
-    anchoredPosition_ = local - AnchorReference(parent.rect);
+    Set(anchoredPosition_, local - AnchorReference(parent.rect));
 }
 
 Vector2 RectTransform::SurfaceToLocal(Vector2 surfacePoint) const {

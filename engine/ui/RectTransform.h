@@ -11,6 +11,7 @@
 #include "engine/ui/Affine2.h"
 
 #include <array>
+#include <cstring>
 
 namespace engine {
 
@@ -24,17 +25,21 @@ struct RectLayout {
 
 class RectTransform final : public Component {
 public:
+    RectTransform() { marksUiElement_ = true; }
+
     Vector2 anchorMin() const { return anchorMin_; }
     Vector2 anchorMax() const { return anchorMax_; }
     Vector2 pivot() const { return pivot_; }
     Vector2 anchoredPosition() const { return anchoredPosition_; }
     Vector2 sizeDelta() const { return sizeDelta_; }
-    void SetAnchorMin(Vector2 v) { anchorMin_ = v; }
-    void SetAnchorMax(Vector2 v) { anchorMax_ = v; }
-    void SetAnchors(Vector2 min, Vector2 max) { anchorMin_ = min, anchorMax_ = max; }
-    void SetPivot(Vector2 v) { pivot_ = v; }
-    void SetAnchoredPosition(Vector2 v) { anchoredPosition_ = v; }
-    void SetSizeDelta(Vector2 v) { sizeDelta_ = v; }
+    // Every setter that changes a value tells the object (GameObject::UiChanged), so that kept layouts lay
+    // out again.
+    void SetAnchorMin(Vector2 v) { Set(anchorMin_, v); }
+    void SetAnchorMax(Vector2 v) { Set(anchorMax_, v); }
+    void SetAnchors(Vector2 min, Vector2 max) { Set(anchorMin_, min), Set(anchorMax_, max); }
+    void SetPivot(Vector2 v) { Set(pivot_, v); }
+    void SetAnchoredPosition(Vector2 v) { Set(anchoredPosition_, v); }
+    void SetSizeDelta(Vector2 v) { Set(sizeDelta_, v); }
     // Edges relative to the anchors: lower-left and upper-right corners.
     Vector2 offsetMin() const;
     Vector2 offsetMax() const;
@@ -71,6 +76,12 @@ public:
 
 private:
     Vector2 AnchorReference(const Rect& parentRect) const;
+    void Set(Vector2& field, Vector2 v) {
+        // Bit for bit: a NaN stored over a NaN is no change either.
+        if (std::memcmp(&field, &v, sizeof v) == 0) return;
+        field = v;
+        UiChanged();
+    }
 
     Vector2 anchorMin_{0.5f, 0.5f};
     Vector2 anchorMax_{0.5f, 0.5f};
