@@ -611,6 +611,26 @@ TEST_F(Base, AGateOpensWhileSomethingStandsInItAndTheFirstToLeaveClosesIt) {
     EXPECT_FALSE(animator->GetBool("Open"));
 }
 
+// In the level: the player walking into the gate's doorway opens its door through the doorway's trigger,
+// walking off closes it, and with nobody there it stays shut.
+TEST_F(Base, TheGateOpensForThePlayerInItsDoorwayAndClosesWhenTheyWalkOff) {
+    Building& gate = Built<Building>("Gate", far_);
+    auto* door = gate.gameObject().GetComponentInChildren<DoorAutoOpen>();
+    ASSERT_NE(door, nullptr);
+    Animator* animator = door->animator.Get();
+    ASSERT_NE(animator, nullptr);
+    GameObject* player = Quarn::Manager::GameManager::Instance->Player.Get();
+    player->transform().SetPosition(far_ + Vector3{0, 0, 10});
+    Step(5);
+    EXPECT_FALSE(animator->GetBool("Open")) << "nobody in the doorway";
+    player->transform().SetPosition(far_ + Vector3{0, 0, 1.2f});
+    Step(3);
+    EXPECT_TRUE(animator->GetBool("Open"));
+    player->transform().SetPosition(far_ + Vector3{0, 0, 10});
+    Step(3);
+    EXPECT_FALSE(animator->GetBool("Open"));
+}
+
 TEST_F(Base, AWallDroppedByAnotherSnapsToItsLeftMarkerOnATie) {
     auto& first = Built<BuildingWall>("Wall", far_);
     auto& second = Built<BuildingWall>("Wall", far_ + Vector3{0, 0, 12});
