@@ -19,6 +19,8 @@
 #include "game/Resource/GatherResource.h"
 #include "game/Spawn/SpawnManager.h"
 #include "game/Ui/GroceryStoreUi.h"
+#include "game/Ui/ResourceTolipUI.h"
+#include "game/Ui/ResourceUiManager.h"
 #include "tests/base/BaseFixture.h"
 
 #include "engine/anim/Animator.h"
@@ -568,6 +570,35 @@ TEST_F(Base, TheStoreTradesAtItsRatesAndRefusesWithATipEachTime) {
     panel.ExchangeGold();
     EXPECT_EQ(stocks().PlayeGold, rates->GoldExchange.y);
     EXPECT_EQ(stocks().PlayeWood, 0);
+}
+
+// The gains of a mine and of a trade pop the HUD's floating label with the resource's icon.
+TEST_F(Base, AMinesAndATradesGainsPopTheirLabelWithTheResourcesIcon) {
+    Quarn::Ui::ResourceUiManager* labels = Quarn::Ui::ResourceUiManager::Instance;
+    ASSERT_NE(labels, nullptr);
+    auto shown = [&](const std::string& text) -> const Sprite* {
+        for (Quarn::Ui::ResourceTolipUI* label : labels->gameObject().GetComponentsInChildren<Quarn::Ui::ResourceTolipUI>(false))
+            if (label->gameObject().activeInHierarchy() && label->text && label->text->text() == text)
+                return label->image ? label->image->sprite() : nullptr;
+        return nullptr;
+    };
+    auto& mine = Built<ResourceBuilding>("GoldMine", far_);
+    std::string gold = "+";
+    gold += std::to_string(mine.CurrentLevel().ProduceGold);
+    ASSERT_EQ(shown(gold), nullptr);
+    mine.AddResource();
+    ASSERT_NE(labels->GoldSprite, nullptr);
+    EXPECT_EQ(shown(gold), labels->GoldSprite);
+
+    Building& store = Built<Building>("GroceryStore", far_ + Vector3{0, 0, 8});
+    auto* rates = store.gameObject().GetComponent<GroceryStoreBuilding>();
+    ASSERT_NE(rates, nullptr);
+    auto& panel = Create("StorePanel").AddComponent<Quarn::Ui::GroceryStoreUi>();
+    panel.UpdateUi(*rates);
+    rates->WoodExchange = {10, 2.5f};
+    panel.ExchangeWood();
+    ASSERT_NE(labels->WoodSprite, nullptr);
+    EXPECT_EQ(shown("+2.5"), labels->WoodSprite);
 }
 
 TEST_F(Base, NodesOnTheMapGiveWhatTheyHoldAndTheWatcherNoticesThePlayer) {
