@@ -18,6 +18,7 @@
 #include "game/Camera/CameraManager.h"
 #include "game/Controller/EquipController.h"
 #include "game/Controller/PlayerAnimation.h"
+#include "game/Controller/ProtectiveShield.h"
 #include "game/Controller/QCharacterController.h"
 #include "game/Controller/TopDownCamaraController.h"
 #include "game/Controller/TopDownController.h"
@@ -29,6 +30,7 @@
 #include "game/Item/GunDB.h"
 #include "game/Item/ItemCatalogue.h"
 #include "game/Item/MeleeWeapon.h"
+#include "game/Item/PlayerProps.h"
 #include "game/Item/WeaponHandEquip.h"
 #include "game/Item/WeaponShows.h"
 #include "game/Manager/GameManager.h"
@@ -37,6 +39,7 @@
 #include "game/Ui/BulletShows.h"
 #include "game/Ui/ShootHelper.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace Quarn::Level {
@@ -428,6 +431,33 @@ std::vector<KitEntry> ReadKit(const JsonNode& list) {
     return kit;
 }
 
+// {"PlayerOwnProps": [{"itemDB": item id, "Amount"}]}: the starting kit as items with amounts. It lists
+// the backpack's starting items, in their order and amounts, so the two never tell different stories.
+Item::PlayerPropsDB ReadProps(const JsonNode& j, const std::vector<KitEntry>& kit) {
+    j.Accept({"PlayerOwnProps"});
+    const Item::ItemCatalogue& catalogue = Item::ItemCatalogue::Shared();
+    Item::PlayerPropsDB props;
+    const JsonNode list = j["PlayerOwnProps"];
+    if (!list.IsArray()) list.Fail("expected a list of items with amounts");
+    for (const JsonNode& e : list.Elements()) {
+        e.Accept({"itemDB", "Amount"});
+        const Item::ItemDB& record = catalogue.Require(e["itemDB"]);
+        props.PlayerOwnProps.push_back({&record, e.Int("Amount", 1, 100000)});
+    }
+    for (size_t i = 0; i < std::max(kit.size(), props.PlayerOwnProps.size()); ++i) {
+        if (i >= props.PlayerOwnProps.size())
+            list.Fail("the backpack also starts with " + std::to_string(kit[i].amount) + " " +
+                      kit[i].record->ItemName);
+        const Item::SimpleItem& p = props.PlayerOwnProps[i];
+        if (i >= kit.size()) list.At(i).Fail("the backpack does not start with this item");
+        if (p.itemDB != kit[i].record)
+            list.At(i)["itemDB"].Fail("the backpack's starting item here is " + kit[i].record->ItemName);
+        if (p.Amount != kit[i].amount)
+            list.At(i)["Amount"].Fail("the backpack starts with " + std::to_string(kit[i].amount) + " of it");
+    }
+    return props;
+}
+
 } // namespace
 
 engine::GameObject& BuildPlayerFrom(engine::Scene& scene, const JsonNode& j) {
@@ -480,6 +510,13 @@ engine::GameObject& BuildPlayerFrom(engine::Scene& scene, const JsonNode& j) {
     ReadVitals(vitals, j["vitals"]);
     vitals.topDownController = &controller;
     vitals.animator = &animator;
+    // The shield's strength is carried with the character; nothing in the game spends it.
+    auto& shield = player.AddComponent<Controller::ProtectiveShield>();
+    if (j.Has("protectiveShield")) {
+        const JsonNode s = j["protectiveShield"];
+        s.Accept({"ProtectiveShieldHealthl"});
+        shield.ProtectiveShieldHealthl = s.IntOr("ProtectiveShieldHealthl", 0, 0, 100000);
+    }
     ReadFootsteps(player.AddComponent<Footstep::Footstep>(), j["footsteps"]);
     const JsonNode impulse = j["shooter"]["impulse"];
     auto& shake = player.AddComponent<engine::CameraImpulseSource>();
@@ -500,6 +537,9 @@ engine::GameObject& BuildPlayerFrom(engine::Scene& scene, const JsonNode& j) {
     kit.entries = ReadKit(bag["items"]);
     kit.backpack = &backpack;
     kit.equipment = &equip;
+    if (j.Has("props"))
+        scene.Service<Item::PlayerProps>().props =
+            ReadProps(engine::Content::Load(j.String("props")), kit.entries);
     return player;
 }
 
