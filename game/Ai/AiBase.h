@@ -14,10 +14,10 @@ namespace Quarn::Ai {
 class AiBase : public engine::Component {
 public:
     std::string AIname;
-    int MaxHealth = 100;
-    int CurHealth = 100;
+    int MaxHealth = 0;
+    int CurHealth = 0;
     engine::Ref<engine::Collider> collider;
-    float DeadHideTime = 3;
+    float DeadHideTime = 0;
 };
 
 } // namespace Quarn::Ai

@@ -12,6 +12,7 @@
 #include "engine/render/MeshRenderer.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/UiBuilder.h"
+#include "game/Ai/AiBase.h"
 #include "game/Ai/BloodBarUi.h"
 #include "game/Ai/FootstepAI.h"
 #include "game/Ai/NavMover.h"
@@ -416,6 +417,12 @@ engine::GameObject& BuildCreature(engine::Scene& scene, const CreatureSpec& s) {
         for (const std::string& id : s.footstepClips)
             if (auto clip = bank.FindClip(id)) steps.Footsteps.push_back(std::move(clip));
     }
+    // The creature's plain record: its name, health and body as the creature file gives them.
+    auto& record = root.AddComponent<AiBase>();
+    record.AIname = s.AIname;
+    record.MaxHealth = record.CurHealth = static_cast<int>(s.MaxHealth);
+    record.collider = &body;
+    record.DeadHideTime = s.DeadHideTime;
     ai.DeadEvent.AddListener([dropper = engine::Ref<Loots::AiLoot>(&loot)] {
         if (Loots::AiLoot* l = dropper.Get()) l->SpawnLoot();
     });
