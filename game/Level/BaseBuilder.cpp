@@ -14,9 +14,11 @@
 #include "game/Ai/QAIBase.h"
 #include "game/Building/Building.h"
 #include "game/Building/BuildingCatalogue.h"
+#include "game/Building/BuildingData.h"
 #include "game/Building/BuildingWall.h"
 #include "game/Building/ContinueUpLevelBuilding.h"
 #include "game/Building/DoorAutoOpen.h"
+#include "game/Building/GroceryStorLevel1DB.h"
 #include "game/Building/GroceryStoreBuilding.h"
 #include "game/Building/LaserTowerBuilding.h"
 #include "game/Building/MedicalBuildings.h"
@@ -115,8 +117,8 @@ struct KindSpec {
     // Medical.
     float SecondRecoveryPer = 0.05f, RecoveryRadius = 6;
     engine::LayerMask RecoveryLayer;
-    // Store.
-    engine::Vector2 WoodExchange{50, 40}, GoldExchange{50, 40};
+    // Store: its rates, the record of its first level.
+    std::shared_ptr<Building::GroceryStorLevel1DB> store;
     std::shared_ptr<BuildingLevelDB> data;
 };
 
@@ -321,8 +323,9 @@ std::shared_ptr<KindSpec> ReadKind(engine::Scene& scene, const engine::JsonNode&
     if (s.cls == Class::Store) {
         const engine::JsonNode st = j["store"];
         RejectUnknown(st, {"WoodExchange", "GoldExchange"});
-        s.WoodExchange = st["WoodExchange"].AsVector2();
-        s.GoldExchange = st["GoldExchange"].AsVector2();
+        s.store = std::make_shared<Building::GroceryStorLevel1DB>();
+        s.store->WoodExchange = st["WoodExchange"].AsVector2();
+        s.store->GoldExchange = st["GoldExchange"].AsVector2();
         for (const char* key : {"WoodExchange", "GoldExchange"}) {
             const engine::Vector2 v = st[key].AsVector2();
             if (!(v.x > 0 && v.y > 0)) st[key].Fail("expected [price, amount], both above 0");
@@ -469,8 +472,8 @@ engine::GameObject& BuildKind(engine::Scene& scene, const KindSpec& s) {
     }
     if (s.cls == Class::Store) {
         auto& store = root.AddComponent<Building::GroceryStoreBuilding>();
-        store.WoodExchange = s.WoodExchange;
-        store.GoldExchange = s.GoldExchange;
+        store.WoodExchange = s.store->WoodExchange;
+        store.GoldExchange = s.store->GoldExchange;
     }
     return root;
 }
@@ -586,6 +589,125 @@ void ConnectAgents() {
     };
 }
 
+// Where a kind's record says something its first level does not.
+[[noreturn]] void Disagrees(const engine::JsonNode& at, const std::string& kind, const std::string& level) {
+    at.Fail("does not agree with the first level of \"" + kind + "\" (" + level + ")");
+}
+
+std::string Shown(float v) {
+    std::string out = std::to_string(v);
+    out.erase(out.find_last_not_of('0') + 1);
+    if (out.back() == '.') out.pop_back();
+    return out;
+}
+
+// One record per kind, each the single-level description of that kind: it must say what the kind's
+// first level says, so that content naming either finds the same building.
+void LoadBuildingRecords(engine::Scene& scene, const engine::JsonNode& list) {
+    using Manager::ResourceManager;
+    static const std::vector<std::string_view> types = {"Gold", "Wood", "Power", "Population"};
+    Building::BuildingCatalogue& catalogue = scene.Service<Building::BuildingCatalogue>();
+    if (!list.IsArray()) list.Fail("expected a list of building records");
+    std::vector<Building::BuildingCatalogue::Kind*> kindOf;
+    for (const engine::JsonNode& r : list.Elements()) {
+        RejectUnknown(r, {"BuildingID", "ClampNumber", "BuildingName", "BuildingDescribe", "BuildingIcon",
+                          "Health", "OpenHealthReply", "HealthReply", "BuildingTemplate", "BuildingTime",
+                          "BuildingRadius", "resources", "NeedBuildings", "IsOpenLock"});
+        auto record = std::make_unique<Building::BuildingData>();
+        record->BuildingID = r.Int("BuildingID", 1, 1000000);
+        record->ClampNumber = r.IntOr("ClampNumber", 0, -1, 1000000);
+        record->BuildingName = r.String("BuildingName");
+        record->BuildingDescribe = r.String("BuildingDescribe", "");
+        record->BuildingIcon = r.String("BuildingIcon", "");
+        record->Health = r.FloatOr("Health", 100, 1, 1e7f);
+        record->OpenHealthReply = r.Bool("OpenHealthReply", false);
+        record->HealthReply = r.FloatOr("HealthReply", 0, 0, 1e7f);
+        const std::string name = r.String("BuildingTemplate");
+        record->BuildingTemplate = scene.Templates().Find(name);
+        auto kind =
+            std::find_if(catalogue.kinds.begin(), catalogue.kinds.end(),
+                         [&name](const Building::BuildingCatalogue::Kind& k) { return k.name == name; });
+        if (kind == catalogue.kinds.end() || !record->BuildingTemplate)
+            r["BuildingTemplate"].Fail("no building kind is named \"" + name + "\"");
+        if (kind->record) r["BuildingTemplate"].Fail("\"" + name + "\" already has a record");
+        record->BuildingTime = r.FloatOr("BuildingTime", 0, 0, 3600);
+        record->BuildingRadius = r.FloatOr("BuildingRadius", 0, 0, 100);
+        if (r.Has("resources"))
+            for (const engine::JsonNode& c : r["resources"].Elements()) {
+                RejectUnknown(c, {"resourceType", "ResourceQuantity"});
+                ResourceManager::Resource cost;
+                cost.resourceType =
+                    static_cast<ResourceManager::ResourceType>(c["resourceType"].AsChoice(types));
+                cost.ResourceQuantity = c.Float("ResourceQuantity", 0, 1000000);
+                for (const ResourceManager::Resource& seen : record->resources)
+                    if (seen.resourceType == cost.resourceType)
+                        c["resourceType"].Fail("this resource is listed twice");
+                record->resources.push_back(cost);
+            }
+        record->IsOpenLock = r.Bool("IsOpenLock", false);
+
+        const BuildingLevelDB& data = *kind->data;
+        const BuildingLevel& first = data.buildingLevels.front();
+        if (record->BuildingID != data.BuildingID)
+            Disagrees(r["BuildingID"], name, "BuildingID " + std::to_string(data.BuildingID));
+        if (record->ClampNumber != data.ClampNumber)
+            Disagrees(r.Has("ClampNumber") ? r["ClampNumber"] : r, name,
+                      "ClampNumber " + std::to_string(data.ClampNumber));
+        const auto sameText = [&](const char* key, const std::string& mine, const std::string& theirs) {
+            if (mine != theirs)
+                Disagrees(r.Has(key) ? r[key] : r, name, std::string(key) + " \"" + theirs + "\"");
+        };
+        sameText("BuildingName", record->BuildingName, first.BuildingName);
+        sameText("BuildingDescribe", record->BuildingDescribe, first.BuildingDescribe);
+        sameText("BuildingIcon", record->BuildingIcon, first.BuildingIcon);
+        const auto sameNumber = [&](const char* key, float mine, float theirs) {
+            if (mine != theirs)
+                Disagrees(r.Has(key) ? r[key] : r, name, std::string(key) + " " + Shown(theirs));
+        };
+        sameNumber("Health", record->Health, first.Health);
+        sameNumber("HealthReply", record->HealthReply, first.HealthReply);
+        sameNumber("BuildingTime", record->BuildingTime, first.BuildingTime);
+        sameNumber("BuildingRadius", record->BuildingRadius, first.BuildingRadius);
+        if (record->OpenHealthReply != first.OpenHealthReply)
+            Disagrees(r.Has("OpenHealthReply") ? r["OpenHealthReply"] : r, name,
+                      first.OpenHealthReply ? "OpenHealthReply true" : "OpenHealthReply false");
+        if (record->IsOpenLock != first.IsOpenLock)
+            Disagrees(r.Has("IsOpenLock") ? r["IsOpenLock"] : r, name,
+                      first.IsOpenLock ? "IsOpenLock true" : "IsOpenLock false");
+        const float costs[] = {static_cast<float>(first.Gold), static_cast<float>(first.Wood),
+                               static_cast<float>(first.Power), 0};
+        for (size_t t = 0; t < types.size(); ++t) {
+            float listed = 0;
+            for (const ResourceManager::Resource& c : record->resources)
+                if (static_cast<size_t>(c.resourceType) == t) listed = c.ResourceQuantity;
+            if (listed != costs[t])
+                Disagrees(r.Has("resources") ? r["resources"] : r, name,
+                          std::string(types[t]) + " cost " + Shown(costs[t]));
+        }
+        kind->record = record.get();
+        catalogue.records.push_back(std::move(record));
+        kindOf.push_back(&*kind);
+    }
+    // Prerequisites name other records, so they are resolved once every record is read.
+    const std::vector<engine::JsonNode> records = list.Elements();
+    for (size_t i = 0; i < records.size(); ++i) {
+        const engine::JsonNode& r = records[i];
+        Building::BuildingData& record = *catalogue.records[catalogue.records.size() - records.size() + i];
+        std::vector<const BuildingLevelDB*> kinds;
+        if (r.Has("NeedBuildings"))
+            for (const engine::JsonNode& n : r["NeedBuildings"].Elements()) {
+                const Building::BuildingCatalogue::Kind* need = catalogue.Find(n.AsString());
+                if (!need || !need->record) n.Fail("no building record is named \"" + n.AsString() + "\"");
+                record.NeedBuildings.push_back(need->record);
+                kinds.push_back(need->data.get());
+            }
+        if (kinds != kindOf[i]->data->buildingLevels.front().NeedBuildings)
+            Disagrees(r.Has("NeedBuildings") ? r["NeedBuildings"] : r, kindOf[i]->name, "NeedBuildings");
+    }
+    for (const Building::BuildingCatalogue::Kind& k : catalogue.kinds)
+        if (!k.record) list.Fail("the building kind \"" + k.name + "\" has no record");
+}
+
 } // namespace
 
 void LoadBuildingKind(engine::Scene& scene, const engine::JsonNode& j) {
@@ -601,14 +723,15 @@ void LoadBuildingKind(engine::Scene& scene, const engine::JsonNode& j) {
     // The placement preview's pool: one preview at a time per card.
     AddPool(scene, *pools, j["levels"].At(0), spec->data->buildingLevels[0].PoolName, t, 2);
     if (j.Has("page")) j["page"].AsChoice({"base", "turret", "wall"});
-    scene.Service<Building::BuildingCatalogue>().kinds.push_back({spec->name, j.String("page", "base"), spec->data});
+    scene.Service<Building::BuildingCatalogue>().kinds.push_back(
+        {spec->name, j.String("page", "base"), spec->data, nullptr, spec->store});
 }
 
 Manager::BuildingManager& BuildBase(engine::Scene& scene, const engine::JsonNode& node) {
     ConnectAgents();
     const engine::JsonNode j = node.IsObject() ? node : engine::Content::Load(node.AsString());
-    RejectUnknown(j, {"templates", "pools", "BuildingDestoryVFXPool", "manager", "kinds", "nodes", "gatherRadius",
-                      "standing"});
+    RejectUnknown(j, {"templates", "pools", "BuildingDestoryVFXPool", "manager", "kinds", "BuildingData",
+                      "nodes", "gatherRadius", "standing"});
     Manager::PoolManager* pools = Manager::PoolManager::Instace;
     if (!pools) j.Fail("the level has no PoolManager for the base's pools");
     if (j.Has("templates")) LoadTemplates(scene, j["templates"]);
@@ -625,6 +748,7 @@ Manager::BuildingManager& BuildBase(engine::Scene& scene, const engine::JsonNode
         if (!files.insert(file.AsString()).second) file.Fail("the kind file is listed twice");
         LoadBuildingKind(scene, engine::Content::Load(file.AsString()));
     }
+    if (j.Has("BuildingData")) LoadBuildingRecords(scene, engine::Content::Load(j.String("BuildingData")));
     for (const Building::BuildingCatalogue::Kind& k : scene.Service<Building::BuildingCatalogue>().kinds)
         manager.kindNames[k.data->BuildingID] = k.name;
     if (j.Has("nodes")) BuildNodes(scene, j["nodes"]);
