@@ -23,10 +23,13 @@
 #include "engine/ui/Text.h"
 #include "engine/ui/UiBuilder.h"
 #include "game/Airdrop/AirdropManager.h"
+#include "game/Community/Community.h"
 #include "game/Controller/QCharacterController.h"
 #include "game/Controller/TDCharacterShooter.h"
 #include "game/Controller/TopDownCamaraController.h"
 #include "game/Controller/TopDownController.h"
+#include "game/Intensify/IntensifyCatalogue.h"
+#include "game/Intensify/IntensifyManager.h"
 #include "game/Item/GunDB.h"
 #include "game/Item/ItemCatalogue.h"
 #include "game/Level/TemplateKinds.h"
@@ -43,8 +46,9 @@
 #include "game/Triger/TrigerDoor.h"
 #include "game/Triger/TrigerEnterVehicle.h"
 #include "game/Ui/ADRewardButton.h"
-#include "game/Ui/EnterUi.h"
+#include "game/Ui/AdMallUi.h"
 #include "game/Ui/AnimatorTextPro.h"
+#include "game/Ui/EnterUi.h"
 #include "game/Ui/LoadPlane.h"
 #include "game/Ui/UiManager.h"
 #include "game/Vehicle/AutoRotateTarget.h"
@@ -363,6 +367,8 @@ GameObject& BuildReviveScreen(engine::Scene& scene, const JsonNode& layout, Game
 void BuildRewards(engine::Scene& scene, const JsonNode& j, GameObject& ui, const JsonNode& layout,
                   GameObject& revive, const JsonNode& reviveLayout) {
     j.Accept({"OpenBanner", "buttons"});
+    // The world's screen is where the advert rewards are offered.
+    ui.AddComponent<Ui::AdMallUi>();
     GameObject& managers = scene.CreateObject("RewardManager");
     managers.AddComponent<Manager::RewardManager>();
     managers.AddComponent<ADManager>().OpenBanner = j.Bool("OpenBanner", false);
@@ -634,6 +640,46 @@ void BuildFlashlight(engine::Scene& scene, const JsonNode& j, GameObject& ui, co
     });
 }
 
+// --- the settlement's supplies and the tower upgrades ------------------------------------------
+
+void BuildCommunity(engine::Scene& scene, const JsonNode& j) {
+    j.Accept({"FoodStock", "WaterStock", "DrugStock", "BuildingMaterialsStock", "PartStock", "FuelStock",
+              "FoodConsume", "WaterConsume", "DrugConsume", "BuildingMaterialsConsume", "PartConsume",
+              "FuelConsume"});
+    auto& c = scene.CreateObject("Community").AddComponent<Community::Community>();
+    const auto amount = [&j](const char* key) { return j.FloatOr(key, 0, 0, 1e6f); };
+    c.FoodStock = amount("FoodStock");
+    c.WaterStock = amount("WaterStock");
+    c.DrugStock = amount("DrugStock");
+    c.BuildingMaterialsStock = amount("BuildingMaterialsStock");
+    c.PartStock = amount("PartStock");
+    c.FuelStock = amount("FuelStock");
+    c.FoodConsume = amount("FoodConsume");
+    c.WaterConsume = amount("WaterConsume");
+    c.DrugConsume = amount("DrugConsume");
+    c.BuildingMaterialsConsume = amount("BuildingMaterialsConsume");
+    c.PartConsume = amount("PartConsume");
+    c.FuelConsume = amount("FuelConsume");
+}
+
+// {"TowerAddAttack": {"IntensifyDescribe": text}, ...}: each upgrade kind at most once.
+void BuildIntensify(engine::Scene& scene, const JsonNode& j) {
+    if (!j.IsObject()) j.Fail("expected an object of upgrade kinds");
+    scene.CreateObject("IntensifyManager").AddComponent<Intensify::IntensifyManager>();
+    auto& catalogue = scene.Service<Intensify::IntensifyCatalogue>();
+    for (const auto& [key, entry] : j.Members()) {
+        const auto it =
+            std::find(Intensify::kIntensifyTypeNames.begin(), Intensify::kIntensifyTypeNames.end(), key);
+        if (it == Intensify::kIntensifyTypeNames.end())
+            entry.Fail("no upgrade kind is named \"" + key + "\" (TowerAddAttack, TowerAddArmor, TowerAdd)");
+        entry.Accept({"IntensifyDescribe"});
+        const std::string text = entry.Text("IntensifyDescribe", 200);
+        if (text.empty()) entry["IntensifyDescribe"].Fail("expected a description");
+        catalogue.entries.push_back(
+            {static_cast<Intensify::IntensifyType>(it - Intensify::kIntensifyTypeNames.begin()), {text}});
+    }
+}
+
 } // namespace
 
 void RegisterWorldKinds() {
@@ -661,8 +707,8 @@ void BuildLoadPlane(engine::Scene& scene, const JsonNode& layout) {
 }
 
 void BuildWorldEvents(engine::Scene& scene, const JsonNode& world) {
-    world.Accept({"templates", "pools", "ui", "reviveUi", "adOverlay", "loadPlane", "clock", "arrival", "airdrop",
-                  "rewards", "flashlight"});
+    world.Accept({"templates", "pools", "ui", "reviveUi", "adOverlay", "loadPlane", "clock", "arrival",
+                  "airdrop", "rewards", "flashlight", "community", "intensify"});
     Manager::GameManager* game = Manager::GameManager::Instance;
     GameObject* player = game ? game->Player.Get() : nullptr;
     if (!player) world.Fail("the world's events need the level's player");
@@ -684,6 +730,8 @@ void BuildWorldEvents(engine::Scene& scene, const JsonNode& world) {
     if (world.Has("adOverlay")) BuildAdOverlay(scene, world["adOverlay"]);
     if (world.Has("loadPlane")) BuildLoadPlane(scene, world["loadPlane"]);
     BuildArrival(scene, world["arrival"], ui, layout, *player);
+    if (world.Has("community")) BuildCommunity(scene, world["community"]);
+    if (world.Has("intensify")) BuildIntensify(scene, world["intensify"]);
 }
 
 void SkipArrival(engine::Scene& scene) {
