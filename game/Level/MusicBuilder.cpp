@@ -2,8 +2,11 @@
 
 #include "engine/audio/AudioManager.h"
 #include "game/Controller/QCharacterController.h"
+#include "game/Manager/AmbientSets.h"
 #include "game/Manager/MusicManager.h"
 #include "game/Sound/UiMusiceManager.h"
+
+#include <algorithm>
 
 namespace Quarn::Level {
 
@@ -27,6 +30,20 @@ void BuildMusic(engine::Scene& scene, const engine::JsonNode& j) {
 
     auto& ui = go.AddComponent<Sound::UiMusiceManager>();
     ui.FireSound = group(j["ui"]["FireSound"]);
+
+    if (j.Has("ambience")) {
+        const engine::JsonNode sets = j["ambience"];
+        if (!sets.IsObject()) sets.Fail("expected an object of surroundings and their sound groups");
+        auto& ambience = scene.Service<Manager::AmbientSets>();
+        for (const auto& [key, value] : sets.Members()) {
+            const auto it =
+                std::find(Manager::kAmbientTypeNames.begin(), Manager::kAmbientTypeNames.end(), key);
+            if (it == Manager::kAmbientTypeNames.end())
+                value.Fail("no kind of surroundings is named \"" + key + "\"");
+            ambience.sets.emplace_back(
+                static_cast<Manager::AmbientType>(it - Manager::kAmbientTypeNames.begin()), group(value));
+        }
+    }
 
     // The player's death plays the death music.
     engine::GameObject* player = scene.FindWithTag("Player");
