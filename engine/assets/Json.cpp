@@ -119,24 +119,44 @@ void JsonNode::Accept(std::initializer_list<std::string_view> members) const {
 
 void JsonNode::CheckAllRead() const {
     const ReadLog& log = *log_;
-    std::vector<std::pair<const nlohmann::json*, std::string>> pending{{log.root, log.rootPath}};
+    // Every node met, with where it hangs, so that a path is put together only for the member reported.
+    struct Node {
+        const nlohmann::json* value;
+        int32_t parent;         // -1 for the root
+        const std::string* key; // a member's name, or nullptr for an element
+        size_t index;           // an element's place
+    };
+    std::vector<Node> nodes{{log.root, -1, nullptr, 0}};
+    auto pathOf = [&](int32_t node) {
+        std::vector<int32_t> chain;
+        for (int32_t n = node; n > 0; n = nodes[static_cast<size_t>(n)].parent) chain.push_back(n);
+        std::string path = log.rootPath;
+        for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+            const Node& n = nodes[static_cast<size_t>(*it)];
+            path += n.key ? "." + *n.key : "[" + std::to_string(n.index) + "]";
+        }
+        return path;
+    };
+    std::vector<int32_t> pending{0};
     while (!pending.empty()) {
-        auto [value, path] = std::move(pending.back());
+        const int32_t node = pending.back();
         pending.pop_back();
+        const nlohmann::json* value = nodes[static_cast<size_t>(node)].value;
         if (log.whole.contains(value)) continue;
-        std::vector<std::pair<const nlohmann::json*, std::string>> children;
+        const size_t first = nodes.size();
         if (value->is_object()) {
             for (auto it = value->begin(); it != value->end(); ++it) {
-                std::string at = path + "." + it.key();
-                if (!log.read.contains(&*it)) throw ContentError(*file_, at, "unknown member \"" + it.key() + "\"");
-                children.emplace_back(&*it, std::move(at));
+                if (!log.read.contains(&*it))
+                    throw ContentError(*file_, pathOf(node) + "." + it.key(), "unknown member \"" + it.key() + "\"");
+                nodes.push_back({&*it, node, &it.key(), 0});
             }
         } else if (value->is_array()) {
             for (size_t i = 0; i < value->size(); ++i)
-                children.emplace_back(&(*value)[i], path + "[" + std::to_string(i) + "]");
+                nodes.push_back({&(*value)[i], node, nullptr, i});
         }
         // Depth first in file order: the first unknown member found is the first in the file.
-        for (auto it = children.rbegin(); it != children.rend(); ++it) pending.push_back(std::move(*it));
+        for (size_t k = nodes.size(); k > first; --k)
+            pending.push_back(static_cast<int32_t>(k - 1));
     }
 }
 

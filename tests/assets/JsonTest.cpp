@@ -195,6 +195,17 @@ TEST(StrictReads, EveryMemberMustBeReadOrDeclared) {
     j["raw"].raw();
     j.Int("z");
     EXPECT_EQ(ErrorOf([&] { j.CheckAllRead(); }), "f.json: $.list[1].y: unknown member \"y\"");
+    // Deep in arrays of arrays and objects, the member named is the first left unread, with its whole path.
+    JsonNode deep = ParseJson(R"({"grid": [[{"p": {"q": 1}}, {"p": {"q": 2, "typo": 3}}], [{"p": {"q": 4}}]],
+                                  "late": 5})",
+                              "f.json");
+    for (const JsonNode& row : deep["grid"].Elements())
+        for (const JsonNode& cell : row.Elements())
+            cell["p"].Int("q");
+    // An object's own members are checked before what lies inside them.
+    EXPECT_EQ(ErrorOf([&] { deep.CheckAllRead(); }), "f.json: $.late: unknown member \"late\"");
+    deep.Int("late");
+    EXPECT_EQ(ErrorOf([&] { deep.CheckAllRead(); }), "f.json: $.grid[0][1].p.typo: unknown member \"typo\"");
     // Has() alone does not count as a read.
     JsonNode k = ParseJson(R"({"a": 1})", "f.json");
     EXPECT_TRUE(k.Has("a"));
