@@ -282,19 +282,64 @@ Canvas::HitKey Canvas::CurrentHitKey() const {
                   referenceResolution_, match_};
 }
 
+void Canvas::LayOutHitRects(const HitKey& key) const {
+    // The walk of Walk, the canvas's own object first, then each element under it: an element whose tree
+    // has not changed since the last lay-out, under an unchanged root, keeps its rectangles.
+    std::vector<HitRect>& rects = hitRectsSpare_;
+    std::vector<HitSegment>& segments = hitSegmentsSpare_;
+    rects.clear();
+    segments.clear();
+    auto keep = [&rects](const Visit& v) {
+        if (v.blocksRaycasts && v.target)
+            rects.push_back(
+                HitRect{v.object, v.target, v.layout->toSurface.Inverse(), v.layout->rect, v.clipped, v.clip});
+    };
+    const RectLayout root = RootLayout();
+    const NodeParts parts = PartsOf(gameObject());
+    keep(Visit{&gameObject(), &root, parts.alpha, parts.blocks, false, Rect{}, parts.target});
+    const Rect clip = parts.mask ? SurfaceBounds(root) : Rect{};
+    const bool reuse = key.screen == hitKey_.screen && key.referenceResolution == hitKey_.referenceResolution &&
+                       key.match == hitKey_.match && parts.blocks == hitRootBlocks_ && parts.mask == hitRootMask_;
+    const Walker<decltype(keep)> walker{keep};
+    size_t next = 0; // where the next element's old segment most likely is
+    for (Transform* child : transform().children()) {
+        const GameObject& c = child->gameObject();
+        if (!c.activeSelf() || c.IsDestroying()) continue;
+        const NodeParts childParts = PartsOf(c);
+        if (childParts.canvas || !childParts.rect) continue;
+        HitSegment segment{child->Id(), child->UiVersion(), child->Version(), child->DescendantsVersion(),
+                           rects.size(), 0};
+        const HitSegment* old = nullptr;
+        for (size_t i = 0; reuse && !old && i < hitSegments_.size(); ++i) {
+            const HitSegment& s = hitSegments_[(next + i) % hitSegments_.size()];
+            if (s.element == segment.element) {
+                if (s.uiVersion == segment.uiVersion && s.pose == segment.pose && s.moves == segment.moves) old = &s;
+                next = (next + i + 1) % hitSegments_.size();
+                break;
+            }
+        }
+        if (old) {
+            rects.insert(rects.end(), hitRects_.begin() + ptrdiff_t(old->begin),
+                         hitRects_.begin() + ptrdiff_t(old->end));
+        } else {
+            const RectLayout cl = childParts.rect->LayoutIn(root);
+            walker.Go<Visit>(c, childParts, cl, parts.alpha, parts.blocks, parts.mask, clip);
+        }
+        segment.end = rects.size();
+        segments.push_back(segment);
+    }
+    hitRects_.swap(rects);
+    hitSegments_.swap(segments);
+    hitKey_ = key;
+    hitRootBlocks_ = parts.blocks;
+    hitRootMask_ = parts.mask;
+}
+
 std::vector<UiHit> Canvas::Raycast(Vector2 screenPoint) const {
     if (renderMode_ == RenderMode::WorldSpace) return RaycastByWalking(screenPoint);
     std::vector<UiHit> hits;
     if (!gameObject().activeInHierarchy()) return hits;
-    if (const HitKey key = CurrentHitKey(); !(key == hitKey_)) {
-        hitRects_.clear();
-        Walk([&](const Visit& v) {
-            if (!v.blocksRaycasts || !v.target) return;
-            hitRects_.push_back(HitRect{v.object, v.target, v.layout->toSurface.Inverse(), v.layout->rect,
-                                        v.clipped, v.clip});
-        });
-        hitKey_ = key;
-    }
+    if (const HitKey key = CurrentHitKey(); !(key == hitKey_)) LayOutHitRects(key);
     for (const HitRect& h : hitRects_) {
         if (h.clipped && !h.clip.Contains(screenPoint)) continue;
         if (h.rect.Contains(h.toLocal.Apply(screenPoint)))

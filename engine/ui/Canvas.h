@@ -98,15 +98,26 @@ private:
         float match = 0;
         bool operator==(const HitKey&) const = default;
     };
+    // The rectangles of one element right under the canvas and everything below it, hitRects_[begin, end),
+    // with what they were laid out from: a change below one element lays out only that element's tree
+    // again (a joystick's handle that follows the finger leaves the rest of its canvas alone).
+    struct HitSegment {
+        ObjectId element;
+        uint64_t uiVersion, pose, moves;
+        size_t begin, end;
+    };
     HitKey CurrentHitKey() const;
+    void LayOutHitRects(const HitKey& key) const;
 
     RenderMode renderMode_ = RenderMode::ScreenSpace;
     Vector2 referenceResolution_{1920, 1080};
     float match_ = 1;
     int sortingOrder_ = 0;
     bool faceCamera_ = false;
-    mutable std::vector<HitRect> hitRects_;
+    mutable std::vector<HitRect> hitRects_, hitRectsSpare_;
+    mutable std::vector<HitSegment> hitSegments_, hitSegmentsSpare_;
     mutable HitKey hitKey_;
+    mutable bool hitRootBlocks_ = false, hitRootMask_ = false;
 
     static inline WorldToScreen worldToScreen_;
 };

@@ -119,6 +119,20 @@ TEST_F(KeptHitsTest, EveryChangeOfTheLayoutIsSeenByTheNextTouch) {
         {"match width or height", [this] { BoardCanvas().SetMatchWidthOrHeight(0); },
          [] { Input::SetScreenSize({2400, 1080}); }},
         {"canvas hidden", [this] { board->SetActive(false); }},
+        {"group on the canvas stops hits",
+         [this] { board->AddComponent<CanvasGroup>().SetBlocksRaycasts(false); }},
+        {"mask on the canvas", [this] { board->AddComponent<RectMask>(); },
+         [this] { b->SetSizeDelta({2000, 300}); }},
+        {"element under the canvas moved", [this] { panel->SetAnchoredPosition({300, 0}); }},
+        {"element under the canvas destroyed", [this] { scene().Destroy(panel->gameObject()); }},
+        {"elements under the canvas reordered", [this] { blocked->transform().SetAsFirstSibling(); },
+         [this] {
+             blocker->SetBlocksRaycasts(true);
+             blocked->SetAnchoredPosition({800, 300});
+         }},
+        {"element under the canvas reparented below another",
+         [this] { blocked->transform().SetParent(&panel->transform(), false); },
+         [this] { blocker->SetBlocksRaycasts(true); }},
         {"element shown again", [this] { a->gameObject().SetActive(true); },
          [this] { a->gameObject().SetActive(false); }},
     };
