@@ -30,6 +30,7 @@ void Animator::SetController(std::shared_ptr<const AnimatorController> controlle
     curveBindings_.clear();
     clipsBound_ = false;
     hasClips_ = false;
+    if (advancing_ > 0 && !retired_) retired_ = std::move(controller_);
     controller_ = std::move(controller);
     ++binding_;
     values_.clear();
@@ -290,8 +291,15 @@ void Animator::FireEvents(int layer, float from, float to) {
 
 void Animator::Advance(float dt) {
     if (!controller_) return;
-    // An event or behaviour may rebind the animator; the old controller stays alive until this pass ends.
-    const std::shared_ptr<const AnimatorController> playing = controller_;
+    // An event or behaviour may rebind the animator; the old controller stays alive (retired_) until this
+    // pass ends.
+    struct Advancing {
+        Animator& a;
+        explicit Advancing(Animator& animator) : a(animator) { ++a.advancing_; }
+        ~Advancing() {
+            if (--a.advancing_ == 0) a.retired_.reset();
+        }
+    } advancing(*this);
     const uint32_t binding = binding_;
     for (int layer = 0; layer < layerCount(); ++layer) {
         LayerRun& run = layers_[size_t(layer)];

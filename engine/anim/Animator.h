@@ -129,7 +129,14 @@ private:
     void Warn(std::string_view what, std::string_view name) const;
 
     std::shared_ptr<const AnimatorController> controller_;
+    // While Advance runs (advancing_ > 0), the controller it started with: an event or behaviour that
+    // rebinds the animator leaves it here, alive until the pass ends.
+    std::shared_ptr<const AnimatorController> retired_;
+    int advancing_ = 0;
     uint32_t binding_ = 0; // advances with every SetController
+    // Beside what every frame reads: most animators have no clips, and say so here.
+    bool clipsBound_ = false;
+    bool hasClips_ = false;
     std::vector<float> values_;
     std::vector<LayerRun> layers_;
     // Behaviour instances by layer, then state.
@@ -137,8 +144,6 @@ private:
     std::vector<Channel> channels_;
     // By layer, state, then curve of the state's clip.
     std::vector<std::vector<std::vector<CurveBinding>>> curveBindings_;
-    bool clipsBound_ = false;
-    bool hasClips_ = false;
     mutable std::set<std::string, std::less<>> warned_;
     mutable std::set<std::string, std::less<>> unanswered_;
 };
