@@ -18,27 +18,20 @@ constexpr float kCastRadius = 1;
 constexpr float kGatherRadius = 5;
 constexpr float kSmoothTime = 1;
 
-// The see-through materials of an occluder: those of the renderers on its object and below it that
-// carry "_Height".
-template <class F> void ForEachCutMaterial(engine::Collider& collider, F&& f) {
-    for (engine::MeshRenderer* r : collider.gameObject().GetComponentsInChildren<engine::MeshRenderer>())
-        for (const std::shared_ptr<engine::Material>& m : r->materials)
-            if (m && m->HasProperty("_Height")) f(*m);
-}
-
-engine::Material* FirstCutMaterial(engine::Collider& collider) {
-    engine::Material* first = nullptr;
-    ForEachCutMaterial(collider, [&first](engine::Material& m) {
-        if (!first) first = &m;
-    });
-    return first;
-}
-
-void SetHeight(engine::Collider& collider, float value) {
-    ForEachCutMaterial(collider, [value](engine::Material& m) { m.SetFloat("_Height", value); });
+void SetHeight(const std::vector<engine::Material*>& materials, float value) {
+    for (engine::Material* m : materials) m->SetFloat("_Height", value);
 }
 
 } // namespace
+
+const std::vector<engine::Material*>& CameraSeeThrough::CutMaterials(const engine::Collider& collider) {
+    cut_.clear();
+    collider.gameObject().GetComponentsInChildren(renderers_);
+    for (engine::MeshRenderer* r : renderers_)
+        for (const std::shared_ptr<engine::Material>& m : r->materials)
+            if (m && m->HasProperty("_Height")) cut_.push_back(m.get());
+    return cut_;
+}
 
 void CameraSeeThrough::Start() {
     Player = scene().FindWithTag("Player");
@@ -76,12 +69,12 @@ void CameraSeeThrough::CameraRay() {
         const float d = engine::Vector3::Distance(from, raycastHit.point) + 2;
         for (engine::Collider* c : curMats) {
             if (insideBuilding(*c)) continue;
-            engine::Material* m = FirstCutMaterial(*c);
-            if (!m) continue;
-            f = -m->GetFloat("_Height");
+            const std::vector<engine::Material*>& cut = CutMaterials(*c);
+            if (cut.empty()) continue;
+            f = -cut.front()->GetFloat("_Height");
             f = engine::Mathf::Lerp(f, d, dt);
             f = engine::Mathf::SmoothDamp(f, d, fVelocity, kSmoothTime, dt);
-            SetHeight(*c, -f);
+            SetHeight(cut, -f);
             if (!HaveChange(c)) ChangeedMats.emplace_back(c);
         }
         return;
@@ -90,18 +83,17 @@ void CameraSeeThrough::CameraRay() {
     const std::vector<engine::Ref<engine::Collider>> changed = ChangeedMats;
     for (const engine::Ref<engine::Collider>& ref : changed) {
         engine::Collider* c = ref.Get();
-        engine::Material* m = c ? FirstCutMaterial(*c) : nullptr;
-        if (!m) {
+        if (!c || CutMaterials(*c).empty()) {
             std::erase(ChangeedMats, ref);
             continue;
         }
-        f2 = engine::Mathf::SmoothDamp(m->GetFloat("_Height"), 0, fVelocity, kSmoothTime, dt);
+        f2 = engine::Mathf::SmoothDamp(cut_.front()->GetFloat("_Height"), 0, fVelocity, kSmoothTime, dt);
         if (f2 >= -0.05f) {
-            SetHeight(*c, 0);
+            SetHeight(cut_, 0);
             std::erase(ChangeedMats, ref);
             engine::Log::Debug("清除遮蔽物");
         } else {
-            SetHeight(*c, f2);
+            SetHeight(cut_, f2);
         }
     }
 }

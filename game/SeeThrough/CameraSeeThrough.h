@@ -11,6 +11,8 @@
 namespace engine {
 class Collider;
 class GameObject;
+class Material;
+class MeshRenderer;
 } // namespace engine
 
 class CameraSeeThrough : public engine::Component {
@@ -29,6 +31,12 @@ protected:
     void Update() override;
 
 private:
+    // The see-through materials of an occluder: those of the renderers on its object and below it that
+    // carry "_Height", in that order (into cut_, which it returns).
+    const std::vector<engine::Material*>& CutMaterials(const engine::Collider& collider);
+
+    std::vector<engine::MeshRenderer*> renderers_;
+    std::vector<engine::Material*> cut_;
     engine::RaycastHit raycastHit;
     engine::Ref<engine::GameObject> Player;
     float f = 0;
