@@ -3,7 +3,7 @@
 
 namespace Quarn::Building {
 
-// Carried with the store's content; the rates in use are the store's own.
+// The store's first-level rates as its content gives them; the store trades at its own copy of them.
 struct GroceryStorLevel1DB {
     engine::Vector2 WoodExchange, GoldExchange;
 };

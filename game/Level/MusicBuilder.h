@@ -8,8 +8,9 @@
 namespace Quarn::Level {
 
 // "music": {"BackgoundSound", "backgounrdMusicType" (a track's name), "BackgroundVolume",
-// "DeathMusicSound", "DeathMusicVolume", "ui": {"FireSound"}}. Needs the level's sounds and, for the
-// death music, its player.
+// "DeathMusicSound", "DeathMusicVolume", "ui": {"FireSound"}, "ambience": {surroundings: sound group}}
+// where the surroundings are AmbientType names (city_daytime, city_night, city_light_rain, ...). Needs the
+// level's sounds and, for the death music, its player.
 void BuildMusic(engine::Scene& scene, const engine::JsonNode& j);
 
 // The background starts when `landing` is raised (the player's arrival) instead of at the start.
