@@ -499,6 +499,33 @@ TEST_F(Base, TheMedicalStationHealsItsRadiusAndStopsAtTheFirstOneAtFullHealth) {
         EXPECT_GT(vitals->CurHealth, p0);
 }
 
+// Two wounded agents listed behind one at full health (the ground and the station's own body, listed too, are
+// skipped): the pass ends at the first agent, so nobody is healed that frame; once it is wounded too, all
+// three are.
+TEST_F(Base, AnAgentAtFullHealthListedFirstStopsTheHealingOfThoseAfterIt) {
+    auto& medical = Built<MedicalBuildings>("MedicalStation", far_);
+    medical.RecoveryLayer = LayerMask::All();
+    GameObject* player = Quarn::Manager::GameManager::Instance->Player.Get();
+    player->transform().SetPosition(far_ + Vector3{0, 0, 40});
+    for (float x : {-2.0f, 0.0f, 2.0f}) Raptor(far_ + Vector3{x, 0, 3});
+    Step(1);
+    medical.RecoveryRayCheck();
+    std::vector<Quarn::Ai::QAIBase*> listed;
+    for (const auto& c : medical.checkColliders())
+        if (auto* agent = c->gameObject().GetComponent<Quarn::Ai::QAIBase>()) listed.push_back(agent);
+    ASSERT_EQ(listed.size(), 3u);
+    for (Quarn::Ai::QAIBase* agent : listed) {
+        agent->MaxHealth = 200;
+        agent->CurHealth = agent == listed[0] ? 200 : 100;
+    }
+    medical.Recovery();
+    EXPECT_EQ(listed[1]->CurHealth, 100);
+    EXPECT_EQ(listed[2]->CurHealth, 100);
+    listed[0]->CurHealth = 100;
+    medical.Recovery();
+    for (Quarn::Ai::QAIBase* agent : listed) EXPECT_GT(agent->CurHealth, 100);
+}
+
 TEST_F(Base, ResourceBuildingsProduceEverySecondOnceForALongFrame) {
     auto& mine = Built<ResourceBuilding>("GoldMine", far_);
     const int per = mine.CurrentLevel().ProduceGold;
