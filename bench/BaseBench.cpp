@@ -19,6 +19,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <ctime>
 
 namespace {
 
@@ -27,6 +28,13 @@ constexpr int kWarmFrames = 120;
 
 using Clock = std::chrono::steady_clock;
 double Ms(Clock::time_point since) { return std::chrono::duration<double, std::milli>(Clock::now() - since).count(); }
+// The calling thread's own time in ms: on a shared machine a frame's wall time also counts the
+// moments the thread was put aside for another, which says nothing about the frame.
+double ThreadMs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) * 1e-6;
+}
 
 // The horde, kept alive so that the towers always have targets, and a base of 50 buildings around the
 // player: 30 towers of the three kinds, then walls, and support buildings.
@@ -112,6 +120,7 @@ void BM_WaveWithBase(benchmark::State& state) {
     const auto* wall = wave.horde.scene.Service<Quarn::Building::BuildingCatalogue>().Data("Wall");
     for (int i = 0; i < kWarmFrames; ++i) wave.horde.scene.Step(kFrame);
     double worst = 0, total = 0, placedFrame = 0, takenBackFrame = 0, buildingWorst = 0;
+    double cpuTotal = 0, cpuPlaced = 0, cpuBuildingWorst = 0;
     int frames = 0;
     // A building's navigation work spreads over the frames after it comes and after it goes.
     auto afterBuilding = [](int frame) { return (frame >= 300 && frame < 340) || (frame >= 450 && frame < 490); };
@@ -123,13 +132,20 @@ void BM_WaveWithBase(benchmark::State& state) {
         if (frames == 450)
             if (auto* b = manager.LastBuilt()) b->ReBackBuilding();
         const auto start = Clock::now();
+        const double cpuStart = ThreadMs();
         wave.horde.scene.Step(kFrame);
         const double ms = Ms(start);
+        const double cpu = ThreadMs() - cpuStart;
         if (frames == 300) placedFrame = ms;
         if (frames == 450) takenBackFrame = ms;
+        if (frames == 300 || frames == 450) cpuPlaced = std::max(cpuPlaced, cpu);
         worst = std::max(worst, ms);
-        if (afterBuilding(frames)) buildingWorst = std::max(buildingWorst, ms);
+        if (afterBuilding(frames)) {
+            buildingWorst = std::max(buildingWorst, ms);
+            cpuBuildingWorst = std::max(cpuBuildingWorst, cpu);
+        }
         total += ms;
+        cpuTotal += cpu;
         ++frames;
     }
     state.counters["placed_frame_ms"] = placedFrame;
@@ -144,6 +160,11 @@ void BM_WaveWithBase(benchmark::State& state) {
     state.counters["worst_over_mean"] = worst / std::max(mean, 1e-9);
     // The worst of the forty frames after the building comes and after it goes, against the mean.
     state.counters["building_frames_over_mean"] = buildingWorst / std::max(mean, 1e-9);
+    // The same two against the frame loop's own time, free of the moments it was put aside.
+    const double cpuMean = cpuTotal / std::max(frames, 1);
+    state.counters["cpu_mean_ms"] = cpuMean;
+    state.counters["cpu_placed_over_mean"] = cpuPlaced / std::max(cpuMean, 1e-9);
+    state.counters["cpu_building_frames_over_mean"] = cpuBuildingWorst / std::max(cpuMean, 1e-9);
     state.counters["buildings"] = double(manager.buildings.size());
 }
 // Second argument 1: the buildings never fall, so no obstacle comes out mid-wave.
