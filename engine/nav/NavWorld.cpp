@@ -347,6 +347,7 @@ void NavWorld::ApplyObstacleChanges(bool all) {
     // layer in or reads one band of a rebuilt tile into the grid, never both. The grid lags the mesh
     // meanwhile, but an added obstacle's footprint was closed on it when the obstacle came
     // (BlockFootprint).
+    carvingFrame_ = !all && (!mesh_.ObstaclesUpToDate() || !gridBands_.empty());
     if (all) {
         mesh_.UpdateObstacles();
     } else if (mesh_.ObstacleRebuildStarted() && ++framesSinceHandOver_ >= crowd_.tileSwapFrames) {
@@ -627,9 +628,11 @@ void NavWorld::RefreshFields(float dt) {
     // Maps the old ones serve meanwhile draw on smaller shares, so that neither a building placed
     // mid-wave nor a target that moved (a driver stepping out of a vehicle beside the horde, say)
     // loads the frames after it: those made again only because the grid changed under them take at
-    // most fieldRemakeBudget, those toward a target that moved fieldMoveBudget.
+    // most fieldRemakeBudget (fieldRemakeBudgetWhileCarving on a frame that already pays for a
+    // building's tiles), those toward a target that moved fieldMoveBudget.
     using Making = Field::Making;
-    int remakeBudget = std::min(budget, crowd_.fieldRemakeBudget);
+    int remakeBudget =
+        std::min(budget, carvingFrame_ ? crowd_.fieldRemakeBudgetWhileCarving : crowd_.fieldRemakeBudget);
     int moveBudget = std::min(budget, crowd_.fieldMoveBudget);
     auto share = [&](Making making) {
         return std::min(budget, making == Making::Remade  ? remakeBudget

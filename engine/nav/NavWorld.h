@@ -32,8 +32,10 @@ struct NavCrowdSettings {
     // Cell expansions per frame over all the shared maps being computed (twice as many while a map
     // its agents wait for is being made).
     int fieldBudget = 6000;
-    // Of that, what maps made again only because obstacles changed the grid may take.
+    // Of that, what maps made again only because obstacles changed the grid may take, and what they may
+    // take on a frame that carves a building into the mesh or the grid (the old maps serve meanwhile).
     int fieldRemakeBudget = 4000;
+    int fieldRemakeBudgetWhileCarving = 1000;
     // And what maps toward a target that moved may take while the maps before them serve (a player
     // walking on, a driver getting in or out of a vehicle, a horde turned toward another building).
     int fieldMoveBudget = 1000;
@@ -215,6 +217,8 @@ private:
     // Bands of rebuilt tiles still to be read into the grid, in order.
     std::vector<NavArea> gridBands_;
     int framesSinceHandOver_ = 0;
+    // This frame carves: a tile layer waits, is in flight or swapped in, or a band of one is read.
+    bool carvingFrame_ = false;
     // Footprints of obstacles added since the grid last caught up with the mesh, closed again after
     // each band read from a mesh not yet carved for them (unless taken away since).
     struct Footprint {
