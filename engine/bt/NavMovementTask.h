@@ -43,7 +43,9 @@ public:
 
 protected:
     void SetMover(IMover* mover) { mover_ = dynamic_cast<Component*>(mover); }
-    IMover* mover() const { return dynamic_cast<IMover*>(mover_.Get()); }
+    // Through ComponentCast: it runs every tick of every moving task, and a plain cross-cast compares type
+    // names.
+    IMover* mover() const { return ComponentCast<IMover>(mover_.Get()); }
     bool SetDestination(Vector3 target);
     // The remaining distance, taken as infinite while the path is still being computed, is at most
     // arriveDistance.
