@@ -598,7 +598,15 @@ int NavWorld::BeginMap(Field& field, int index, int budget) {
     field.sinceRefresh = 0;
     field.stale = false;
     field.map.Begin(grid_, field.wanted, cells, kMapMargin);
-    return field.map.Advance(grid_, budget);
+    field.swept = 0;
+    return Sweep(field, budget);
+}
+
+int NavWorld::Sweep(Field& field, int budget) {
+    const int ran = field.map.Advance(grid_, budget);
+    field.swept += ran;
+    if (!field.map.Computing()) field.lastSweep = field.swept;
+    return ran;
 }
 
 // The maps share one budget of cell expansions per frame, however many are being computed: first the
@@ -622,33 +630,35 @@ void NavWorld::RefreshFields(float dt) {
     for (size_t k = 0; k < n && budget > 0; ++k) {
         Field& f = fields_[(first + k) % n];
         if (f.active && f.members > 0 && f.map.Computing() && !f.map.Ready())
-            budget -= f.map.Advance(grid_, budget);
+            budget -= Sweep(f, budget);
     }
     budget = std::min(budget, crowd_.fieldBudget);
     // Maps the old ones serve meanwhile draw on smaller shares, so that neither a building placed
     // mid-wave nor a target that moved (a driver stepping out of a vehicle beside the horde, say)
     // loads the frames after it: those made again only because the grid changed under them take at
-    // most fieldRemakeBudget (fieldRemakeBudgetWhileCarving on a frame that already pays for a
-    // building's tiles), those toward a target that moved fieldMoveBudget.
+    // most fieldRemakeBudget between them (fieldRemakeBudgetWhileCarving on a frame that already pays
+    // for a building's tiles), those toward a target that moved fieldMoveBudget between them, except
+    // that a large one takes what finishes it within fieldMoveFrames (judged by the map before it).
     using Making = Field::Making;
     int remakeBudget =
         std::min(budget, carvingFrame_ ? crowd_.fieldRemakeBudgetWhileCarving : crowd_.fieldRemakeBudget);
     int moveBudget = std::min(budget, crowd_.fieldMoveBudget);
-    auto share = [&](Making making) {
-        return std::min(budget, making == Making::Remade  ? remakeBudget
-                                : making == Making::Moved ? moveBudget
-                                                          : budget);
+    auto share = [&](const Field& f, Making making) {
+        if (making == Making::Remade) return std::min(budget, remakeBudget);
+        if (making == Making::Waited) return budget;
+        const int spread = f.lastSweep / std::max(crowd_.fieldMoveFrames, 1) + 1;
+        return std::min(budget, std::max(moveBudget, spread));
     };
     auto spend = [&](Making making, int ran) {
         budget -= ran;
         if (making == Making::Remade) remakeBudget -= ran;
-        if (making == Making::Moved) moveBudget -= ran;
+        if (making == Making::Moved) moveBudget = std::max(moveBudget - ran, 0);
     };
     for (size_t k = 0; k < n && budget > 0; ++k) {
         Field& f = fields_[(first + k) % n];
         if (!f.active || f.members <= 0 || !f.map.Computing() || !f.map.Ready()) continue;
-        const int allowed = share(f.making);
-        if (allowed > 0) spend(f.making, f.map.Advance(grid_, allowed));
+        const int allowed = share(f, f.making);
+        if (allowed > 0) spend(f.making, Sweep(f, allowed));
     }
     for (size_t k = 0; k < n && budget > 0; ++k) {
         const size_t index = (first + k) % n;
@@ -664,7 +674,7 @@ void NavWorld::RefreshFields(float dt) {
         const Making making = !f.map.Ready() || f.stale ? Making::Waited
                               : moved                   ? Making::Moved
                                                         : Making::Remade;
-        const int allowed = share(making);
+        const int allowed = share(f, making);
         if (making != Making::Waited && allowed <= 0) continue;
         f.making = making;
         spend(making, BeginMap(f, static_cast<int>(index), allowed));

@@ -37,8 +37,11 @@ struct NavCrowdSettings {
     int fieldRemakeBudget = 4000;
     int fieldRemakeBudgetWhileCarving = 1000;
     // And what maps toward a target that moved may take while the maps before them serve (a player
-    // walking on, a driver getting in or out of a vehicle, a horde turned toward another building).
+    // walking on, a driver getting in or out of a vehicle, a horde turned toward another building),
+    // except that a large one takes what finishes it within about fieldMoveFrames frames, judged by
+    // the cells the map before it swept.
     int fieldMoveBudget = 1000;
+    int fieldMoveFrames = 30;
     // Detour path searches per frame; the rest stay pending.
     int maxPathsPerStep = 32;
     // A building's tile layers are rebuilt one at a time on a worker thread, each swapped into the mesh
@@ -146,6 +149,8 @@ private:
         // use), its target moved while the map in use serves, or obstacles changed the grid under the
         // same target.
         enum class Making : uint8_t { Waited, Moved, Remade } making = Making::Waited;
+        int swept = 0;     // cells the map being made has swept so far
+        int lastSweep = 0; // and the last map made, in all
     };
     // The top of a static solid agents may stand on, over its footprint.
     struct SolidTop {
@@ -190,6 +195,8 @@ private:
     Vector3 Separation(int index, Vector3& velocity, bool& besideSettled);
     // Starts the field's next map and runs up to `budget` cell expansions of it; returns those run.
     int BeginMap(Field& field, int index, int budget);
+    // Runs up to `budget` cell expansions of the field's map being made; returns those run.
+    int Sweep(Field& field, int budget);
     static bool PathCrosses(const NavAgentSlot& a, const std::vector<NavArea>& areas);
     int CellFor(Vector3 p) const;
     void ConstrainOnGrid(NavAgentSlot& a, Vector3 wanted);

@@ -400,10 +400,12 @@ TEST_F(NavFixture, HordeFollowsAMovingTarget) {
 }
 
 // When a horde's target jumps (a driver stepping out of a vehicle), the map toward the new point is swept
-// a share of it a frame, and the horde walks on along the old map until the new one is done: nobody stops
-// to wait, and the whole horde turns on one frame. The smaller the share, the more frames the sweep takes.
+// over a few frames, and the horde walks on along the old map until the new one is done: nobody stops to
+// wait, and the whole horde turns on one frame. The sweep takes the frames its share of cells a frame
+// needs, a share raised for a large map so that it takes no more than about the frames asked for (judged
+// by the map before it).
 struct JumpCase {
-    int moveBudget;
+    int moveFrames, moveBudget;
     int fewestFrames, mostFrames; // before the horde turns toward the new point
 };
 
@@ -412,6 +414,7 @@ class TargetJump : public NavFixture, public testing::WithParamInterface<JumpCas
 TEST_P(TargetJump, TheHordeFollowsTheOldMapUntilTheNewOneIsDone) {
     const JumpCase c = GetParam();
     World().Build(OpenField());
+    World().CrowdSettings().fieldMoveFrames = c.moveFrames;
     World().CrowdSettings().fieldMoveBudget = c.moveBudget;
     std::vector<NavAgent*> agents;
     for (int i = 0; i < 20; ++i)
@@ -457,7 +460,9 @@ TEST_P(TargetJump, TheHordeFollowsTheOldMapUntilTheNewOneIsDone) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Shares, TargetJump,
-                         testing::Values(JumpCase{6000, 1, 2}, JumpCase{1000, 4, 10}, JumpCase{300, 12, 30}));
+                         testing::Values(JumpCase{50, 6000, 1, 2}, JumpCase{50, 1000, 4, 10},
+                                         JumpCase{50, 300, 12, 30}, JumpCase{1, 100, 1, 2},
+                                         JumpCase{6, 100, 4, 10}, JumpCase{20, 100, 12, 30}));
 
 TEST_F(NavFixture, HordeWalledOffFromItsTargetGathersAtTheNearestPoint) {
     World().Build(OpenField());
