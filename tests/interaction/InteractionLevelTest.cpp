@@ -602,6 +602,38 @@ TEST_F(InteractionLevel, ADroppedStackThatOnlyPartlyFitsLeavesTheRestOnTheGround
     EXPECT_EQ(Quarn::Ui::ToolTipsUI::Instance->LastInfo, "背包已满！");
 }
 
+// A stack that merges whole into the backpack's stack leaves the ground or the crate all the same.
+TEST_F(InteractionLevel, AStackThatMergesWholeIsGoneFromTheGroundAndFromTheCrate) {
+    const auto& catalogue = Quarn::Item::ItemCatalogue::Shared();
+    const auto* rounds = catalogue.Find("ammo_9mm"); // 60 to a stack; the backpack holds 45
+    const int stack = SlotOf("9mm 子弹");
+    ASSERT_GE(stack, 0);
+    const ItemEntityPtr dropped = Quarn::Item::NewItemEntity(rounds, 5);
+    backpack->Add(dropped, 20);
+    ASSERT_EQ(backpack->itemEntities[20], dropped);
+    ASSERT_TRUE(backpack->Drop(dropped, screen));
+    Frames(3);
+    GameObject& pickup = Ui("Player/InteractionUi/Buttons/PickupButton");
+    ASSERT_TRUE(pickup.activeSelf());
+    Tap(pickup);
+    Frames(1);
+    EXPECT_EQ(backpack->itemEntities[static_cast<size_t>(stack)]->ItemVolume, 50);
+    EXPECT_TRUE(scene().FindObjectsOfType<Loot>().empty());
+    EXPECT_FALSE(pickup.activeSelf());
+
+    LootBox& crate = AtArmouryCrate();
+    const ItemEntityPtr inCrate = Quarn::Item::NewItemEntity(rounds, 10);
+    crate.itemEntities[0] = inCrate;
+    crate.Complete = true;
+    controller->Interactive();
+    Frames(1);
+    Tap(CrateSlot(0));
+    Tap(*cratePanel->detailsUIManager->TemplateDetails->PickupBtn.Get());
+    EXPECT_EQ(backpack->itemEntities[static_cast<size_t>(stack)]->ItemVolume, 60);
+    EXPECT_FALSE(crate.itemEntities[0]->itemDB) << "the crate's slot is empty";
+    EXPECT_FALSE(cratePanel->CurSlots[0]->_slotUi->HasItem());
+}
+
 TEST_F(InteractionLevel, ACrateStackThatOnlyPartlyFitsKeepsTheRestInTheCratesSlot) {
     const auto& catalogue = Quarn::Item::ItemCatalogue::Shared();
     const auto* rounds = catalogue.Find("ammo_762"); // 60 to a stack
