@@ -43,6 +43,7 @@
 #include "game/Ui/SlotUi.h"
 #include "game/Ui/StateUi.h"
 #include "game/Ui/StatsUI.h"
+#include "game/Ui/TDAutoShooterUi.h"
 
 #include <cmath>
 #include <functional>
@@ -736,16 +737,24 @@ void BuildHudParts(Context& c, const JsonNode& j, const Panels& panels) {
     card.WeaponRange = &Need<engine::Text>(cardObject, "Range", layout, "a text");
     card.WeaponDamage = &Need<engine::Text>(cardObject, "Damage", layout, "a text");
     cardObject.SetActive(false);
-    // Tapping the gun on the quick bar shows the automatic shooter's weapon card; tapping the card hides it.
+    // Tapping the gun on the quick bar, or the automatic shooter's weapon panel, shows the automatic
+    // shooter's weapon card; tapping either again, or the card, hides it.
     engine::Ref<Ui::ItemDetails> cardRef(card);
-    ButtonAt(barObject, "Gun", layout).onClick.AddListener([cardRef] {
+    const auto toggleCard = [cardRef] {
         if (Ui::ItemDetails* d = cardRef.Get()) {
             if (d->gameObject().activeSelf())
                 d->HideItemDetails();
             else
                 d->ShowItemDetails();
         }
-    });
+    };
+    ButtonAt(barObject, "Gun", layout).onClick.AddListener(toggleCard);
+    if (Ui::TDAutoShooterUi* shooterPanel = c.scene.FindObjectOfType<Ui::TDAutoShooterUi>(true)) {
+        engine::GameObject& panelObject = shooterPanel->gameObject();
+        engine::Button* panelButton = panelObject.GetComponent<engine::Button>();
+        if (!panelButton) panelButton = &panelObject.AddComponent<engine::Button>();
+        panelButton->onClick.AddListener(toggleCard);
+    }
     engine::Button* cardButton = cardObject.GetComponent<engine::Button>();
     if (!cardButton) cardButton = &cardObject.AddComponent<engine::Button>();
     cardButton->onClick.AddListener([cardRef] {

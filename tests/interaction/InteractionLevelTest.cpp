@@ -41,6 +41,7 @@
 #include "game/Ui/QuickEquipmentBar.h"
 #include "game/Ui/SlotUi.h"
 #include "game/Ui/StatsUI.h"
+#include "game/Ui/TDAutoShooterUi.h"
 #include "game/Ui/ToolTipsUI.h"
 #include "tests/support/Arrival.h"
 #include "tests/support/SceneFixture.h"
@@ -568,6 +569,15 @@ TEST_F(InteractionLevel, TheQuickBarsGunShowsTheAutomaticShootersWeaponCard) {
     EXPECT_EQ(card->WeaponDamage->text(), "28");
 
     Tap(card->gameObject());
+    EXPECT_FALSE(card->gameObject().activeSelf());
+
+    // The automatic shooter's own weapon panel shows and hides the card too.
+    auto* shooterPanel = scene().FindObjectOfType<Quarn::Ui::TDAutoShooterUi>();
+    ASSERT_NE(shooterPanel, nullptr);
+    Tap(shooterPanel->gameObject());
+    ASSERT_TRUE(card->gameObject().activeSelf());
+    EXPECT_EQ(card->WeaponName->text(), "ak47");
+    Tap(shooterPanel->gameObject());
     EXPECT_FALSE(card->gameObject().activeSelf());
 }
 
