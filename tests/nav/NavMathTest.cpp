@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <climits>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -15,8 +16,11 @@ using namespace engine::navmath;
 
 namespace {
 
-int LibraryFloor(float v) { return static_cast<int>(std::floor(v)); }
-int LibraryCeil(float v) { return static_cast<int>(std::ceil(v)); }
+// The library's forms where they are defined; beyond int (and for NaN) the conversion is undefined and the
+// crowd step's forms give INT_MIN, as the x86 conversion does.
+bool WithinInt(float v) { return v >= -2147483648.0f && v < 2147483648.0f; }
+int LibraryFloor(float v) { return WithinInt(v) ? static_cast<int>(std::floor(v)) : INT_MIN; }
+int LibraryCeil(float v) { return WithinInt(v) ? static_cast<int>(std::ceil(v)) : INT_MIN; }
 
 // Values at the edges: whole numbers and their neighbours, tiny, huge, the ends of int, NaN, infinities.
 std::vector<float> EdgeValues() {
