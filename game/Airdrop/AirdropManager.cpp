@@ -7,6 +7,7 @@
 #include "engine/core/Random.h"
 #include "engine/core/Template.h"
 #include "engine/core/Time.h"
+#include "engine/physics/Collider.h"
 #include "engine/pool/ObjectPool.h"
 #include "game/Ai/QAIBase.h"
 #include "game/Manager/GameManager.h"
@@ -19,6 +20,23 @@ namespace Quarn::Airdrop {
 namespace {
 constexpr float kLandingDistance = 3.5f;
 constexpr float kRewardBelowCrate = 5.0f;
+
+// A reward is not for use while it hangs under the crate: a vehicle's enter trigger, a weapon crate's
+// pickup sphere and the like are switched off for the fall, and these are the ones to switch on again.
+std::vector<engine::Ref<engine::Collider>> SwitchOffTriggers(const engine::GameObject& reward) {
+    std::vector<engine::Ref<engine::Collider>> off;
+    for (engine::Collider* c : reward.GetComponentsInChildren<engine::Collider>(true)) {
+        if (!c->isTrigger() || !c->enabled()) continue;
+        c->SetEnabled(false);
+        off.emplace_back(c);
+    }
+    return off;
+}
+
+void SwitchOn(const std::vector<engine::Ref<engine::Collider>>& triggers) {
+    for (const engine::Ref<engine::Collider>& ref : triggers)
+        if (engine::Collider* c = ref.Get()) c->SetEnabled(true);
+}
 } // namespace
 
 AirdropManager::AirdropManager() { engine::ClaimInstance(Instance, this); }
@@ -103,11 +121,16 @@ engine::Routine AirdropManager::AirdropFalling(AirdropType kind) {
             reward = &made;
         }
     }
+    std::vector<engine::Ref<engine::Collider>> inert;
+    if (const engine::GameObject* r = reward.Get()) inert = SwitchOffTriggers(*r);
     SpawnEffect(FallEffectPool, T + FallEffectOffest, 1, 8);
 
     for (;;) {
         engine::GameObject* c = crateRef.Get();
-        if (!c) co_return;
+        if (!c) {
+            SwitchOn(inert); // no landing to wait for: the reward stays usable where it hangs
+            co_return;
+        }
         engine::Vector3 at = c->transform().position();
         if (engine::Vector3::Distance(at, T) <= kLandingDistance) break;
         at.y -= engine::Time::DeltaTime() * FallingSpeed;
@@ -134,6 +157,7 @@ engine::Routine AirdropManager::AirdropFalling(AirdropType kind) {
         }
     } else if (engine::GameObject* r = reward.Get()) {
         r->transform().SetPosition(T);
+        SwitchOn(inert);
     }
     SpawnEffect(GroundEffectPool, T + FallEffectOffest, 2, -1);
     if (!FallingGroundMusic.empty()) {

@@ -2,7 +2,8 @@
 // The level's airdrops: a crate falls on the spot where the player stood when the drop began, carrying
 // its reward (a vehicle, a weapon crate, a mech or a mercenary) below it; near the ground the crate goes
 // and the reward stands on the spot, with a marker effect at the start and a landing effect and sound
-// at the end. A revival drop raises ReviveEvent, which the level wires to the player's revival.
+// at the end. While it falls the reward cannot be used: its trigger volumes are off until it stands on
+// the spot. A revival drop raises ReviveEvent, which the level wires to the player's revival.
 #include "engine/core/Component.h"
 #include "engine/core/EventHook.h"
 #include "engine/math/Vector.h"

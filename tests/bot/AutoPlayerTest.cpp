@@ -307,11 +307,12 @@ TEST_F(BotOnTheDefaultLevel, CallsTheMechAndDrivesIt) {
     }
     EXPECT_TRUE(drove) << "the bot did not get into a vehicle within a minute";
     EXPECT_FALSE(vitals->isDead);
-    // Put down far from the middle of the map, the vehicle is driven back toward it.
+    // Put down far from the middle of the map, the vehicle is driven back toward it. East and west of
+    // the middle, that far out, the way in is walled; from the north it is open.
     GameObject* vehicle = Quarn::Manager::GameManager::Instance->Player.Get();
     ASSERT_TRUE(vehicle);
     const Vector3 centre = (mapMin + mapMax) * 0.5f;
-    vehicle->transform().SetPosition(Ground(centre.x + 25, centre.z));
+    vehicle->transform().SetPosition(Ground(centre.x, centre.z + 25));
     Play(5);
     EXPECT_LT(Apart(vehicle->transform().position(), centre), 22) << "the vehicle was not steered";
 }

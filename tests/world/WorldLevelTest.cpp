@@ -17,6 +17,7 @@
 #include "game/Controller/TopDownController.h"
 #include "game/Level/LevelBuilder.h"
 #include "game/Level/Summary.h"
+#include "game/Loots/TDWeaponLoot.h"
 #include "game/Manager/GameManager.h"
 #include "game/Manager/RewardManager.h"
 #include "game/Manager/VehicleManager.h"
@@ -446,5 +447,72 @@ TEST_F(WorldLevel, TheClockCoversNoResourceEntryNoDisplayAndNoButton) {
     }
     Input::SetScreenSize({1920, 1080});
 }
+
+// A reward dropped on the player's spot cannot be used while it hangs under the falling crate, and can
+// be on the frame it stands on the spot.
+struct CarriedReward {
+    Quarn::Airdrop::AirdropType kind;
+    const char* name;
+};
+void PrintTo(const CarriedReward& r, std::ostream* os) { *os << r.name; }
+
+class WorldLevelDrop : public WorldLevel, public testing::WithParamInterface<CarriedReward> {
+protected:
+    GameObject* Crate() {
+        for (Transform* root : scene().Roots())
+            if (root->gameObject().name() == "AirdropCrate") return &root->gameObject();
+        return nullptr;
+    }
+    GameObject* RewardNamed(const char* name) {
+        for (Transform* root : scene().Roots())
+            if (root->gameObject().name() == name) return &root->gameObject();
+        return nullptr;
+    }
+    // Whether the reward offers itself to the player: the vehicle panel for this vehicle, or the
+    // weapon crate's gun.
+    bool Offered(GameObject& reward) {
+        if (auto* vehicle = reward.GetComponent<Quarn::Vehicle::DrivableVehicle>())
+            return Ui("WorldUi/VehiclePanel").activeSelf() &&
+                   Quarn::Manager::VehicleManager::Instance->CurTrigerDrivableVehicle.Get() == vehicle;
+        auto* loot = reward.GetComponent<Quarn::Loots::TDWeaponLoot>();
+        return loot && loot->IsActive && loot->CurActive.Get() == character;
+    }
+};
+
+TEST_P(WorldLevelDrop, TheRewardIsOfferedOnlyOnceItHasLanded) {
+    Land();
+    const Vector3 spot = character->transform().position();
+    Quarn::Airdrop::AirdropManager::Instance->AirdropFall(GetParam().kind);
+    GameObject* crate = Crate();
+    GameObject* reward = RewardNamed(GetParam().name);
+    ASSERT_NE(crate, nullptr);
+    ASSERT_NE(reward, nullptr);
+    int fallFrames = 0, nearFrames = 0;
+    for (; crate->activeSelf() && fallFrames < 1200; ++fallFrames) {
+        Step();
+        if (!crate->activeSelf()) break;
+        if (Vector3::Distance(reward->transform().position(), spot) < 3) ++nearFrames;
+        ASSERT_FALSE(Offered(*reward)) << "offered in the air, frame " << fallFrames << " of the fall, "
+                                       << reward->transform().position().y - spot.y << " above the player";
+        ASSERT_FALSE(Ui("WorldUi/VehiclePanel").activeSelf()) << "frame " << fallFrames;
+    }
+    ASSERT_FALSE(crate->activeSelf()) << "the airdrop never landed";
+    EXPECT_GT(nearFrames, 0) << "the fall came down through the player";
+    EXPECT_LT(Vector3::Distance(reward->transform().position(), spot), 0.01f);
+    Step(3);
+    ASSERT_TRUE(Offered(*reward)) << "standing on the spot, the landed reward is offered";
+
+    if (auto* vehicle = reward->GetComponent<Quarn::Vehicle::DrivableVehicle>()) {
+        Tap("WorldUi/VehiclePanel/EnterButton");
+        EXPECT_EQ(GameManager::Instance->Player.Get(), &vehicle->gameObject());
+        EXPECT_FALSE(character->activeSelf());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, WorldLevelDrop,
+                         testing::Values(CarriedReward{Quarn::Airdrop::AirdropType::Vehicle, "Car"},
+                                         CarriedReward{Quarn::Airdrop::AirdropType::Mecha, "Mech"},
+                                         CarriedReward{Quarn::Airdrop::AirdropType::Weaponbox, "WeaponCrate"}),
+                         [](const testing::TestParamInfo<CarriedReward>& info) { return std::string(info.param.name); });
 
 } // namespace
