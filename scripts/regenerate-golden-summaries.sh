@@ -14,13 +14,18 @@ if [[ ! -x "$game" ]]; then
     exit 1
 fi
 mkdir -p "$out"
+logs="$(mktemp -d)"
+# A run cut short (a failure, ^C, the output's reader gone) leaves no half-written summary behind.
+trap 'rm -f "$out"/*.json.tmp; rm -rf "$logs"' EXIT
 pids=()
 for seed in 1 2 3 4 5; do
     for bot in "" "--bot"; do
         name="seed-$seed${bot:+-bot}.json"
         # The summary is the last line on stdout; the run's own log lines go before it.
-        ( "$game" --headless --seconds 480 --seed "$seed" $bot --content "$root/content" | tail -n 1 > "$out/$name.tmp" \
-              && mv "$out/$name.tmp" "$out/$name" ) &
+        # The game's log (its debug lines name colliders and more) is kept aside and shown only if the run fails.
+        ( "$game" --headless --seconds 480 --seed "$seed" $bot --content "$root/content" 2> "$logs/$name.log" \
+              | tail -n 1 > "$out/$name.tmp" && mv "$out/$name.tmp" "$out/$name" \
+              || { echo "regenerate-golden-summaries: $name failed; its log:" >&2; tail -n 20 "$logs/$name.log" >&2; exit 1; } ) &
         pids+=($!)
     done
 done
