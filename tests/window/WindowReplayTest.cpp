@@ -1,6 +1,7 @@
 // A game played in the window (a scripted session of touches and keys) and recorded, played again
 // headless: the two end the same way.
 #include "tests/support/RunProgram.h"
+#include "tests/window/ProgramStatus.h"
 
 #include <gtest/gtest.h>
 
@@ -31,12 +32,14 @@ TEST(WindowReplay, AWindowedSessionRecordedReplaysHeadlessToTheSameSummary) {
                                         "260 key Shift up\n"
                                         "262 key W up\n";
     const std::string rec = (dir / "session.rec").string();
-    const holdout::test::RunResult window = holdout::test::RunProgram(
+    holdout::test::RunResult window = holdout::test::RunProgram(
         "cd '" + dir.string() + "' && LSAN_OPTIONS=detect_leaks=0 XDG_DATA_HOME='" + (dir / "data").string() +
         "' HOLDOUT_INPUT_SCRIPT='" + (dir / "input.txt").string() +
-        "' LIBGL_ALWAYS_SOFTWARE=1 xvfb-run -a -s '-screen 0 1280x720x24' " + HOLDOUT_BINARY +
+        "' LIBGL_ALWAYS_SOFTWARE=1 xvfb-run -a -s '-screen 0 1280x720x24' " +
+        holdout::test::StatusKeepingShell(dir / "status.txt") + HOLDOUT_BINARY +
         " --frames 300 --screenshot '" + (dir / "shot.png").string() + "' --settings '" +
         (dir / "settings.json").string() + "' --record '" + rec + "'");
+    window.status = holdout::test::ProgramStatus(dir / "status.txt", window.status);
     ASSERT_EQ(window.status, 0) << window.err;
     const std::string played = holdout::test::LastLine(window.out);
     ASSERT_NE(played.find("\"frames\":300"), std::string::npos) << played;

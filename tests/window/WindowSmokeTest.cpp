@@ -12,6 +12,7 @@
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Sprite.h"
+#include "tests/window/ProgramStatus.h"
 
 #include <gtest/gtest.h>
 
@@ -94,7 +95,7 @@ protected:
                           (dir_ / "data").string() + "' XDG_CACHE_HOME='" + (dir_ / "cache").string() +
                           "' HOLDOUT_INPUT_SCRIPT='" + scriptFile + "' " + env_ +
                           " LIBGL_ALWAYS_SOFTWARE=1 xvfb-run -a -s '-screen 0 1280x720x24' " +
-                          HOLDOUT_BINARY + " --frames " + std::to_string(frames) + " --screenshot '" +
+                          holdout::test::StatusKeepingShell(dir_ / "status.txt") + HOLDOUT_BINARY + " --frames " + std::to_string(frames) + " --screenshot '" +
                           (dir_ / "shot.png").string() + "' --settings '" +
                           (dir_ / "settings.json").string() + "' --stats 2>'" + errFile + "'";
         FILE* pipe = popen(cmd.c_str(), "r");
@@ -107,7 +108,7 @@ protected:
         std::ifstream err(errFile);
         err_.assign(std::istreambuf_iterator<char>(err), {});
         if (out) *out = text;
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        return holdout::test::ProgramStatus(dir_ / "status.txt", WIFEXITED(status) ? WEXITSTATUS(status) : -1);
     }
 
     fs::path dir_;
